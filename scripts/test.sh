@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test headless.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/deps.sh"
+build="${SONARK_TEST_BUILD:-$here/build/test}"
+jobs=$(nproc)
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONARK_SANITIZE=ON -DSONARK_TESTS=ON
+cmake --build "$build" -j "$jobs"
+export QT_QPA_PLATFORM=offscreen
+export ALSA_CONFIG_PATH="$here/tests/alsa/asound.conf"
+cd "$build"
+ctest --output-on-failure -j "$jobs" "$@"
