@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QParallelAnimationGroup>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QWidget>
+
+class QLayout;
+
+// Collapsible frame of an effect-module panel: a check-able header with the
+// module title, an optional help link, a rule, and a body whose height is
+// animated open and closed.
+class Spoiler : public QWidget
+{
+    Q_OBJECT
+public:
+    Spoiler(const QString& title, const QString& helpFileName, int animationMs, QWidget* parent = nullptr);
+    ~Spoiler() override;
+
+    // Installs the body and opens the section. The animation heights are taken
+    // from the layout's size hint now and not followed later.
+    void setContentLayout(QLayout* layout);
+    void setExpanded(bool expanded);
+
+private:
+    void onToggled(bool checked);
+    void openHelp(const QString& link);
+    static QString helpPath(const QString& fileName);
+
+    QGridLayout m_sectionLayout;
+    QToolButton m_headerButton;
+    QFrame m_headerRule;
+    QParallelAnimationGroup m_heightAnimation;
+    QScrollArea m_bodyArea;
+    int m_animationMs = 300;
+    QLabel m_helpLink;
+};
