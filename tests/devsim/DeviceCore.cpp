@@ -1,0 +1,20 @@
+#include "devsim/DeviceCore.h"
+
+namespace devsim {
+
+QVector<DeviceFault> DeviceCore::takeFaults(const QByteArray& payload)
+{
+    QVector<DeviceFault> taken;
+    for (DeviceFault& f : faults) {
+        if (!f.matches(payload))
+            continue;
+        taken.append(f);
+        if (f.count > 0)
+            --f.count;
+    }
+    faults.erase(std::remove_if(faults.begin(), faults.end(), [](const DeviceFault& f) { return f.count == 0; }),
+                 faults.end());
+    return taken;
+}
+
+} // namespace devsim

@@ -1,0 +1,440 @@
+#include "devsim/DeviceLinkWorker.h"
+
+#include "devsim/DeviceBytes.h"
+#include "devsim/DeviceCore.h"
+#include "devsim/DeviceStreams.h"
+
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace devsim {
+
+namespace {
+
+constexpr int kMaxPendingOutput = 4 * 1024 * 1024; // a babbling link nobody reads stops growing here
+constexpr int kMaxSplitsPerRead = 10000;           // caps the splitter loop per read
+constexpr int kRecordChunk = 200;                  // raw packets carry at most this much
+
+} // namespace
+
+DeviceLinkWorker::DeviceLinkWorker(Transport transport, std::shared_ptr<DeviceCore> core, QString endpoint)
+    : m_transport(transport), m_framing(transport), m_core(std::move(core)), m_endpoint(std::move(endpoint))
+{
+}
+
+DeviceLinkWorker::~DeviceLinkWorker()
+{
+    unplug();
+}
+
+bool DeviceLinkWorker::plug(QString* error)
+{
+    if (isPlugged())
+        return true;
+    if (m_transport != Transport::Proxy)
+        return openPty(error);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(m_endpoint);
+    if (!m_server->listen(m_endpoint)) {
+        if (error)
+            *error = m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &DeviceLinkWorker::onNewConnection);
+    return true;
+}
+
+bool DeviceLinkWorker::isPlugged() const
+{
+    return m_master >= 0 || m_server != nullptr;
+}
+
+bool DeviceLinkWorker::openPty(QString* error)
+{
+    auto fail = [&](const char* what) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(strerror(errno)));
+        closePty();
+        return false;
+    };
+    m_master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (m_master < 0)
+        return fail("posix_openpt");
+    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+        return fail("grantpt/unlockpt");
+    char name[256] = {};
+    if (ptsname_r(m_master, name, sizeof name) != 0)
+        return fail("ptsname");
+    // Keeping a slave open means the master never sees a hang-up while the tool has its port
+    // closed, and the line keeps its settings between the tool's opens.
+    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_slave < 0)
+        return fail("open slave");
+    termios tio{};
+    if (tcgetattr(m_slave, &tio) != 0)
+        return fail("tcgetattr");
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, B115200);
+    cfsetospeed(&tio, B115200);
+    if (tcsetattr(m_slave, TCSANOW, &tio) != 0)
+        return fail("tcsetattr");
+    const int flags = fcntl(m_master, F_GETFL);
+    if (flags < 0 || fcntl(m_master, F_SETFL, flags | O_NONBLOCK) != 0)
+        return fail("fcntl");
+    fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    m_portPath = QString::fromLocal8Bit(name);
+
+    // The stable path survives a replug: point it at the new slave atomically.
+    const QByteArray link = QFile::encodeName(m_endpoint);
+    const QByteArray tmp = link + ".new";
+    ::unlink(tmp.constData());
+    if (::symlink(name, tmp.constData()) != 0 || ::rename(tmp.constData(), link.constData()) != 0)
+        return fail("symlink");
+
+    {
+        QMutexLocker lock(&m_core->mutex);
+        m_core->slaveFd = m_slave;
+    }
+    m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &DeviceLinkWorker::onMasterReadable);
+    m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
+    m_writeNotifier->setEnabled(false);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &DeviceLinkWorker::onMasterWritable);
+    return true;
+}
+
+void DeviceLinkWorker::closePty()
+{
+    delete m_readNotifier;
+    m_readNotifier = nullptr;
+    delete m_writeNotifier;
+    m_writeNotifier = nullptr;
+    {
+        QMutexLocker lock(&m_core->mutex);
+        m_core->slaveFd = -1;
+    }
+    if (m_slave >= 0)
+        ::close(m_slave);
+    if (m_master >= 0)
+        ::close(m_master);
+    m_slave = m_master = -1;
+    m_rx.clear();
+    m_tx.clear();
+    m_held.clear();
+    m_portPath.clear();
+}
+
+void DeviceLinkWorker::unplug()
+{
+    if (m_transport != Transport::Proxy) {
+        closePty();
+        return;
+    }
+    // The sockets are the server's children and go with it.
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        it.key()->disconnect(this);
+        it.key()->abort();
+    }
+    m_clients.clear();
+    m_replyTo = nullptr;
+    m_held.clear();
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+}
+
+void DeviceLinkWorker::onMasterReadable()
+{
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n > 0) {
+            m_rx.append(buf, int(n));
+            continue;
+        }
+        break; // EAGAIN, or EIO while no slave is open (cannot happen while ours is kept)
+    }
+    processInput(m_rx);
+}
+
+void DeviceLinkWorker::onNewConnection()
+{
+    while (QLocalSocket* s = m_server->nextPendingConnection()) {
+        m_clients.insert(s, QByteArray());
+        connect(s, &QLocalSocket::readyRead, this, [this, s] { onSocketReadable(s); });
+        connect(s, &QLocalSocket::disconnected, this, [this, s] {
+            m_clients.remove(s);
+            if (m_replyTo == s)
+                m_replyTo = nullptr;
+            s->deleteLater();
+        });
+    }
+}
+
+void DeviceLinkWorker::onSocketReadable(QLocalSocket* socket)
+{
+    if (!m_clients.contains(socket))
+        return;
+    m_clients[socket].append(socket->readAll());
+    m_replyTo = socket;
+    processInput(m_clients[socket]);
+}
+
+void DeviceLinkWorker::processInput(QByteArray& buffer)
+{
+    for (int i = 0; i < kMaxSplitsPerRead && !buffer.isEmpty(); ++i) {
+        const DeviceFraming::Result r = m_framing.next(buffer);
+        if (r.step == DeviceFraming::Step::NeedMore)
+            return;
+        if (r.step == DeviceFraming::Step::Request) {
+            handleRequest(r.request);
+            continue;
+        }
+        bool answerEr = false;
+        {
+            QMutexLocker lock(&m_core->mutex);
+            m_core->rejected.append(r.error);
+            answerEr = m_core->answerBadFramesWithEr && r.error.contains(QLatin1String("crc"));
+            m_core->changed.wakeAll();
+        }
+        if (answerEr)
+            writeNow(m_framing.reply(DeviceRequest{}, DeviceState::er()));
+    }
+}
+
+void DeviceLinkWorker::handleRequest(const DeviceRequest& request)
+{
+    QVector<DeviceFault> faults;
+    QByteArray data;
+    bool lost = false;
+    {
+        QMutexLocker lock(&m_core->mutex);
+        RecordedRequest rec;
+        rec.transport = m_transport;
+        rec.channel = request.channel;
+        rec.seq = request.seq;
+        rec.payload = request.payload;
+        rec.msecs = m_core->clock.elapsed();
+        m_core->requests.append(rec);
+        m_core->changed.wakeAll();
+
+        faults = m_core->takeFaults(request.payload);
+        bool replaced = false;
+        for (const DeviceFault& f : faults) {
+            if (f.kind == DeviceFault::Kind::NoReply)
+                lost = true;
+            if (replaced)
+                continue;
+            replaced = true;
+            if (f.kind == DeviceFault::Kind::AnswerEr)
+                data = DeviceState::er();
+            else if (f.kind == DeviceFault::Kind::AnswerFail)
+                data = DeviceState::fail();
+            else if (f.kind == DeviceFault::Kind::AnswerData)
+                data = f.bytes;
+            else
+                replaced = false;
+        }
+        if (lost)
+            return;
+        if (!replaced)
+            data = m_core->state.execute(request.channel, request.payload);
+    }
+    if (data.size() > m_framing.maxData())
+        data = DeviceState::er();
+    QByteArray frame = m_framing.reply(request, data);
+    for (const DeviceFault& f : faults) {
+        switch (f.kind) {
+        case DeviceFault::Kind::BadChecksum: frame = m_framing.withBadChecksum(frame); break;
+        case DeviceFault::Kind::BadHeaderCheck: frame = m_framing.withBadHeaderCheck(frame); break;
+        default: break;
+        }
+    }
+    for (const DeviceFault& f : faults) {
+        if (f.kind == DeviceFault::Kind::WrongSeqFirst) {
+            DeviceRequest other = request;
+            other.seq = quint8(request.seq + 1);
+            frame.prepend(m_framing.reply(other, data));
+        }
+    }
+    for (const DeviceFault& f : faults) {
+        if (f.kind == DeviceFault::Kind::GarbagePrefix)
+            frame.prepend(f.bytes);
+        else if (f.kind == DeviceFault::Kind::TrailingBytes)
+            frame.append(f.bytes);
+    }
+    deliver(frame, faults);
+}
+
+void DeviceLinkWorker::deliver(QByteArray frame, const QVector<DeviceFault>& faults)
+{
+    int delay = 0;
+    int chunk = frame.size();
+    int gap = 0;
+    bool merge = false;
+    for (const DeviceFault& f : faults) {
+        if (f.kind == DeviceFault::Kind::LateReply)
+            delay += f.delayMs;
+        else if (f.kind == DeviceFault::Kind::SplitReply) {
+            chunk = qMax(1, f.chunkSize);
+            gap = qMax(0, f.delayMs);
+        } else if (f.kind == DeviceFault::Kind::MergeWithNext) {
+            merge = true;
+        }
+    }
+    if (merge) {
+        m_held.append(frame);
+        return;
+    }
+    const QVector<QByteArray> pieces = DeviceStreams::chunks(frame, chunk);
+    QLocalSocket* target = m_replyTo;
+    for (int i = 0; i < pieces.size(); ++i) {
+        const int at = delay + i * gap;
+        const QByteArray piece = pieces[i];
+        if (at == 0) {
+            writeNow(piece);
+            continue;
+        }
+        // An owned timer, so that stopping the device can end pending replies on this thread.
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, piece, target, timer] {
+            timer->deleteLater();
+            // A reply meant for a client that has gone away is dropped with it.
+            if (m_transport == Transport::Proxy && !m_clients.contains(target))
+                return;
+            m_replyTo = target;
+            writeNow(piece);
+        });
+        timer->start(at);
+    }
+}
+
+void DeviceLinkWorker::writeNow(const QByteArray& bytes)
+{
+    QByteArray out = m_held + bytes;
+    m_held.clear();
+    if (m_transport == Transport::Proxy) {
+        if (m_replyTo && m_clients.contains(m_replyTo)) {
+            m_replyTo->write(out);
+            m_replyTo->flush();
+        } else {
+            for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+                it.key()->write(out);
+                it.key()->flush();
+            }
+        }
+        return;
+    }
+    if (m_master < 0)
+        return;
+    if (m_tx.size() + out.size() > kMaxPendingOutput)
+        return;
+    m_tx.append(out);
+    flushPty();
+}
+
+void DeviceLinkWorker::flushPty()
+{
+    while (!m_tx.isEmpty()) {
+        const ssize_t n = ::write(m_master, m_tx.constData(), size_t(m_tx.size()));
+        if (n <= 0)
+            break;
+        m_tx.remove(0, int(n));
+    }
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(!m_tx.isEmpty());
+}
+
+void DeviceLinkWorker::onMasterWritable()
+{
+    flushPty();
+}
+
+void DeviceLinkWorker::sendBytes(const QByteArray& bytes)
+{
+    writeNow(bytes);
+}
+
+void DeviceLinkWorker::sendPacket(quint32 channel, const QByteArray& data, int maxChunk)
+{
+    const int size = qBound(1, maxChunk, m_framing.maxData());
+    if (data.isEmpty()) {
+        writeNow(m_framing.packet(channel, 0, data));
+        return;
+    }
+    for (const QByteArray& piece : DeviceStreams::chunks(data, size))
+        writeNow(m_framing.packet(channel, 0, piece));
+}
+
+void DeviceLinkWorker::setBabble(bool on, const QByteArray& pattern, int intervalMs)
+{
+    delete m_babbleTimer;
+    m_babbleTimer = nullptr;
+    if (!on)
+        return;
+    m_babblePattern = pattern.isEmpty() ? QByteArray("\x00\x55\xAA\xFF", 4) : pattern;
+    m_babbleTimer = new QTimer(this);
+    connect(m_babbleTimer, &QTimer::timeout, this, [this] { writeNow(m_babblePattern); });
+    m_babbleTimer->start(qMax(1, intervalMs));
+}
+
+void DeviceLinkWorker::setAutoStream(bool on, int intervalMs)
+{
+    delete m_streamTimer;
+    m_streamTimer = nullptr;
+    if (!on)
+        return;
+    m_streamTimer = new QTimer(this);
+    connect(m_streamTimer, &QTimer::timeout, this, &DeviceLinkWorker::autoStreamTick);
+    m_streamTimer->start(qMax(1, intervalMs));
+}
+
+void DeviceLinkWorker::autoStreamTick()
+{
+    // Raw streams exist only on the asynchronous and Bluetooth links.
+    if (m_transport != Transport::Async && m_transport != Transport::Bluetooth)
+        return;
+    struct Out { int index; QByteArray data; };
+    QVector<Out> out;
+    {
+        QMutexLocker lock(&m_core->mutex);
+        for (int ch : m_core->state.channels()) {
+            const ChannelState& s = m_core->state.channel(ch);
+            for (int index : s.recording) {
+                if (index < 0 || index > 7)
+                    continue;
+                if (ch == 19) {
+                    quint32& pos = m_streamPosition[index];
+                    const QByteArray audio = DeviceStreams::recordPackage(qint32(pos / 256), 260).mid(4);
+                    out.append({index, DeviceStreams::varLenPackage(pos, audio)});
+                    pos += quint32(audio.size());
+                } else if (index < s.packageLengths.size()) {
+                    qint32& seq = m_streamSeq[qMakePair(ch, index)];
+                    out.append({index, DeviceStreams::recordPackage(seq, int(s.packageLengths[index]))});
+                    seq = qint32(quint32(seq) + 1);
+                }
+            }
+        }
+    }
+    for (const Out& o : out)
+        sendPacket(quint32(16 + o.index), o.data, kRecordChunk);
+}
+
+} // namespace devsim

@@ -1,0 +1,120 @@
+#include "devsim/DeviceProfile.h"
+
+#include "devsim/DeviceBytes.h"
+#include "devsim/DeviceState.h"
+
+namespace devsim {
+
+namespace {
+
+void setIdentity(ChannelState& s, const QByteArray& sdk, quint8 a, quint8 b, quint8 c, quint8 d)
+{
+    s.sdkName = sdk;
+    s.version[0] = a;
+    s.version[1] = b;
+    s.version[2] = c;
+    s.version[3] = d;
+}
+
+Mode mode(const QByteArray& name, quint32 seq, QVector<quint16> groups)
+{
+    Mode m;
+    m.name = name;
+    m.seq = seq;
+    m.groupIds = std::move(groups);
+    return m;
+}
+
+// n CPUs, used and total RAM in bytes, then one load percentage per CPU.
+QByteArray sysInfoRecord()
+{
+    return words({2, 1024 * 1024, 4096 * 1024, 37, 1});
+}
+
+void standard(DeviceState& st)
+{
+    ChannelState& eq = st.channel(5);
+    setIdentity(eq, "SONARK-SIM", 1, 0, 0, 0);
+    eq.eqGroups = {{0x2001, 10}, {0x2002, 10}, {0x2003, 8}};
+    eq.modes = {mode("MUSIC_EQ", 0x3000, {0x2001, 0x2002}), mode("CALL_EQ", 0x3001, {0x2003})};
+    eq.sysInfoSupported = true;
+    eq.sysInfo = sysInfoRecord();
+
+    ChannelState& eff = st.channel(6);
+    setIdentity(eff, "SONARK-SIM", 1, 0, 0, 0);
+    eff.eqGroups = {{0x1009, 10}};
+    eff.modes = {mode("Music", 0x3000, {0x1001, 0x1002, 0x1009}), mode("Movie", 0x3001, {0x1001, 0x1003})};
+    eff.sysInfoSupported = true;
+    eff.sysInfo = sysInfoRecord();
+
+    ChannelState& aec = st.channel(8);
+    setIdentity(aec, "SONARK-SIM", 1, 0, 0, 0);
+    aec.eqGroups = {{0x2003, 8}};
+    aec.modes = {mode("AEC", 0x3000, {0x3000, 0x2003})};
+
+    ChannelState& rec = st.channel(9);
+    rec.recordCount = 2;
+    rec.packageLengths = {516, 516};
+
+    ChannelState& touch = st.channel(10);
+    // 0.0.2.0 is the firmware that answers the analog-configuration query.
+    setIdentity(touch, "SONARK-SIM", 0, 0, 2, 0);
+    touch.touchConfigSupported = true;
+    touch.touchConfig = QByteArray("\x03\x03\x03\x00\x07\x07", 6);
+    touch.files[-1] = QByteArray("\x01K1\x00\x01\x05K2\x00\x01\x06", 12);
+
+    st.channel(11);
+
+    ChannelState& atk = st.channel(17);
+    setIdentity(atk, "SONARK-SIM", 1, 0, 0, 0);
+    atk.modes = {mode("Default", 0x1000, {}), mode("Voice", 0x1001, {})};
+    atk.sysInfoSupported = true;
+    atk.sysInfo = sysInfoRecord();
+
+    st.channel(18);
+
+    ChannelState& var = st.channel(19);
+    var.recordCount = 1;
+
+    ChannelState& mic = st.channel(32);
+    mic.recordCount = 1;
+    mic.packageLengths = {516};
+}
+
+} // namespace
+
+QStringList DeviceProfile::names()
+{
+    return {QStringLiteral("standard"), QStringLiteral("zq33n-0711"), QStringLiteral("zq32n"),
+            QStringLiteral("many-groups"), QStringLiteral("resend")};
+}
+
+bool DeviceProfile::apply(const QString& name, DeviceState& state)
+{
+    if (!names().contains(name))
+        return false;
+    DeviceState st;
+    standard(st);
+    if (name == QLatin1String("zq33n-0711")) {
+        setIdentity(st.channel(5), "ZQ33N", 0, 7, 1, 1);
+    } else if (name == QLatin1String("zq32n")) {
+        for (int ch : {5, 6, 8, 17})
+            setIdentity(st.channel(ch), "ZQ32N", 0, 7, 2, 0);
+    } else if (name == QLatin1String("many-groups")) {
+        // More than 16 ids in both lists, so the tool has to page its range queries.
+        ChannelState& eq = st.channel(5);
+        eq.eqGroups.clear();
+        QVector<quint16> ids;
+        for (quint16 i = 0; i < 40; ++i) {
+            eq.eqGroups.append({quint16(0x2001 + i), quint8(1 + i % 10)});
+            ids.append(quint16(0x2001 + i));
+        }
+        eq.modes = {mode("MUSIC_EQ", 0x3000, ids), mode("CALL_EQ", 0x3001, ids.mid(0, 3))};
+    } else if (name == QLatin1String("resend")) {
+        st.reboot();
+    }
+    state = st;
+    return true;
+}
+
+} // namespace devsim
