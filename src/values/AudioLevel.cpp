@@ -44,11 +44,11 @@ void dbToQ15(QByteArray& out, double dB)
     ByteWriter(&out).i32(v);
 }
 
-int q15ToDb(const uint8_t* data, int length, int offset, double& out)
+int q15ToDb(const char* data, int length, int offset, double& out)
 {
     if (!data || offset < 0 || length - offset < 4)
         return 0;
-    ByteReader reader(data, length);
+    ByteReader reader(reinterpret_cast<const uint8_t*>(data), length);
     reader.seek(offset);
     const int32_t v = reader.i32();
     out = v > 0 ? 20.0 * std::log10(v / kQ15One) : -std::numeric_limits<double>::infinity();

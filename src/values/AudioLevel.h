@@ -13,7 +13,7 @@ void dbToQ15(QByteArray& out, double dB);
 // Reads the int32 at data + offset into out as 20 * log10(v / 32768) dB (v <= 0 gives
 // -inf). Returns the bytes consumed: 4, or 0 (out untouched) when fewer than 4 bytes
 // lie between offset and length.
-int q15ToDb(const uint8_t* data, int length, int offset, double& out);
+int q15ToDb(const char* data, int length, int offset, double& out);
 
 // The level of an all-zero buffer (-90.309 dBFS), also given for an empty one.
 float silenceDbfs();

@@ -18,6 +18,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 // The offscreen platform plugin of Qt 5.15 never frees its screen.
@@ -329,7 +330,7 @@ private slots:
         QFETCH(int, offset);
         QFETCH(double, dB);
         double out = 123.0;
-        QCOMPARE(q15ToDb(bytesOf(bytes), bytes.size(), offset, out), 4);
+        QCOMPARE(q15ToDb(bytes.constData(), bytes.size(), offset, out), 4);
         if (std::isinf(dB))
             QCOMPARE(out, dB);
         else
@@ -349,7 +350,7 @@ private slots:
     {
         QFETCH(int, length);
         QFETCH(int, offset);
-        std::vector<uint8_t> exact(size_t(length), 0x40);
+        std::vector<char> exact(size_t(length), 0x40);
         double out = 123.0;
         QCOMPARE(q15ToDb(exact.data(), length, offset, out), 0);
         QCOMPARE(out, 123.0);
@@ -366,18 +367,28 @@ private slots:
         QByteArray q15;
         dbToQ15(q15, dB);
         double back = 0.0;
-        QCOMPARE(q15ToDb(bytesOf(q15), q15.size(), 0, back), 4);
+        QCOMPARE(q15ToDb(q15.constData(), q15.size(), 0, back), 4);
         // One Q15 step at -40 dB (328) is below 0.03 dB.
         QVERIFY2(std::fabs(back - dB) < 0.03, qPrintable(QString::number(back, 'g', 10)));
         QByteArray again;
         dbToQ15(again, back);
         QCOMPARE(again, q15);
     }
+    void codecsFitTheDoubleValueCodecShape()
+    {
+        const std::function<void(QByteArray&, double)> serializer = dbToQ15;
+        const std::function<int(const char*, int, int, double&)> parser = q15ToDb;
+        QByteArray image;
+        serializer(image, -6.0);
+        double dB = 0.0;
+        QCOMPARE(parser(image.constData(), image.size(), 0, dB), 4);
+        QVERIFY(std::fabs(dB - -6.0) < 0.03);
+    }
     void zeroGainRoundTripsThroughMinusInfinity()
     {
         const QByteArray zero = QByteArray::fromHex("00000000");
         double dB = 0.0;
-        QCOMPARE(q15ToDb(bytesOf(zero), 4, 0, dB), 4);
+        QCOMPARE(q15ToDb(zero.constData(), 4, 0, dB), 4);
         QByteArray back;
         dbToQ15(back, dB);
         QCOMPARE(back, zero);

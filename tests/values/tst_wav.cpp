@@ -195,6 +195,24 @@ private slots:
         QCOMPARE(filesInDir(), (QStringList{"good.raw", "out.wav"}));
     }
 
+    void inputShorterThanItsSizeFailsWithoutOutput()
+    {
+        // sysfs reports 4096 bytes for a file that reads a few bytes only.
+        const QString shortRead = QStringLiteral("/sys/devices/system/cpu/online");
+        if (QFileInfo(shortRead).size() < 64)
+            QSKIP("no sysfs file whose size exceeds its content");
+        ScriptedPrompt prompt;
+        const QString a = writeRaw("in.raw", pattern(8192, 1));
+        const QString out = path("out.wav");
+        QVERIFY(!mergeRawToWav(48000, {a, shortRead}, out, true, m_log));
+        QCOMPARE(prompt.asks().size(), 1);
+        QCOMPARE(prompt.asks().first().title, QStringLiteral("failed to read file"));
+        QVERIFY(prompt.asks().first().text.startsWith("failed to read file " + shortRead + ", error "));
+        QVERIFY(!QFile::exists(out));
+        QCOMPARE(filesInDir(), QStringList{"in.raw"});
+        QVERIFY(m_log.empty());
+    }
+
     void unwritableOutputLeavesNoFile()
     {
         ScriptedPrompt prompt;
