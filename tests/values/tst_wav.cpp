@@ -28,6 +28,21 @@ QByteArray interleave(const QList<QByteArray>& channels, int bytesPerChannel)
     return out;
 }
 
+// Exactly one warning box, with this title and a text that starts with textStart.
+bool onlyWarning(const ScriptedPrompt& prompt, const QString& title, const QString& textStart)
+{
+    if (prompt.asks().size() != 1) {
+        qWarning("expected one ask, got %d", int(prompt.asks().size()));
+        return false;
+    }
+    const ScriptedPrompt::Ask& ask = prompt.asks().first();
+    if (ask.kind != Prompt::Kind::Warning || ask.title != title || !ask.text.startsWith(textStart)) {
+        qWarning("unexpected ask: %s / %s", qPrintable(ask.title), qPrintable(ask.text));
+        return false;
+    }
+    return true;
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -184,11 +199,7 @@ private slots:
         const QString out = writeRaw("out.wav", "previous take");
 
         QVERIFY(!mergeRawToWav(48000, {a, dir}, out, true, m_log));
-        QCOMPARE(prompt.asks().size(), 1);
-        QCOMPARE(prompt.asks().first().kind, Prompt::Kind::Warning);
-        QCOMPARE(prompt.asks().first().title, QStringLiteral("failed to open file"));
-        QVERIFY2(prompt.asks().first().text.startsWith("failed to open file " + dir + ", error "),
-                 qPrintable(prompt.asks().first().text));
+        QVERIFY(onlyWarning(prompt, "failed to open file", "failed to open file " + dir + ", error "));
         QVERIFY(m_log.empty());
         // The earlier file is untouched and no temporary file is left.
         QCOMPARE(readAll(out), QByteArray("previous take"));
@@ -205,9 +216,7 @@ private slots:
         const QString a = writeRaw("in.raw", pattern(8192, 1));
         const QString out = path("out.wav");
         QVERIFY(!mergeRawToWav(48000, {a, shortRead}, out, true, m_log));
-        QCOMPARE(prompt.asks().size(), 1);
-        QCOMPARE(prompt.asks().first().title, QStringLiteral("failed to read file"));
-        QVERIFY(prompt.asks().first().text.startsWith("failed to read file " + shortRead + ", error "));
+        QVERIFY(onlyWarning(prompt, "failed to read file", "failed to read file " + shortRead + ", error "));
         QVERIFY(!QFile::exists(out));
         QCOMPARE(filesInDir(), QStringList{"in.raw"});
         QVERIFY(m_log.empty());
@@ -219,9 +228,7 @@ private slots:
         const QString a = writeRaw("in.raw", pattern(64, 1));
         const QString out = path("missing/dir/out.wav");
         QVERIFY(!mergeRawToWav(48000, {a}, out, true, m_log));
-        QCOMPARE(prompt.asks().size(), 1);
-        QCOMPARE(prompt.asks().first().title, QStringLiteral("failed to open file"));
-        QVERIFY(prompt.asks().first().text.startsWith("failed to open file " + out + ", error "));
+        QVERIFY(onlyWarning(prompt, "failed to open file", "failed to open file " + out + ", error "));
         QVERIFY(!QFile::exists(out));
         QCOMPARE(filesInDir(), QStringList{"in.raw"});
         QVERIFY(m_log.empty());
@@ -249,9 +256,7 @@ private slots:
             inputs << f.fileName();
         }
         QVERIFY(!mergeRawToWav(48000, inputs, path("big.wav"), false, m_log));
-        QCOMPARE(prompt.asks().size(), 1);
-        QCOMPARE(prompt.asks().first().kind, Prompt::Kind::Warning);
-        QCOMPARE(prompt.asks().first().title, QStringLiteral("wav file too large"));
+        QVERIFY(onlyWarning(prompt, "wav file too large", QString()));
         QVERIFY(!QFile::exists(path("big.wav")));
         QVERIFY(m_log.empty());
     }
