@@ -18,12 +18,6 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-// The offscreen platform plugin of Qt 5.15 never frees its screen.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libqoffscreen\n";
-}
-
 namespace {
 
 constexpr int kAnimationMs = 300;
