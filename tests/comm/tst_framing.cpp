@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QByteArray hex(const char* text)
@@ -83,21 +85,17 @@ private slots:
 
     void bluetoothRequestFrame();
     void bluetoothPayloadTooLongIsRefused();
-    void bluetoothSplitting_data();
-    void bluetoothSplitting();
 
     void asyncRequestFrame();
     void asyncPayloadTooLongIsRefused();
-    void asyncSplitting_data();
-    void asyncSplitting();
     void asyncNoiseWithoutHeaderKeepsOnlyAPossibleStart();
 
     void proxyCommandPacket_data();
     void proxyCommandPacket();
-    void proxySplitting_data();
-    void proxySplitting();
     void proxyOutOfStepSizeClearsTheBuffer();
 
+    void splitting_data();
+    void splitting();
     void streamPacketsOfRawAndRemoteChannels();
 };
 
@@ -234,49 +232,6 @@ void TstFraming::bluetoothPayloadTooLongIsRefused()
     QVERIFY(frame.isEmpty());
 }
 
-void TstFraming::bluetoothSplitting_data()
-{
-    QTest::addColumn<QStringList>("chunks");
-    QTest::addColumn<QStringList>("packets");
-    QTest::addColumn<int>("skipped");
-    QTest::addColumn<int>("left");
-
-    QTest::newRow("ER reply") << QStringList{"04000745 52"} << QStringList{"reply seq=7 status=1 4552"} << 0 << 0;
-    QTest::newRow("ER and one more byte is data")
-        << QStringList{"050007455200"} << QStringList{"reply seq=7 status=0 455200"} << 0 << 0;
-    QTest::newRow("reply split over two reads")
-        << QStringList{"040001", "4F4B"} << QStringList{"reply seq=1 status=0 4F4B"} << 0 << 0;
-    QTest::newRow("two packets in one read")
-        << QStringList{"0400014F4B 04010068 69"} << QStringList{"reply seq=1 status=0 4F4B", "log 6869"} << 0 << 0;
-    QTest::newRow("raw data on channel 18 is stream 2")
-        << QStringList{"04120001 02"} << QStringList{"raw stream=2 0102"} << 0 << 0;
-    QTest::newRow("remote command on channel 10")
-        << QStringList{"0E0A00 00310000 00000000 05000000"}
-        << QStringList{"remote stream=10 003100000000000005000000"} << 0 << 0;
-    QTest::newRow("channel 2 is skipped") << QStringList{"04020045 52"} << QStringList{} << 1 << 0;
-    QTest::newRow("channel 24 is skipped")
-        << QStringList{"03180001 0400014F4B"} << QStringList{"reply seq=1 status=0 4F4B"} << 1 << 0;
-    QTest::newRow("empty packet at the end is delivered")
-        << QStringList{"020009"} << QStringList{"reply seq=9 status=0"} << 0 << 0;
-    QTest::newRow("length bytes 0 and 1 are framing errors")
-        << QStringList{"0001 0400014F4B"} << QStringList{"bad", "bad", "reply seq=1 status=0 4F4B"} << 0 << 0;
-    QTest::newRow("incomplete packet stays buffered")
-        << QStringList{"0400014F4B 0A0000 01"} << QStringList{"reply seq=1 status=0 4F4B"} << 0 << 4;
-    QTest::newRow("nothing") << QStringList{""} << QStringList{} << 0 << 0;
-}
-
-void TstFraming::bluetoothSplitting()
-{
-    QFETCH(QStringList, chunks);
-    QFETCH(QStringList, packets);
-    QFETCH(int, skipped);
-    QFETCH(int, left);
-    BluetoothSplitter s;
-    QCOMPARE(runSplitter(s, chunks), packets);
-    QCOMPARE(s.skippedCount(), skipped);
-    QCOMPARE(s.buffered(), left);
-    QCOMPARE(s.badCount(), int(packets.count(QStringLiteral("bad"))));
-}
 
 void TstFraming::asyncRequestFrame()
 {
@@ -294,52 +249,6 @@ void TstFraming::asyncPayloadTooLongIsRefused()
     QVERIFY(frame.isEmpty());
 }
 
-void TstFraming::asyncSplitting_data()
-{
-    QTest::addColumn<QStringList>("chunks");
-    QTest::addColumn<QStringList>("packets");
-    QTest::addColumn<int>("skipped");
-    QTest::addColumn<int>("left");
-
-    QTest::newRow("OK reply") << QStringList{"5AAAA56B5A0400014F4B"} << QStringList{"reply seq=1 status=0 4F4B"} << 0
-                              << 0;
-    QTest::newRow("noise 00 11 before a frame")
-        << QStringList{"0011 5AAAA56B5A0400014F4B"} << QStringList{"reply seq=1 status=0 4F4B"} << 0 << 0;
-    QTest::newRow("split over two reads")
-        << QStringList{"5AAAA56B5A04", "00014F4B"} << QStringList{"reply seq=1 status=0 4F4B"} << 0 << 0;
-    QTest::newRow("split inside the sync bytes")
-        << QStringList{"005AAA", "A56B5A0400014F4B"} << QStringList{"reply seq=1 status=0 4F4B"} << 0 << 0;
-    QTest::newRow("bad CRC dropped, next frame delivered")
-        << QStringList{"5AAAA56B5B0400014F4B 5AAAA5BE800401006869"} << QStringList{"bad", "log 6869"} << 0 << 0;
-    QTest::newRow("ER reply") << QStringList{"5AAAA518840400074552"} << QStringList{"reply seq=7 status=1 4552"} << 0
-                              << 0;
-    QTest::newRow("ER and one more byte is data")
-        << QStringList{"5AAAA5AC8C050007455200"} << QStringList{"reply seq=7 status=0 455200"} << 0 << 0;
-    QTest::newRow("ping") << QStringList{"5AAAA502080202 00"} << QStringList{"ping"} << 0 << 0;
-    QTest::newRow("raw data on channel 18 is stream 2")
-        << QStringList{"5AAAA5BA6C0412000102"} << QStringList{"raw stream=2 0102"} << 0 << 0;
-    QTest::newRow("remote key event")
-        << QStringList{"5AAAA5CC770E0A00 003100000000000005000000"}
-        << QStringList{"remote stream=10 003100000000000005000000"} << 0 << 0;
-    QTest::newRow("good frame with n = 1 is consumed")
-        << QStringList{"5AAAA531330100 5AAAA5BE800401006869"} << QStringList{"log 6869"} << 1 << 0;
-    QTest::newRow("unknown channel 5 is skipped") << QStringList{"5AAAA50D6003050001"} << QStringList{} << 1 << 0;
-    QTest::newRow("incomplete frame stays buffered")
-        << QStringList{"5AAAA56B5A0400014F4B 5AAAA5BE8004"} << QStringList{"reply seq=1 status=0 4F4B"} << 0 << 6;
-}
-
-void TstFraming::asyncSplitting()
-{
-    QFETCH(QStringList, chunks);
-    QFETCH(QStringList, packets);
-    QFETCH(int, skipped);
-    QFETCH(int, left);
-    AsyncSplitter s;
-    QCOMPARE(runSplitter(s, chunks), packets);
-    QCOMPARE(s.skippedCount(), skipped);
-    QCOMPARE(s.buffered(), left);
-    QCOMPARE(s.badCount(), int(packets.count(QStringLiteral("bad"))));
-}
 
 void TstFraming::asyncNoiseWithoutHeaderKeepsOnlyAPossibleStart()
 {
@@ -374,37 +283,6 @@ void TstFraming::proxyCommandPacket()
     QCOMPARE(ProxyPacket::buildCommand(channel, payload).toHex(' '), packet.toHex(' '));
 }
 
-void TstFraming::proxySplitting_data()
-{
-    QTest::addColumn<QStringList>("chunks");
-    QTest::addColumn<QStringList>("packets");
-    QTest::addColumn<int>("skipped");
-    QTest::addColumn<int>("left");
-
-    QTest::newRow("ER reply") << QStringList{"06000000020000004552"} << QStringList{"reply seq=0 status=1 4552"} << 0
-                              << 0;
-    QTest::newRow("OK and two zero bytes")
-        << QStringList{"08000000020000004F4B0000"} << QStringList{"reply seq=0 status=0 4F4B0000"} << 0 << 0;
-    QTest::newRow("split reply after a kind-3 packet")
-        << QStringList{"0500000003000000 01 0600", "0000020000004F", "4B"}
-        << QStringList{"reply seq=0 status=0 4F4B"} << 1 << 0;
-    QTest::newRow("empty reply is delivered at once")
-        << QStringList{"0400000002000000"} << QStringList{"reply seq=0 status=0"} << 0 << 0;
-    QTest::newRow("incomplete reply waits")
-        << QStringList{"0800000002000000 4F4B"} << QStringList{} << 0 << 10;
-}
-
-void TstFraming::proxySplitting()
-{
-    QFETCH(QStringList, chunks);
-    QFETCH(QStringList, packets);
-    QFETCH(int, skipped);
-    QFETCH(int, left);
-    ProxySplitter s;
-    QCOMPARE(runSplitter(s, chunks), packets);
-    QCOMPARE(s.skippedCount(), skipped);
-    QCOMPARE(s.buffered(), left);
-}
 
 void TstFraming::proxyOutOfStepSizeClearsTheBuffer()
 {
@@ -417,6 +295,106 @@ void TstFraming::proxyOutOfStepSizeClearsTheBuffer()
         QCOMPARE(s.badCount(), 1);
         QCOMPARE(s.next(&p), SplitResult::NeedMore);
     }
+}
+
+void TstFraming::splitting_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<QStringList>("chunks");
+    QTest::addColumn<QStringList>("packets");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<int>("left");
+
+    QTest::newRow("bt: ER reply") << QStringLiteral("bt") << QStringList{"04000745 52"} << QStringList{"reply seq=7 status=1 4552"} << 0 << 0;
+    QTest::newRow("bt: ER and one more byte is data") << QStringLiteral("bt")
+        << QStringList{"050007455200"} << QStringList{"reply seq=7 status=0 455200"} << 0 << 0;
+    QTest::newRow("bt: reply split over two reads") << QStringLiteral("bt")
+        << QStringList{"040001", "4F4B"} << QStringList{"reply seq=1 status=0 4F4B"} << 0 << 0;
+    QTest::newRow("bt: two packets in one read") << QStringLiteral("bt")
+        << QStringList{"0400014F4B 04010068 69"} << QStringList{"reply seq=1 status=0 4F4B", "log 6869"} << 0 << 0;
+    QTest::newRow("bt: raw data on channel 18 is stream 2") << QStringLiteral("bt")
+        << QStringList{"04120001 02"} << QStringList{"raw stream=2 0102"} << 0 << 0;
+    QTest::newRow("bt: remote command on channel 10") << QStringLiteral("bt")
+        << QStringList{"0E0A00 00310000 00000000 05000000"}
+        << QStringList{"remote stream=10 003100000000000005000000"} << 0 << 0;
+    QTest::newRow("bt: channel 2 is skipped") << QStringLiteral("bt") << QStringList{"04020045 52"} << QStringList{} << 1 << 0;
+    QTest::newRow("bt: channel 24 is skipped") << QStringLiteral("bt")
+        << QStringList{"03180001 0400014F4B"} << QStringList{"reply seq=1 status=0 4F4B"} << 1 << 0;
+    QTest::newRow("bt: empty packet at the end is delivered") << QStringLiteral("bt")
+        << QStringList{"020009"} << QStringList{"reply seq=9 status=0"} << 0 << 0;
+    QTest::newRow("bt: length bytes 0 and 1 are framing errors") << QStringLiteral("bt")
+        << QStringList{"0001 0400014F4B"} << QStringList{"bad", "bad", "reply seq=1 status=0 4F4B"} << 0 << 0;
+    QTest::newRow("bt: incomplete packet stays buffered") << QStringLiteral("bt")
+        << QStringList{"0400014F4B 0A0000 01"} << QStringList{"reply seq=1 status=0 4F4B"} << 0 << 4;
+    QTest::newRow("bt: nothing") << QStringLiteral("bt") << QStringList{""} << QStringList{} << 0 << 0;
+
+    QTest::newRow("async: OK reply") << QStringLiteral("async") << QStringList{"5AAAA56B5A0400014F4B"} << QStringList{"reply seq=1 status=0 4F4B"} << 0
+                              << 0;
+    QTest::newRow("async: noise 00 11 before a frame") << QStringLiteral("async")
+        << QStringList{"0011 5AAAA56B5A0400014F4B"} << QStringList{"reply seq=1 status=0 4F4B"} << 0 << 0;
+    QTest::newRow("async: split over two reads") << QStringLiteral("async")
+        << QStringList{"5AAAA56B5A04", "00014F4B"} << QStringList{"reply seq=1 status=0 4F4B"} << 0 << 0;
+    QTest::newRow("async: split inside the sync bytes") << QStringLiteral("async")
+        << QStringList{"005AAA", "A56B5A0400014F4B"} << QStringList{"reply seq=1 status=0 4F4B"} << 0 << 0;
+    QTest::newRow("async: bad CRC dropped, next frame delivered") << QStringLiteral("async")
+        << QStringList{"5AAAA56B5B0400014F4B 5AAAA5BE800401006869"} << QStringList{"bad", "log 6869"} << 0 << 0;
+    QTest::newRow("async: ER reply") << QStringLiteral("async") << QStringList{"5AAAA518840400074552"} << QStringList{"reply seq=7 status=1 4552"} << 0
+                              << 0;
+    QTest::newRow("async: ER and one more byte is data") << QStringLiteral("async")
+        << QStringList{"5AAAA5AC8C050007455200"} << QStringList{"reply seq=7 status=0 455200"} << 0 << 0;
+    QTest::newRow("async: ping") << QStringLiteral("async") << QStringList{"5AAAA502080202 00"} << QStringList{"ping"} << 0 << 0;
+    QTest::newRow("async: raw data on channel 18 is stream 2") << QStringLiteral("async")
+        << QStringList{"5AAAA5BA6C0412000102"} << QStringList{"raw stream=2 0102"} << 0 << 0;
+    QTest::newRow("async: remote key event") << QStringLiteral("async")
+        << QStringList{"5AAAA5CC770E0A00 003100000000000005000000"}
+        << QStringList{"remote stream=10 003100000000000005000000"} << 0 << 0;
+    QTest::newRow("async: good frame with n = 1 is consumed") << QStringLiteral("async")
+        << QStringList{"5AAAA531330100 5AAAA5BE800401006869"} << QStringList{"log 6869"} << 1 << 0;
+    QTest::newRow("async: unknown channel 5 is skipped") << QStringLiteral("async") << QStringList{"5AAAA50D6003050001"} << QStringList{} << 1 << 0;
+    QTest::newRow("async: incomplete frame stays buffered") << QStringLiteral("async")
+        << QStringList{"5AAAA56B5A0400014F4B 5AAAA5BE8004"} << QStringList{"reply seq=1 status=0 4F4B"} << 0 << 6;
+
+    QTest::newRow("proxy: ER reply") << QStringLiteral("proxy") << QStringList{"06000000020000004552"} << QStringList{"reply seq=0 status=1 4552"} << 0
+                              << 0;
+    QTest::newRow("proxy: OK and two zero bytes") << QStringLiteral("proxy")
+        << QStringList{"08000000020000004F4B0000"} << QStringList{"reply seq=0 status=0 4F4B0000"} << 0 << 0;
+    QTest::newRow("proxy: split reply after a kind-3 packet") << QStringLiteral("proxy")
+        << QStringList{"0500000003000000 01 0600", "0000020000004F", "4B"}
+        << QStringList{"reply seq=0 status=0 4F4B"} << 1 << 0;
+    QTest::newRow("proxy: empty reply is delivered at once") << QStringLiteral("proxy")
+        << QStringList{"0400000002000000"} << QStringList{"reply seq=0 status=0"} << 0 << 0;
+    QTest::newRow("proxy: incomplete reply waits") << QStringLiteral("proxy")
+        << QStringList{"0800000002000000 4F4B"} << QStringList{} << 0 << 10;
+}
+
+void TstFraming::splitting()
+{
+    QFETCH(QString, transport);
+    QFETCH(QStringList, chunks);
+    QFETCH(QStringList, packets);
+    QFETCH(int, skipped);
+    QFETCH(int, left);
+    auto make = [&transport]() -> std::unique_ptr<PacketSplitter> {
+        if (transport == QLatin1String("bt"))
+            return std::make_unique<BluetoothSplitter>();
+        if (transport == QLatin1String("async"))
+            return std::make_unique<AsyncSplitter>();
+        return std::make_unique<ProxySplitter>();
+    };
+    const std::unique_ptr<PacketSplitter> s = make();
+    QCOMPARE(runSplitter(*s, chunks), packets);
+    QCOMPARE(s->skippedCount(), skipped);
+    QCOMPARE(s->buffered(), left);
+    QCOMPARE(s->badCount(), int(packets.count(QStringLiteral("bad"))));
+
+    // The same bytes arriving one at a time give the same packets.
+    QStringList bytes;
+    const QString all = chunks.join(QString()).remove(QLatin1Char(' '));
+    for (int i = 0; i + 1 < all.size(); i += 2)
+        bytes << all.mid(i, 2);
+    const std::unique_ptr<PacketSplitter> slow = make();
+    QCOMPARE(runSplitter(*slow, bytes), packets);
+    QCOMPARE(slow->buffered(), left);
 }
 
 void TstFraming::streamPacketsOfRawAndRemoteChannels()
