@@ -185,6 +185,8 @@ void DeviceLinkWorker::onNewConnection()
             s->deleteLater();
         });
     }
+    if (!m_held.isEmpty() && !m_clients.isEmpty())
+        writeNow(QByteArray());
 }
 
 void DeviceLinkWorker::onSocketReadable(QLocalSocket* socket)
@@ -334,6 +336,9 @@ void DeviceLinkWorker::writeNow(const QByteArray& bytes)
         if (m_replyTo && m_clients.contains(m_replyTo)) {
             m_replyTo->write(out);
             m_replyTo->flush();
+        } else if (m_clients.isEmpty()) {
+            // Like bytes in a pty buffer, they wait for the tool to connect.
+            m_held = out;
         } else {
             for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
                 it.key()->write(out);

@@ -337,15 +337,20 @@ void SimulatedDevice::clearRequests()
     m_core->rejected.clear();
 }
 
-bool SimulatedDevice::waitForRequests(int count, int timeoutMs) const
+bool SimulatedDevice::waitUntil(const std::function<bool()>& done, int timeoutMs) const
 {
     QDeadlineTimer deadline(timeoutMs);
     QMutexLocker lock(&m_core->mutex);
-    while (m_core->requests.size() < count) {
+    while (!done()) {
         if (!m_core->changed.wait(&m_core->mutex, deadline))
-            return m_core->requests.size() >= count;
+            return done();
     }
     return true;
+}
+
+bool SimulatedDevice::waitForRequests(int count, int timeoutMs) const
+{
+    return waitUntil([this, count] { return m_core->requests.size() >= count; }, timeoutMs);
 }
 
 QStringList SimulatedDevice::rejectedFrames() const
@@ -356,13 +361,7 @@ QStringList SimulatedDevice::rejectedFrames() const
 
 bool SimulatedDevice::waitForRejected(int count, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    QMutexLocker lock(&m_core->mutex);
-    while (m_core->rejected.size() < count) {
-        if (!m_core->changed.wait(&m_core->mutex, deadline))
-            return m_core->rejected.size() >= count;
-    }
-    return true;
+    return waitUntil([this, count] { return m_core->rejected.size() >= count; }, timeoutMs);
 }
 
 } // namespace devsim

@@ -108,6 +108,8 @@ private:
     bool runOnLink(const std::function<void(DeviceLinkWorker&)>& fn, int timeoutMs = 5000) const;
     void postToLink(const std::function<void(DeviceLinkWorker&)>& fn) const;
     bool streamsTravel() const;
+    // Waits on the core's condition until done() holds (called under the core's lock).
+    bool waitUntil(const std::function<bool()>& done, int timeoutMs) const;
 
     Transport m_transport;
     std::shared_ptr<DeviceCore> m_core;

@@ -804,18 +804,23 @@ void TestDevsim::portCanBeClosedAndReopened()
 
 void TestDevsim::stopReleasesPtyAndSocket()
 {
-    QStringList paths;
+    // Pty numbers are reused by other processes at once, so count our own descriptors instead.
+    const auto openFds = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size(); };
+    const int fdsBefore = openFds();
+    QStringList links;
     for (int i = 0; i < 4; ++i) {
         SimulatedDevice dev(i % 2 ? Transport::Async : Transport::Bluetooth);
         QVERIFY(dev.start());
-        paths << dev.portPath() << dev.stablePortPath();
+        links << dev.stablePortPath();
         QVERIFY(dev.isRunning());
+        QVERIFY(openFds() > fdsBefore);
         dev.stop();
         QVERIFY(!dev.isRunning());
         dev.stop();
     }
-    for (const QString& p : paths)
-        QVERIFY2(!QFileInfo::exists(p), qPrintable(p));
+    QCOMPARE(openFds(), fdsBefore);
+    for (const QString& p : links)
+        QVERIFY2(!QFileInfo::exists(p) && !QFileInfo(p).isSymLink(), qPrintable(p));
 
     QString name;
     {
@@ -833,5 +838,5 @@ void TestDevsim::stopReleasesPtyAndSocket()
     QVERIFY(!probe.waitForConnected(300));
 }
 
-QTEST_GUILESS_MAIN(TestDevsim)
+QTEST_MAIN(TestDevsim)
 #include "tst_devsim.moc"
