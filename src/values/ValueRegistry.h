@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class ModeContext;
+class QVBoxLayout;
+class Value;
+class ValueGroup;
+class ValueView;
+
+// Owner of everything that makes up one mode's parameters: its values, views and
+// groups (shared ownership), and the EQ curve charts with their point-editor columns.
+// Everyone else holds raw pointers; destroying the registry destroys them all.
+class ValueRegistry
+{
+public:
+    // A curve chart and its point-editor column; deleted with the registry, chart first.
+    using EqViews = std::pair<QPointer<QWidget>, QPointer<QWidget>>;
+
+    explicit ValueRegistry(ModeContext* owner = nullptr) : m_owner(owner) {}
+    ValueRegistry(const ValueRegistry&) = delete;
+    ValueRegistry& operator=(const ValueRegistry&) = delete;
+    ~ValueRegistry();
+
+    ModeContext* owner() const { return m_owner; }
+
+    // Called by the factories only.
+    void addValue(std::shared_ptr<Value> value);
+    void addView(std::shared_ptr<ValueView> view);
+    void addGroup(std::shared_ptr<ValueGroup> group);
+    // Takes ownership of both widgets (either may be null); they are made without parent.
+    void addEqViews(QWidget* curve, QWidget* info);
+
+    const std::vector<std::shared_ptr<Value>>& values() const { return m_values; }
+    const std::vector<std::shared_ptr<ValueView>>& views() const { return m_views; }
+    const std::vector<std::shared_ptr<ValueGroup>>& groups() const { return m_groups; }
+    const std::vector<EqViews>& eqViews() const { return m_eqViews; }
+
+    // The first group with that id, in creation order, or null.
+    ValueGroup* findGroup(int id) const;
+    // Takes the group, its values and the views of those values out of the registry;
+    // the views are unbound first, so nothing is left that reaches a destroyed value.
+    // A group of another registry is ignored.
+    void removeGroup(ValueGroup* group);
+    // For each group, the first group of source with the same id gives its image.
+    void copyValuesFrom(const ValueRegistry& source);
+    void resetAll();
+
+    // The layout of the mode's effect panels; not owned.
+    QVBoxLayout* panelLayout() const { return m_panelLayout; }
+    void setPanelLayout(QVBoxLayout* layout) { m_panelLayout = layout; }
+
+private:
+    ModeContext* m_owner = nullptr;
+    // Destroyed in reverse order: groups, then views, then values.
+    std::vector<std::shared_ptr<Value>> m_values;
+    std::vector<std::shared_ptr<ValueView>> m_views;
+    std::vector<std::shared_ptr<ValueGroup>> m_groups;
+    std::vector<EqViews> m_eqViews;
+    QVBoxLayout* m_panelLayout = nullptr;
+};
