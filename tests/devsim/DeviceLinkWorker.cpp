@@ -25,6 +25,17 @@ namespace {
 constexpr int kMaxPendingOutput = 4 * 1024 * 1024; // a babbling link nobody reads stops growing here
 constexpr int kMaxSplitsPerRead = 10000;           // caps the splitter loop per read
 constexpr int kRecordChunk = 200;                  // raw packets carry at most this much
+constexpr int kTouchChannel = 10;
+constexpr int kVarLenChannel = 19;
+
+// A run of touch readings: a baseline with a slow ripple, 32 samples per packet.
+QByteArray touchReadings(quint32 tick)
+{
+    QVector<quint16> samples;
+    for (int i = 0; i < 32; ++i)
+        samples.append(quint16(2000 + ((tick * 32 + quint32(i)) % 64)));
+    return DeviceStreams::touchSamples(samples);
+}
 
 } // namespace
 
@@ -388,16 +399,15 @@ void DeviceLinkWorker::sendPacket(quint32 channel, const QByteArray& data, int m
         writeNow(m_framing.packet(channel, 0, piece));
 }
 
-void DeviceLinkWorker::setBabble(bool on, const QByteArray& pattern, int intervalMs)
+void DeviceLinkWorker::setRepeating(int slot, bool on, const QByteArray& bytes, int intervalMs)
 {
-    delete m_babbleTimer;
-    m_babbleTimer = nullptr;
-    if (!on)
+    delete m_repeaters.take(slot);
+    if (!on || bytes.isEmpty())
         return;
-    m_babblePattern = pattern.isEmpty() ? QByteArray("\x00\x55\xAA\xFF", 4) : pattern;
-    m_babbleTimer = new QTimer(this);
-    connect(m_babbleTimer, &QTimer::timeout, this, [this] { writeNow(m_babblePattern); });
-    m_babbleTimer->start(qMax(1, intervalMs));
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, bytes] { writeNow(bytes); });
+    timer->start(qMax(1, intervalMs));
+    m_repeaters.insert(slot, timer);
 }
 
 void DeviceLinkWorker::setAutoStream(bool on, int intervalMs)
@@ -422,11 +432,17 @@ void DeviceLinkWorker::autoStreamTick()
         QMutexLocker lock(&m_core->mutex);
         for (int ch : m_core->state.channels()) {
             const ChannelState& s = m_core->state.channel(ch);
-            for (int index : s.recording) {
+            QSet<int> active = s.recording;
+            // The microphone test streams every record channel while it runs.
+            for (quint32 i = 0; s.mic.running && i < s.recordCount; ++i)
+                active.insert(int(i));
+            for (int index : active) {
                 if (index < 0 || index > 7)
                     continue;
-                if (ch == 19) {
-                    quint32& pos = m_streamPosition[index];
+                if (ch == kTouchChannel) {
+                    out.append({index, touchReadings(m_streamPosition[qMakePair(ch, index)]++)});
+                } else if (ch == kVarLenChannel) {
+                    quint32& pos = m_streamPosition[qMakePair(ch, index)];
                     const QByteArray audio = DeviceStreams::recordPackage(qint32(pos / 256), 260).mid(4);
                     out.append({index, DeviceStreams::varLenPackage(pos, audio)});
                     pos += quint32(audio.size());

@@ -41,7 +41,8 @@ public:
     void sendBytes(const QByteArray& bytes);
     // Frames data as unsolicited packets, cut to what one packet can carry.
     void sendPacket(quint32 channel, const QByteArray& data, int maxChunk);
-    void setBabble(bool on, const QByteArray& pattern, int intervalMs);
+    // Writes `bytes` every intervalMs; each slot (babble, ping, ...) has its own timer.
+    void setRepeating(int slot, bool on, const QByteArray& bytes, int intervalMs);
     void setAutoStream(bool on, int intervalMs);
 
 private:
@@ -76,11 +77,10 @@ private:
     QHash<QLocalSocket*, QByteArray> m_clients;
     QLocalSocket* m_replyTo = nullptr;
 
-    QTimer* m_babbleTimer = nullptr;
-    QByteArray m_babblePattern;
+    QMap<int, QTimer*> m_repeaters;
     QTimer* m_streamTimer = nullptr;
     QMap<QPair<int, int>, qint32> m_streamSeq;   // (channel, record index) -> next package
-    QMap<int, quint32> m_streamPosition;        // variable-length stream position by index
+    QMap<QPair<int, int>, quint32> m_streamPosition; // (channel, index) -> stream position or tick
 };
 
 } // namespace devsim

@@ -62,6 +62,8 @@ void standard(DeviceState& st)
     touch.touchConfigSupported = true;
     touch.touchConfig = QByteArray("\x03\x03\x03\x00\x07\x07", 6);
     touch.files[-1] = QByteArray("\x01K1\x00\x01\x05K2\x00\x01\x06", 12);
+    // Record index 0 is the stream of raw touch readings.
+    touch.recordCount = 1;
 
     st.channel(11);
 

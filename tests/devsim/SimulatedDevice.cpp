@@ -44,6 +44,8 @@ QString uniqueName()
 }
 
 constexpr int kJoinMs = 5000;
+constexpr int kBabbleSlot = 0;
+constexpr int kPingSlot = 1;
 
 } // namespace
 
@@ -97,7 +99,8 @@ void SimulatedDevice::stop()
     if (!m_thread)
         return;
     runOnLink([](DeviceLinkWorker& w) {
-        w.setBabble(false, QByteArray(), 0);
+        w.setRepeating(kBabbleSlot, false, QByteArray(), 0);
+        w.setRepeating(kPingSlot, false, QByteArray(), 0);
         w.setAutoStream(false, 0);
         w.unplug();
         // Pending delayed replies are timers owned by the worker: end them on their thread.
@@ -217,7 +220,16 @@ void SimulatedDevice::setAnswerBadFramesWithEr(bool on)
 
 void SimulatedDevice::setBabble(bool on, const QByteArray& pattern, int intervalMs)
 {
-    runOnLink([=](DeviceLinkWorker& w) { w.setBabble(on, pattern, intervalMs); });
+    const QByteArray bytes = pattern.isEmpty() ? QByteArray("\x00\x55\xAA\xFF", 4) : pattern;
+    runOnLink([=](DeviceLinkWorker& w) { w.setRepeating(kBabbleSlot, on, bytes, intervalMs); });
+}
+
+void SimulatedDevice::setPeriodicPing(bool on, int intervalMs)
+{
+    if (m_transport == Transport::Sync)
+        return;
+    const QByteArray ping = DeviceFraming(m_transport).packet(m_transport == Transport::Proxy ? 3 : 2, 0, QByteArray());
+    runOnLink([=](DeviceLinkWorker& w) { w.setRepeating(kPingSlot, on, ping, intervalMs); });
 }
 
 void SimulatedDevice::requestResend()

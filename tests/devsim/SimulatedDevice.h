@@ -68,8 +68,10 @@ public:
     QVector<DeviceFault> pendingFaults() const;
     // Answer a request whose CRC failed with "ER" instead of silence.
     void setAnswerBadFramesWithEr(bool on);
-    // Write `pattern` every intervalMs until switched off.
+    // Write `pattern` (default 00 55 AA FF) every intervalMs until switched off.
     void setBabble(bool on, const QByteArray& pattern = QByteArray(), int intervalMs = 5);
+    // A keep-alive ping packet every intervalMs (async and Bluetooth channel 2, proxy kind 3).
+    void setPeriodicPing(bool on, int intervalMs = 1000);
     // The firmware restarts and asks for all values again.
     void requestResend();
 

@@ -154,6 +154,8 @@ private slots:
     void streamPacketsAreFramedPerTransport();
     void recordPackagesKeepGapsRepeatsAndWraps();
     void autoStreamFollowsStartAndStopRecord();
+    void autoStreamCarriesTouchReadingsAndMicrophone();
+    void periodicPingKeepsComing();
 
     void baudRateIsReadBackFromTheLine_data();
     void baudRateIsReadBackFromTheLine();
@@ -766,6 +768,53 @@ void TestDevsim::autoStreamFollowsStartAndStopRecord()
     readFor(io.get(), 100);
     QCOMPARE(readFor(io.get(), 100), QByteArray());
     QVERIFY(dev.channelState(9).recording.isEmpty());
+}
+
+void TestDevsim::autoStreamCarriesTouchReadingsAndMicrophone()
+{
+    SimulatedDevice dev(Transport::Bluetooth);
+    QVERIFY(dev.start());
+    dev.setAutoStream(true, 10);
+    auto io = openClient(dev);
+    QVERIFY(io);
+    // Start record 0 on the touch channel: 32 readings (64 bytes) per packet on stream 0.
+    const QByteArray started = hex("06 00 01 4F 4B 00 00");
+    QByteArray got = exchange(io.get(), hex("09 0A 01 01 02 00 00 00 00 00 00"), started.size());
+    QCOMPARE(got.left(started.size()).toHex(' '), started.toHex(' '));
+    got = got.mid(started.size()) + readBytes(io.get(), 67);
+    QCOMPARE(got.left(3).toHex(' '), hex("42 10 00").toHex(' '));
+    for (int i = 0; i < 32; ++i) {
+        const int sample = quint8(got.at(3 + 2 * i)) | quint8(got.at(4 + 2 * i)) << 8;
+        QVERIFY2(sample >= 2000 && sample < 2064, qPrintable(QString::number(sample)));
+    }
+    QVERIFY(sendAll(io.get(), hex("09 0A 02 02 02 00 00 00 00 00 00")));
+    QVERIFY(dev.waitForRequests(2, 2000));
+    readFor(io.get(), 100);
+    QCOMPARE(readFor(io.get(), 100), QByteArray());
+
+    // The microphone test streams its record channel while it runs.
+    const QByteArray micStarted = hex("04 00 03 4F 4B");
+    got = exchange(io.get(), hex("05 20 03 03 03 00 00"), micStarted.size());
+    QCOMPARE(got.left(micStarted.size()).toHex(' '), micStarted.toHex(' '));
+    got = got.mid(micStarted.size()) + readBytes(io.get(), 203);
+    QCOMPARE(got.left(7).toHex(' '), hex("CA 10 00 00 00 00 00").toHex(' '));
+    QVERIFY(dev.channelState(32).mic.running);
+}
+
+void TestDevsim::periodicPingKeepsComing()
+{
+    SimulatedDevice dev(Transport::Async);
+    QVERIFY(dev.start());
+    auto io = openClient(dev);
+    QVERIFY(io);
+    dev.setPeriodicPing(true, 20);
+    const QByteArray ping = hex("5A AA A5 02 08 02 02 00");
+    const QByteArray got = readBytes(io.get(), 3 * ping.size());
+    QVERIFY(got.size() >= 3 * ping.size());
+    QCOMPARE(got.left(3 * ping.size()).toHex(' '), (ping + ping + ping).toHex(' '));
+    dev.setPeriodicPing(false);
+    readFor(io.get(), 50);
+    QCOMPARE(readFor(io.get(), 100), QByteArray());
 }
 
 void TestDevsim::baudRateIsReadBackFromTheLine_data()
