@@ -1,0 +1,332 @@
+#include "model/GlobalModel.h"
+
+#include "comm/CommCmd.h"
+#include "comm/CommCmdKinds.h"
+#include "comm/CommThread.h"
+#include "comm/SerialThread.h"
+#include "model/CommThreadSink.h"
+#include "model/CommandSink.h"
+
+#include <QDebug>
+#include <QDialog>
+
+#include <algorithm>
+
+namespace {
+
+GlobalModel* g_instance = nullptr;
+
+constexpr int kOpenPortTimeoutMs = 30000;
+constexpr int kMultiChannelMarker = 0x0FFFEEEE;
+
+} // namespace
+
+GlobalModel::GlobalModel()
+{
+    m_serialThread = new SerialThread;
+    connect(m_serialThread, &SerialThread::initSerialsInfo, this, &GlobalModel::infoSerialUpdate);
+    m_commThread = new CommThread;
+    m_sink = std::make_unique<CommThreadSink>(m_commThread);
+    connectThreads();
+    m_commThread->start(QThread::InheritPriority);
+}
+
+GlobalModel::GlobalModel(std::unique_ptr<CommandSink> sink) : m_sink(std::move(sink)) {}
+
+GlobalModel::~GlobalModel()
+{
+    // The process-wide instance is never destroyed; this serves the ones a
+    // test or tool builds. Both threads stop and join in their destructors.
+    delete m_commThread;
+    delete m_serialThread;
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void GlobalModel::connectThreads()
+{
+    // Emitted on the command thread: these arrive queued on the GUI thread.
+    connect(m_commThread, &CommThread::infoResult, this, &GlobalModel::infoResult);
+    connect(m_commThread, &CommThread::infoBeginCommand, this, &GlobalModel::infoBeginCommand);
+}
+
+void GlobalModel::initGlobalModel()
+{
+    if (!g_instance)
+        g_instance = new GlobalModel;
+}
+
+GlobalModel* GlobalModel::instance()
+{
+    return g_instance;
+}
+
+// --- Queue ---------------------------------------------------------------------
+
+void GlobalModel::queueCommand(std::shared_ptr<CommCmd> cmd, bool front)
+{
+    if (m_closed || !cmd)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        CommandQueueEntry entry;
+        entry.cmd = std::move(cmd);
+        if (front)
+            m_pendingCommands.push_front(std::move(entry));
+        else
+            m_pendingCommands.push_back(std::move(entry));
+    }
+    pumpCommandQueue();
+}
+
+void GlobalModel::queueGroupWrite(std::shared_ptr<CommCmd> cmd, int groupId, int modeId)
+{
+    queueValueWrite(std::move(cmd), groupId, -1, modeId, CommandQueueEntry::GroupWrite);
+}
+
+void GlobalModel::queueValueWrite(std::shared_ptr<CommCmd> cmd, int groupId, int valueId, int modeId,
+                                  CommandQueueEntry::Kind kind)
+{
+    if (!cmd)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        // Only the last entry is compared: an older write of the same key
+        // further up stays, so the device still sees the edits in order.
+        bool replaced = false;
+        if (!m_pendingCommands.empty()) {
+            CommandQueueEntry& last = m_pendingCommands.back();
+            if (last.kind == kind && last.groupId == groupId && last.modeId == modeId && last.valueId == valueId
+                && last.cmd && last.cmd->channel() == cmd->channel()) {
+                last.cmd = std::move(cmd);
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            CommandQueueEntry entry;
+            entry.kind = kind;
+            entry.cmd = std::move(cmd);
+            entry.modeId = modeId;
+            entry.groupId = groupId;
+            entry.valueId = valueId;
+            m_pendingCommands.push_back(std::move(entry));
+        }
+    }
+    pumpCommandQueue();
+}
+
+void GlobalModel::pumpCommandQueue()
+{
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    if (m_closed) {
+        m_inFlight = 0;
+        m_pendingCommands.clear();
+        return;
+    }
+    if (m_inFlight.load() != 0 || m_pendingCommands.empty())
+        return;
+    std::shared_ptr<CommCmd> cmd = std::move(m_pendingCommands.front().cmd);
+    m_pendingCommands.pop_front();
+    ++m_inFlight;
+    m_sink->pushCommand(std::move(cmd));
+}
+
+std::vector<CommandQueueEntry> GlobalModel::pendingCommands() const
+{
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    return std::vector<CommandQueueEntry>(m_pendingCommands.begin(), m_pendingCommands.end());
+}
+
+void GlobalModel::enqueue(std::shared_ptr<CommCmd> cmd, bool front)
+{
+    queueCommand(std::move(cmd), front);
+}
+
+void GlobalModel::enqueueUnlessPending(std::shared_ptr<CommCmd> cmd, bool front)
+{
+    if (m_closed || !cmd)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        const CommCmdKind kind = cmd->kind();
+        // The command in flight is no longer on the list and does not count.
+        const bool pending = std::any_of(m_pendingCommands.begin(), m_pendingCommands.end(),
+                                         [kind](const CommandQueueEntry& e) {
+                                             return e.kind == CommandQueueEntry::Plain && e.cmd
+                                                 && e.cmd->kind() == kind;
+                                         });
+        if (pending)
+            return;
+    }
+    queueCommand(std::move(cmd), front);
+}
+
+// --- Results ---------------------------------------------------------------------
+
+bool GlobalModel::isCurrentToken(const CommCmd& cmd) const
+{
+    if (cmd.getToken() == m_commToken)
+        return true;
+    qDebug().nospace() << "m_commToken = " << m_commToken << "  getToken() = " << cmd.getToken();
+    return false;
+}
+
+void GlobalModel::infoBeginCommand(CommCmdTy ty, std::shared_ptr<CommCmd> cmd)
+{
+    Q_UNUSED(ty)
+    if (cmd)
+        isCurrentToken(*cmd);
+}
+
+void GlobalModel::infoResult(CommCmdResultTy ty, std::shared_ptr<CommCmd> cmd)
+{
+    if (!cmd || !isCurrentToken(*cmd))
+        return;
+    // The pump has emptied the list and zeroed the counter already.
+    if (m_closed)
+        return;
+    if (dispatchResult(ty, cmd) == ResultOutcome::Reposted)
+        return;
+    if (--m_inFlight < 0)
+        m_inFlight = 0;
+    pumpCommandQueue();
+}
+
+GlobalModel::ResultOutcome GlobalModel::repostInFlight(const std::shared_ptr<CommCmd>& cmd, int preDelayMs)
+{
+    if (preDelayMs > 0)
+        cmd->setPreDelayMs(preDelayMs);
+    m_sink->pushCommand(cmd);
+    return ResultOutcome::Reposted;
+}
+
+void GlobalModel::infoSerialUpdate(QStringList infos, QStringList portNames)
+{
+    emit serialInfoUpdated(infos, portNames);
+}
+
+// --- Connection ----------------------------------------------------------------------
+
+void GlobalModel::beginNewConnection()
+{
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    ++m_commToken;
+    m_inFlight = 0;
+    m_pendingCommands.clear();
+}
+
+std::vector<int> GlobalModel::sendChannelsForWindow(int channel)
+{
+    switch (channel) {
+    case 5:
+    case 6:
+    case 8:
+    case kMultiChannelMarker: {
+        std::vector<int> channels{channel, 5, 6};
+        std::sort(channels.begin(), channels.end());
+        channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+        return channels;
+    }
+    default:
+        return {channel};
+    }
+}
+
+void GlobalModel::openPort(int channel, const QString& portName, int baudRate)
+{
+    beginNewConnection();
+    if (!m_portName.isEmpty())
+        closeContext();
+    m_closed = false;
+    m_portName = portName;
+    for (int ch : sendChannelsForWindow(channel))
+        m_sendEnabled[ch] = true;
+    m_firstSyncAfterOpen = true;
+    enqueue(std::make_shared<OpenPortCommCmd>(channel, portName, baudRate, m_commToken, kOpenPortTimeoutMs));
+}
+
+void GlobalModel::closeContext()
+{
+    m_closed = true;
+    if (m_portName.isEmpty())
+        return;
+    std::vector<int> channels;
+    for (const auto& entry : m_modes)
+        channels.push_back(entry.first);
+    for (int ch : channels)
+        resetChannel(ch);
+    emit infoCurrentContextClosed();
+    m_portName.clear();
+}
+
+void GlobalModel::resetChannel(int channel)
+{
+    m_modes[channel].clear();
+    m_constraints[channel].clear();
+    m_eqGroupCount[channel] = 0;
+    m_eqGroupIds[channel].clear();
+    m_eqSegmentCounts[channel].clear();
+}
+
+// --- Transport switches ------------------------------------------------------------------
+
+void GlobalModel::setBluetoothSerial(bool on)
+{
+    m_sink->setBluetoothSerial(on);
+}
+
+void GlobalModel::setAsyncSerial(bool on)
+{
+    m_sink->setAsyncSerial(on);
+}
+
+void GlobalModel::setProxyMode(bool on)
+{
+    m_sink->setProxyMode(on);
+}
+
+bool GlobalModel::isBluetoothSerial() const
+{
+    return m_sink->isBluetoothSerial();
+}
+
+bool GlobalModel::isAsyncSerial() const
+{
+    return m_sink->isAsyncSerial();
+}
+
+bool GlobalModel::isProxyMode() const
+{
+    return m_sink->isProxyMode();
+}
+
+// --- Other -------------------------------------------------------------------------------
+
+void GlobalModel::startUpdateSerialInfo()
+{
+    if (m_serialThread)
+        m_serialThread->refresh();
+}
+
+void GlobalModel::registerDialog(QDialog* dialog)
+{
+    if (dialog && std::find(m_openDialogs.begin(), m_openDialogs.end(), dialog) == m_openDialogs.end())
+        m_openDialogs.push_back(dialog);
+}
+
+void GlobalModel::unregisterDialog(QDialog* dialog)
+{
+    m_openDialogs.erase(std::remove(m_openDialogs.begin(), m_openDialogs.end(), dialog), m_openDialogs.end());
+}
+
+void GlobalModel::closeAllDialogs()
+{
+    // accept() may make a dialog unregister itself; walk a copy.
+    const std::vector<QDialog*> dialogs = m_openDialogs;
+    for (QDialog* dialog : dialogs) {
+        // One dialog's accept may close and unregister another.
+        if (std::find(m_openDialogs.begin(), m_openDialogs.end(), dialog) != m_openDialogs.end())
+            dialog->accept();
+    }
+    m_openDialogs.clear();
+}

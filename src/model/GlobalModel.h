@@ -1,0 +1,348 @@
+#pragma once
+
+#include "comm/CommCmdResultTy.h"
+#include "comm/CommCmdTy.h"
+#include "model/CommandQueueEntry.h"
+#include "model/GroupConstraint.h"
+#include "model/MicDutInfo.h"
+#include "values/EQVer.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+enum class CommCmdKind : uint8_t;
+class CommCmd;
+class CommThread;
+class CommandSink;
+class ModeContext;
+class QDialog;
+class SerialThread;
+class Value;
+class ValueGroup;
+
+// The one controller of the process. Views reach the device only through it:
+// a request method builds one command and puts it on the pending list; the
+// list goes to the command sink one command at a time; every result comes back
+// through infoResult and becomes signals. It also holds the per-channel
+// configuration model, the connection token, and a few flags the panels read.
+// GUI thread only, except where a comment says otherwise.
+class GlobalModel : public QObject
+{
+    Q_OBJECT
+public:
+    // Production: creates the port-list thread and the command thread, starts
+    // the latter, and sends through it.
+    GlobalModel();
+    // Sends through the given sink; no threads are made (tests, tools).
+    explicit GlobalModel(std::unique_ptr<CommandSink> sink);
+    ~GlobalModel() override;
+
+    // Creates the process-wide controller; called once by main.
+    static void initGlobalModel();
+    static GlobalModel* instance();
+
+    // --- Queue -------------------------------------------------------------
+    void queueCommand(std::shared_ptr<CommCmd> cmd, bool front = false);
+    // Replaces the last pending entry when it is a group write of the same
+    // channel, group and mode word; otherwise appends.
+    void queueGroupWrite(std::shared_ptr<CommCmd> cmd, int groupId, int modeId);
+    // Replaces the last pending entry when it is a write of the same kind,
+    // channel, group, mode word and value id (or key); otherwise appends.
+    void queueValueWrite(std::shared_ptr<CommCmd> cmd, int groupId, int valueId, int modeId,
+                         CommandQueueEntry::Kind kind = CommandQueueEntry::ValueWrite);
+    // Hands the first pending command over when none is in flight.
+    void pumpCommandQueue();
+
+    // A copy of the pending list, first to go first.
+    std::vector<CommandQueueEntry> pendingCommands() const;
+    int inFlight() const { return m_inFlight.load(); }
+    int commToken() const { return m_commToken; }
+
+    // --- Connection (the steps that touch the token and the queue) -----------
+    void openPort(int channel, const QString& portName, int baudRate);
+    void closeContext();
+    void resetChannel(int channel);
+    // The frame channels whose values a window of this channel sends: the
+    // module panels send on channels fixed by their module (5 for the EQ
+    // configuration family, 6 for the effect modules), not on the window's.
+    static std::vector<int> sendChannelsForWindow(int channel);
+
+    // --- Value writes --------------------------------------------------------
+    void sendValue(int channel, ValueGroup* group);
+    void sendValueGroupChange(int channel, ValueGroup* group, const QByteArray& bytes);
+    void sendModeValues(int channel, ModeContext* mode);
+    void resendChannelValues(int channel);
+    void sendSingleValue(int channel, Value* value);
+    void sendRawGroupData(int channel, int groupId, int modeKey, const QByteArray& bytes);
+    void sendValueKeyed(int channel, ValueGroup* group, int key, const QByteArray& bytes);
+    void setSendEnabled(int channel, bool enabled);
+    // False while the channel's switch is off, while closed, or during a bulk
+    // change (resets, loads) that sends its result once at the end.
+    bool sendingAllowed(int channel) const;
+
+    // Holds back every value send while alive; nests. For bulk changes, so
+    // that single value changes are not sent one by one.
+    class SendSuppressor
+    {
+    public:
+        explicit SendSuppressor(GlobalModel* model) : m_model(model) { ++m_model->m_sendSuppressDepth; }
+        ~SendSuppressor() { --m_model->m_sendSuppressDepth; }
+        SendSuppressor(const SendSuppressor&) = delete;
+        SendSuppressor& operator=(const SendSuppressor&) = delete;
+
+    private:
+        GlobalModel* m_model;
+    };
+
+    // --- Value resets ----------------------------------------------------------
+    void resetValues(int channel, ValueGroup* group, const std::vector<Value*>& values);
+    void resetValueGroup(int channel, ValueGroup* group);
+    void resetMode(int channel, ModeContext* mode);
+    void resetCurrentMode(int channel);
+    void resetAllModes(int channel);
+
+    // --- Lookups ---------------------------------------------------------------
+    std::shared_ptr<ModeContext> currentModeContext(int channel);
+    std::shared_ptr<ModeContext> findModeBySeq(int channel, int seq);
+    int eqGroupSegmentCount(int channel, int groupId) const;
+
+    // --- Device requests -------------------------------------------------------
+    void fireChangeMode(int channel, int mode);
+    void reapplyCurrentMode(int channel);
+    void fireQueryVersion(int channel);
+    void fireQueryEQGroupCount(int channel);
+    void fireQueryEQGroupRange(int channel);
+    void fireEQQueryValidPoints(int channel);
+    void fireQueryModeCount(int channel);
+    void fireQueryModeName(int channel);
+    void fireQueryModeSeqNumber(int channel);
+    void fireQueryModeEnableGroupCount(int channel);
+    void fireQueryModeEnableGroupRange(int channel);
+    void fireQueryPasswordRequired(int channel, int tag);
+    void fireQueryPasswordValid(int channel, int tag, const QString& password);
+    void fireQueryFileSize(int channel, int fileId);
+    void fireQueryFileContent(int channel);
+    void fireWriteFileSize(int channel, int fileId, std::shared_ptr<QByteArray> content);
+    void fireWriteFileContent(int channel, int fileId, std::shared_ptr<QByteArray> content, int offset,
+                              int length);
+    void writeDeviceConfigFile(int channel, std::shared_ptr<QByteArray> content);
+    void clearDeviceConfigFile(int channel);
+    void firePrepareWriteFile(int channel, int fileId, std::shared_ptr<QByteArray> content);
+    void fireReadFlashAddrRange(int channel, int fileId, int address, int maxChunk, int rangeStart,
+                                int rangeLength, int fileAddress, std::shared_ptr<QByteArray> content,
+                                std::shared_ptr<QByteArray> rangeContent);
+    void fireEraseFlashAddrRange(int channel, int fileId, int rangeStart, int rangeLength,
+                                 std::shared_ptr<QByteArray> rangeContent, const QString& backupFile);
+    void fireWriteFlashAddrRange(int channel, int fileId, int address, int maxChunk, int rangeStart,
+                                 std::shared_ptr<QByteArray> rangeContent, const QString& backupFile);
+    void fireQueryRecordCount(int channel);
+    void fireQueryRecordPackageLength(int channel, int index);
+    void fireStartRecord(int channel, int index);
+    void fireStopRecord(int channel, int index);
+    void fireIoTestSetLevel(int channel, int port, int bit, int level);
+    void fireMicDutQueryInfo(int channel);
+    void fireMicDutSetGain(int channel, int gain);
+    void fireMicDutSetDacGain(int channel, int gain);
+    void fireMicDutSetSampleRate(int channel, int rate);
+    void fireMicDutMicSel(int channel, bool select, int mic);
+    void fireMicDutStart(int channel);
+    void fireMicDutStop(int channel);
+    void fireMicDutStartScan(int channel);
+    void fireMicDutStopScan(int channel);
+    void fireTouchDbgGetAnaVolCfg(int channel, int word);
+    void fireQueryResend(int channel);
+    void fireQuerySysInfo(int channel);
+    void fireReOpenPort();
+    void fireResyncStart(int channel);
+    void fireResyncFinished(int channel);
+    void fireNoop(int channel);
+
+    // --- Transport switches (forwarded to the command thread) -------------------
+    void setBluetoothSerial(bool on);
+    void setAsyncSerial(bool on);
+    void setProxyMode(bool on);
+    bool isBluetoothSerial() const;
+    bool isAsyncSerial() const;
+    bool isProxyMode() const;
+
+    // --- Other -------------------------------------------------------------------
+    void setSkipDeviceConfigRead(bool skip) { m_skipDeviceConfigRead = skip; }
+    bool skipDeviceConfigRead() const { return m_skipDeviceConfigRead; }
+    void setLastDirectory(const QString& dir) { m_lastDirectory = dir; }
+    QString lastDirectory() const { return m_lastDirectory; }
+    void setSaveDirectory(const QString& dir) { m_saveDirectory = dir; }
+    QString saveDirectory() const { return m_saveDirectory; }
+    void setCurrentChannel(int channel) { m_currentChannel = channel; }
+    int currentChannel() const { return m_currentChannel; }
+    bool closed() const { return m_closed; }
+    bool firstSyncAfterOpen() const { return m_firstSyncAfterOpen; }
+    void setFirstSyncAfterOpen(bool on) { m_firstSyncAfterOpen = on; }
+    void startUpdateSerialInfo();
+
+    // Per-channel model. Looking up a channel without an entry inserts an empty one.
+    std::map<int, EQVer>& versions() { return m_versions; }
+    std::map<int, QString>& sdkNames() { return m_sdkNames; }
+    const std::vector<std::shared_ptr<ModeContext>>& modes(int channel) { return m_modes[channel]; }
+    const std::vector<int>& eqGroupIds(int channel) { return m_eqGroupIds[channel]; }
+    const std::vector<GroupConstraint>& constraints(int channel) { return m_constraints[channel]; }
+    int currentMode(int channel) { return m_currentMode[channel]; }
+    const MicDutInfo& micDutInfo() const { return m_micDutInfo; }
+
+    // Flags the panels read to choose variants; set by the configuration code.
+    bool sdkIsZq33nV0711() const { return m_sdkIsZq33nV0711; }
+    bool sdkIsZq32n() const { return m_sdkIsZq32n; }
+    bool micEffectVersion() const { return m_micEffectVersion; }
+    bool saveDisabledEQPoints() const { return m_saveDisabledEqPointData; }
+    void setSaveDisabledEQPoints(bool on) { m_saveDisabledEqPointData = on; }
+
+    // --- Open edit dialogs (not owned) ----------------------------------------------
+    void registerDialog(QDialog* dialog);
+    void unregisterDialog(QDialog* dialog);
+    void closeAllDialogs();
+
+public slots:
+    void infoBeginCommand(CommCmdTy ty, std::shared_ptr<CommCmd> cmd);
+    void infoResult(CommCmdResultTy ty, std::shared_ptr<CommCmd> cmd);
+    void infoSerialUpdate(QStringList infos, QStringList portNames);
+
+signals:
+    void serialInfoUpdated(QStringList infos, QStringList portNames);
+    void infoInitialQueryFinished(int channel);
+    void infoRequiredPassword(int channel, int tag);
+    void infoInvalidPassword(int channel);
+    void infoInitialSyncFinished(int channel);
+    void infoCommandFailed(QString msg);
+    void infoCommandSuccessed(QString msg);
+    void infoCommandSuccessedNoLog(QString msg);
+    void infoLog(QString msg);
+    void infoModeChanged(int channel, int mode);
+    void infoCurrentContextClosed();
+    void infoAskForResend(int channel);
+    void infoResendFinished(int channel);
+    void infoDeviceOffline(int channel);
+    void infoResendReady(int channel);
+    void infoDeviceOnline(int channel);
+    void infoDescFile(int channel, int fileId, QByteArray buf);
+    void infoMicDutQueryInfo(int channel);
+    void infoWriteFileContent(int channel, int fileId, int totalSize, int fileOffset);
+    void infoWriteFileFailed(int channel, int fileId, QString msg);
+    void infoWriteFileFinished(int channel, int fileId);
+    void infoClearFileFinished(int channel, int fileId);
+    void infoFailedWriteFileContent(int channel, int fileId, int offset, int size);
+    void infoQueryRecordCount(int channel, int count, std::vector<int> recordPackageLengths);
+    void feedLogData(std::shared_ptr<QByteArray> logData);
+    void feedRawData(int rawId, std::shared_ptr<QByteArray> data);
+    void infoConfigFileRead(int channel, int fileId, QByteArray buf);
+    void sysInfoUpdate(QByteArray qbaInfo);
+    void sysInfoNotSupported();
+    void touchDebugAnaCfg(QByteArray qbaData);
+    void touchDebugAnaCfgNotSupported();
+    void feedRemoteKeyPress(int channel, int key);
+    void infoResyncStart(int channel);
+    void infoResyncFinished(int channel);
+    void infoResyncFinishedFailed(int channel);
+
+protected:
+    enum class ResultOutcome {
+        Completed, // the slot is released and the next command goes out
+        Reposted,  // the same command went back to the sink and stays in flight
+    };
+
+    // Turns one result of the current connection into signals and next steps.
+    // Called by infoResult after the token and closed checks; the in-flight
+    // slot is released afterwards unless the command was re-posted.
+    ResultOutcome dispatchResult(CommCmdResultTy ty, const std::shared_ptr<CommCmd>& cmd);
+    // Hands the command in flight straight back to the sink (it keeps the slot).
+    ResultOutcome repostInFlight(const std::shared_ptr<CommCmd>& cmd, int preDelayMs = 0);
+    // False (with the stale-token debug line) for a command of an older connection.
+    bool isCurrentToken(const CommCmd& cmd) const;
+    // New connection token; in-flight counter and pending list cleared with it.
+    void beginNewConnection();
+
+    // Time-out and post-reply pause the controller gives a kind.
+    static int timeoutFor(CommCmdKind kind);
+    int postDelayFor(CommCmdKind kind) const;
+    // Appends (or, with front, prepends) a plain entry unless closed, then pumps.
+    void enqueue(std::shared_ptr<CommCmd> cmd, bool front = false);
+    // As enqueue, unless a plain entry of the same kind is already pending.
+    void enqueueUnlessPending(std::shared_ptr<CommCmd> cmd, bool front = false);
+    // The group write of a group of the given mode on channel (the mode word is
+    // the sequence number on the audio-toolkit channel).
+    void queueGroupImage(int channel, ValueGroup* group, const QByteArray& bytes, bool keyed, int key);
+    std::shared_ptr<CommCmd> makeSendBuffer(int channel, int word0, int word1, const QByteArray& data) const;
+
+    static constexpr int kAudioToolkitChannel = 17;
+
+    // Fields, in the order the controller documents them.
+    SerialThread* m_serialThread = nullptr;
+    CommThread* m_commThread = nullptr;
+    QString m_portName;
+    int m_commToken = 0;
+    int m_postDelayMs = 100;
+    std::map<int, int> m_fileIdReading;
+    std::map<int, int> m_fileSize;
+    std::map<int, int> m_fileBytesRead;
+    std::map<int, bool> m_sendEnabled;
+    bool m_initialSyncPending = false;
+    std::map<int, QByteArray> m_fileContent;
+    std::map<int, EQVer> m_versions;
+    std::map<int, QString> m_sdkNames;
+    std::map<int, int> m_eqGroupIdsRead;
+    std::map<int, int> m_eqGroupCount;
+    std::map<int, std::vector<int>> m_eqGroupIds;
+    std::map<int, unsigned> m_validPointsIndex;
+    std::map<int, std::map<int, int>> m_eqSegmentCounts;
+    std::map<int, int> m_modeCount;
+    std::map<int, int> m_queryModeIndex;
+    std::map<int, std::vector<int>> m_queryModeGroupIds;
+    std::map<int, int> m_queryModeGroupCount;
+    std::map<int, int> m_queryModeGroupIdsRead;
+    std::map<int, QString> m_queryModeName;
+    std::map<int, int> m_queryModeSeq;
+    std::map<int, std::vector<std::shared_ptr<ModeContext>>> m_modes;
+    std::map<int, std::vector<GroupConstraint>> m_constraints;
+    std::map<int, int> m_currentMode;
+    mutable std::mutex m_queueMutex;
+    std::list<CommandQueueEntry> m_pendingCommands;
+    std::atomic<int> m_inFlight{0};
+    int m_currentChannel = 0;
+    QString m_lastDirectory;
+    bool m_closed = true;
+    bool m_deviceOffline = false;
+    int m_resendFailures = 0;
+    bool m_reopenAllowed = true;
+    int m_recordCount = 0;
+    int m_recordIndex = 0;
+    bool m_firstSyncAfterOpen = true;
+    std::vector<int> m_recordPackageLengths;
+    bool m_skipDeviceConfigRead = false;
+    std::vector<QDialog*> m_openDialogs;
+    QString m_saveDirectory;
+    MicDutInfo m_micDutInfo;
+    std::map<QString, QString> m_reverseTranslations;
+    bool m_sdkIsZq33nV0711 = false;
+    bool m_sdkIsZq32n = false;
+    bool m_micEffectVersion = false;
+    bool m_saveDisabledEqPointData = false;
+
+    // Depth of live SendSuppressors.
+    int m_sendSuppressDepth = 0;
+    // Backup file of the flash write running on a channel; the write commands
+    // do not carry it, and the last chunk's result removes the file.
+    std::map<int, QString> m_flashBackupFile;
+
+private:
+    void connectThreads();
+
+    std::unique_ptr<CommandSink> m_sink;
+};
