@@ -31,6 +31,7 @@ struct DeviceCore
     QVector<RecordedRequest> requests;
     QStringList rejected;           // why each dropped frame was dropped
     bool answerBadFramesWithEr = false;
+    bool replayResentFrames = false; // a repeat of the last request (same seq and bytes) gets the cached reply
     int slaveFd = -1;               // the kept slave end of the pty, for the baud read-back
     QElapsedTimer clock;
 

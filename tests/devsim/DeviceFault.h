@@ -12,6 +12,7 @@ struct DeviceFault
 {
     enum class Kind {
         NoReply,        // the request is lost: not executed, nothing sent
+        ReplyLost,      // executed, but the reply is lost
         LateReply,      // executed; the reply leaves after delayMs
         WrongSeqFirst,  // a copy with sequence number + 1 goes out before the right reply
         BadChecksum,    // reply CRC damaged (sync and async)

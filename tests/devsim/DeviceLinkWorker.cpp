@@ -249,9 +249,12 @@ void DeviceLinkWorker::handleRequest(const DeviceRequest& request)
 
         faults = m_core->takeFaults(request.payload);
         bool replaced = false;
+        bool replyLost = false;
         for (const DeviceFault& f : faults) {
             if (f.kind == DeviceFault::Kind::NoReply)
                 lost = true;
+            if (f.kind == DeviceFault::Kind::ReplyLost)
+                replyLost = true;
             if (replaced)
                 continue;
             replaced = true;
@@ -266,8 +269,18 @@ void DeviceLinkWorker::handleRequest(const DeviceRequest& request)
         }
         if (lost)
             return;
-        if (!replaced)
+        const bool resent = m_core->replayResentFrames && m_haveLast && m_lastRequest.seq == request.seq
+                            && m_lastRequest.channel == request.channel && m_lastRequest.payload == request.payload;
+        if (!replaced && resent) {
+            data = m_lastAnswer;
+        } else if (!replaced) {
             data = m_core->state.execute(request.channel, request.payload);
+            m_haveLast = true;
+            m_lastRequest = request;
+            m_lastAnswer = data;
+        }
+        if (replyLost)
+            return;
     }
     if (data.size() > m_framing.maxData())
         data = DeviceState::er();

@@ -72,6 +72,9 @@ private:
     QByteArray m_rx;
     QByteArray m_tx;
     QByteArray m_held;       // replies merged into the next write
+    bool m_haveLast = false; // the last executed request and its answer, for replaying re-sends
+    DeviceRequest m_lastRequest;
+    QByteArray m_lastAnswer;
 
     QLocalServer* m_server = nullptr;
     QHash<QLocalSocket*, QByteArray> m_clients;

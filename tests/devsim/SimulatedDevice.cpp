@@ -218,6 +218,12 @@ void SimulatedDevice::setAnswerBadFramesWithEr(bool on)
     m_core->answerBadFramesWithEr = on;
 }
 
+void SimulatedDevice::setReplayResentFrames(bool on)
+{
+    QMutexLocker lock(&m_core->mutex);
+    m_core->replayResentFrames = on;
+}
+
 void SimulatedDevice::setBabble(bool on, const QByteArray& pattern, int intervalMs)
 {
     const QByteArray bytes = pattern.isEmpty() ? QByteArray("\x00\x55\xAA\xFF", 4) : pattern;
@@ -374,6 +380,12 @@ QStringList SimulatedDevice::rejectedFrames() const
 bool SimulatedDevice::waitForRejected(int count, int timeoutMs) const
 {
     return waitUntil([this, count] { return m_core->rejected.size() >= count; }, timeoutMs);
+}
+
+bool SimulatedDevice::waitFor(const std::function<bool(const DeviceState&, const QVector<RecordedRequest>&)>& done,
+                              int timeoutMs) const
+{
+    return waitUntil([this, &done] { return done(m_core->state, m_core->requests); }, timeoutMs);
 }
 
 } // namespace devsim

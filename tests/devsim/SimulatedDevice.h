@@ -68,6 +68,9 @@ public:
     QVector<DeviceFault> pendingFaults() const;
     // Answer a request whose CRC failed with "ER" instead of silence.
     void setAnswerBadFramesWithEr(bool on);
+    // A re-sent frame (same sequence number, channel and bytes as the last request) gets the
+    // last reply again without being carried out twice. Off: every frame is carried out.
+    void setReplayResentFrames(bool on);
     // Write `pattern` (default 00 55 AA FF) every intervalMs until switched off.
     void setBabble(bool on, const QByteArray& pattern = QByteArray(), int intervalMs = 5);
     // A keep-alive ping packet every intervalMs (async and Bluetooth channel 2, proxy kind 3).
@@ -104,6 +107,9 @@ public:
     bool waitForRequests(int count, int timeoutMs) const;
     QStringList rejectedFrames() const;
     bool waitForRejected(int count, int timeoutMs) const;
+    // Waits until the predicate holds over the state and the recorded requests.
+    bool waitFor(const std::function<bool(const DeviceState&, const QVector<RecordedRequest>&)>& done,
+                 int timeoutMs) const;
 
 private:
     // Runs fn on the link thread and waits for it (bounded).

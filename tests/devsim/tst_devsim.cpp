@@ -141,6 +141,8 @@ private slots:
     void replyFaults_data();
     void replyFaults();
     void noReplyLosesOnlyTheNextRequest();
+    void lostReplyStillCarriesTheRequestOut();
+    void resentFrameCanBeAnsweredFromTheLastReply();
     void lateReplyArrivesAfterTheDelay();
     void wrongSequenceComesBeforeTheRightOne();
     void splitReplyArrivesInPieces();
@@ -532,6 +534,41 @@ void TestDevsim::noReplyLosesOnlyTheNextRequest()
     // A re-send with the same bytes gets its answer.
     QCOMPARE(exchange(io.get(), hex(kAsyncModeChange0Seq9), 10).toHex(' '), hex(kAsyncOkSeq9).toHex(' '));
     QCOMPARE(dev.requests().size(), 2);
+}
+
+void TestDevsim::lostReplyStillCarriesTheRequestOut()
+{
+    SimulatedDevice dev(Transport::Bluetooth);
+    QVERIFY(dev.start());
+    dev.injectFault(DeviceFault::make(Kind::ReplyLost));
+    auto io = openClient(dev);
+    QVERIFY(io);
+    QVERIFY(sendAll(io.get(), hex("09 06 01 0E 00 00 00 01 00 00 00")));
+    QVERIFY(dev.waitFor([](const devsim::DeviceState& s, const QVector<devsim::RecordedRequest>&) {
+        return s.channelCopy(6).modeChanges == QVector<quint32>{1};
+    }, 2000));
+    QCOMPARE(readFor(io.get(), 200), QByteArray());
+}
+
+void TestDevsim::resentFrameCanBeAnsweredFromTheLastReply()
+{
+    SimulatedDevice dev(Transport::Bluetooth);
+    QVERIFY(dev.start());
+    auto io = openClient(dev);
+    QVERIFY(io);
+    // A group write of 0x1001 in mode 0, sent twice with the same sequence number.
+    const QByteArray write = hex("0B 06 05 01 10 00 00 00 00 00 00 AA BB");
+    const QByteArray ok = hex("04 00 05 4F 4B");
+    QCOMPARE(exchange(io.get(), write, ok.size()), ok);
+    QCOMPARE(exchange(io.get(), write, ok.size()), ok);
+    QCOMPARE(dev.channelState(6).writeLog.size(), 2);
+    dev.setReplayResentFrames(true);
+    QCOMPARE(exchange(io.get(), write, ok.size()), ok);
+    QCOMPARE(dev.channelState(6).writeLog.size(), 2);
+    // Another sequence number is a new request.
+    QCOMPARE(exchange(io.get(), hex("0B 06 06 01 10 00 00 00 00 00 00 AA BB"), ok.size()), hex("04 00 06 4F 4B"));
+    QCOMPARE(dev.channelState(6).writeLog.size(), 3);
+    QCOMPARE(dev.requests().size(), 4);
 }
 
 void TestDevsim::lateReplyArrivesAfterTheDelay()
