@@ -17,28 +17,16 @@ bool ConfigBlockWriter::fail(const QString& error)
     return false;
 }
 
-bool ConfigBlockWriter::count8(int value, const QString& what)
+bool ConfigBlockWriter::refuse(const QString& what, int value, int bits)
 {
-    if (value < 0 || value > ConfigLimit::MaxCount8)
-        return fail(QStringLiteral("%1: %2 does not fit in 8 bits (at most %3)").arg(what).arg(value).arg(ConfigLimit::MaxCount8));
-    m_w.u8(uint8_t(value));
-    return true;
+    return fail(QStringLiteral("%1: %2 does not fit in %3 bits").arg(what).arg(value).arg(bits));
 }
 
-bool ConfigBlockWriter::field16(int value, const QString& what)
+bool ConfigBlockWriter::blockTooLong(const QString& what, int length)
 {
-    if (value < 0 || value > ConfigLimit::MaxField16)
-        return fail(QStringLiteral("%1: %2 does not fit in 16 bits").arg(what).arg(value));
-    m_w.u16(uint16_t(value));
-    return true;
-}
-
-bool ConfigBlockWriter::offset16(int offset, const QString& what)
-{
-    if (offset < 0 || offset > ConfigLimit::MaxField16)
-        return fail(QStringLiteral("%1: offset %2 lies beyond 64 KiB").arg(what).arg(offset));
-    m_w.u16(uint16_t(offset));
-    return true;
+    if (length > ConfigLimit::MaxField16)
+        return fail(QStringLiteral("%1: %2 bytes of content, a block holds at most %3").arg(what).arg(length).arg(ConfigLimit::MaxField16));
+    return fail(QStringLiteral("%1: length field lies outside the image").arg(what));
 }
 
 bool ConfigBlockWriter::patch16(int at, int value, const QString& what)
@@ -58,14 +46,6 @@ int ConfigBlockWriter::beginBlock(uint16_t tag)
     return lengthField;
 }
 
-bool ConfigBlockWriter::endBlock(int lengthField, const QString& what)
-{
-    const int length = pos() - lengthField - 2;
-    if (length > ConfigLimit::MaxField16)
-        return fail(QStringLiteral("%1: %2 bytes of content, a block holds at most %3").arg(what).arg(length).arg(ConfigLimit::MaxField16));
-    return patch16(lengthField, length, what);
-}
-
 bool ConfigBlockWriter::block(uint16_t tag, const QByteArray& content, const QString& what)
 {
     const int lengthField = beginBlock(tag);
@@ -75,13 +55,15 @@ bool ConfigBlockWriter::block(uint16_t tag, const QByteArray& content, const QSt
 
 int ConfigBlockWriter::item(int groupId, const QByteArray& image)
 {
-    const QString what = QStringLiteral("group %1").arg(ConfigBlockReader::tagText(groupId));
     if (groupId < 0 || groupId > ConfigLimit::MaxField16) {
         fail(QStringLiteral("group id %1 does not fit in 16 bits").arg(groupId));
         return -1;
     }
     if (image.size() > ConfigLimit::MaxField16) {
-        fail(QStringLiteral("%1: image of %2 bytes, an item holds at most %3").arg(what).arg(image.size()).arg(ConfigLimit::MaxField16));
+        fail(QStringLiteral("group %1: image of %2 bytes, an item holds at most %3")
+                 .arg(ConfigBlockReader::tagText(groupId))
+                 .arg(image.size())
+                 .arg(ConfigLimit::MaxField16));
         return -1;
     }
     const int offset = pos();

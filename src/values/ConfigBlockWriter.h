@@ -30,17 +30,49 @@ public:
     void bytes(const QByteArray& b) { m_w.bytes(b); }
     void zeros(int n) { m_w.fill(0, n); }
 
-    // Checked fields: what names the field in the error.
-    bool count8(int value, const QString& what);
-    bool field16(int value, const QString& what);
+    // Checked fields. what names the field in the error: a QString, or a callable giving
+    // one, so that the text is only built when a value is refused.
+    template<typename What>
+    bool count8(int value, const What& what)
+    {
+        if (value >= 0 && value <= ConfigLimit::MaxCount8) {
+            m_w.u8(uint8_t(value));
+            return true;
+        }
+        return refuse(text(what), value, 8);
+    }
+    template<typename What>
+    bool field16(int value, const What& what)
+    {
+        if (value >= 0 && value <= ConfigLimit::MaxField16) {
+            m_w.u16(uint16_t(value));
+            return true;
+        }
+        return refuse(text(what), value, 16);
+    }
     // An absolute image offset, which must lie below 64 KiB.
-    bool offset16(int offset, const QString& what);
+    template<typename What>
+    bool offset16(int offset, const What& what)
+    {
+        if (offset >= 0 && offset <= ConfigLimit::MaxField16) {
+            m_w.u16(uint16_t(offset));
+            return true;
+        }
+        return fail(QStringLiteral("%1: offset %2 lies beyond 64 KiB").arg(text(what)).arg(offset));
+    }
     bool patch16(int at, int value, const QString& what);
 
     // Tag and a length placeholder; returns the position of the length field.
     int beginBlock(uint16_t tag);
     // Patches the length of the block begun at lengthField: the bytes written since it.
-    bool endBlock(int lengthField, const QString& what);
+    template<typename What>
+    bool endBlock(int lengthField, const What& what)
+    {
+        const int length = pos() - lengthField - 2;
+        if (length <= ConfigLimit::MaxField16 && m_w.patchU16(lengthField - m_base, uint16_t(length)))
+            return true;
+        return blockTooLong(text(what), length);
+    }
     bool block(uint16_t tag, const QByteArray& content, const QString& what);
 
     // CRC, group id, n, image; returns the offset of the CRC field (-1 when refused).
@@ -52,6 +84,15 @@ public:
     static QByteArray nameBytes(const QString& name);
 
 private:
+    static const QString& text(const QString& what) { return what; }
+    template<typename F>
+    static QString text(const F& what)
+    {
+        return what();
+    }
+    bool refuse(const QString& what, int value, int bits);
+    bool blockTooLong(const QString& what, int length);
+
     QByteArray* m_out;
     ByteWriter m_w;
     int m_base = 0;

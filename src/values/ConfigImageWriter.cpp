@@ -144,8 +144,8 @@ bool ConfigImageWriter::write(const ConfigImage& image, QByteArray* out, QString
         int listOffset = w.pos() + 6 * k;
         for (const CaseGroup& c : cases) {
             w.u16(uint16_t(c.mode->seq));
-            w.field16(c.group->id, groupText(*c.mode, *c.group));
-            w.offset16(listOffset, QStringLiteral("case list of %1").arg(groupText(*c.mode, *c.group)));
+            w.field16(c.group->id, [&] { return groupText(*c.mode, *c.group); });
+            w.offset16(listOffset, [&] { return QStringLiteral("case list of %1").arg(groupText(*c.mode, *c.group)); });
             const int size = 1 + 2 * int(c.group->cases.size());
             listOffset += size;
             listsSize += size;
@@ -163,7 +163,7 @@ bool ConfigImageWriter::write(const ConfigImage& image, QByteArray* out, QString
         const int lengthField = w.beginBlock(uint16_t(mode.seq));
         for (const ConfigImageGroup& group : mode.groups)
             itemAt[size_t(i)].push_back(w.item(group.id, group.image));
-        w.endBlock(lengthField, QStringLiteral("block of %1").arg(modeText(mode)));
+        w.endBlock(lengthField, [&] { return QStringLiteral("block of %1").arg(modeText(mode)); });
     }
     if (!finish(w, error))
         return false;
@@ -176,16 +176,16 @@ bool ConfigImageWriter::write(const ConfigImage& image, QByteArray* out, QString
     for (int i = 0; i < m; ++i) {
         const ConfigImageMode& mode = image.modes[size_t(i)];
         t.u16(uint16_t(mode.seq));
-        t.offset16(listOffset, QStringLiteral("group list of %1").arg(modeText(mode)));
-        t.offset16(blockAt[size_t(i)], QStringLiteral("block of %1").arg(modeText(mode)));
+        t.offset16(listOffset, [&] { return QStringLiteral("group list of %1").arg(modeText(mode)); });
+        t.offset16(blockAt[size_t(i)], [&] { return QStringLiteral("block of %1").arg(modeText(mode)); });
         listOffset += 1 + 4 * int(mode.groups.size());
     }
     for (int i = 0; i < m; ++i) {
         const ConfigImageMode& mode = image.modes[size_t(i)];
-        t.count8(int(mode.groups.size()), QStringLiteral("groups of %1").arg(modeText(mode)));
+        t.count8(int(mode.groups.size()), [&] { return QStringLiteral("groups of %1").arg(modeText(mode)); });
         for (size_t j = 0; j < mode.groups.size(); ++j) {
-            t.field16(mode.groups[j].id, groupText(mode, mode.groups[j]));
-            t.offset16(itemAt[size_t(i)][j], QStringLiteral("item of %1").arg(groupText(mode, mode.groups[j])));
+            t.field16(mode.groups[j].id, [&] { return groupText(mode, mode.groups[j]); });
+            t.offset16(itemAt[size_t(i)][j], [&] { return QStringLiteral("item of %1").arg(groupText(mode, mode.groups[j])); });
         }
     }
     t.endBlock(tableLength, QStringLiteral("mode table"));
@@ -241,7 +241,7 @@ bool ConfigImageWriter::writeSection(const ConfigImage& image, QByteArray* out, 
         for (const ConfigImageGroup& group : mode.groups) {
             if (group.extra.isEmpty())
                 continue;
-            const QString what = QStringLiteral("extra data of %1").arg(groupText(mode, group));
+            const auto what = [&] { return QStringLiteral("extra data of %1").arg(groupText(mode, group)); };
             const int lengthField = w.beginBlock(ConfigTag::ExtraData);
             w.field16(mode.seq, what);
             w.field16(group.id, what);

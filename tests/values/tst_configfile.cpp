@@ -1,13 +1,36 @@
+#include "platform/ScriptedPrompt.h"
 #include "values/ConfigBlockReader.h"
 #include "values/ConfigBlockWriter.h"
+#include "values/ConfigFile.h"
+#include "values/ConfigFileLoaderActions.h"
 #include "values/ConfigImage.h"
 #include "values/ConfigImageParser.h"
 #include "values/ConfigImageWriter.h"
+#include "values/EQVer.h"
+#include "values/IntValue.h"
+#include "values/ModeContext.h"
+#include "values/ValueGroup.h"
+#include "values/ValueRegistry.h"
 
 #include <QBuffer>
 #include <QtTest>
 
 namespace {
+
+// qUncompress warns about every corrupt stream it is given; these tests give it many.
+void quietHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+class QuietWarnings
+{
+public:
+    QuietWarnings() : m_previous(qInstallMessageHandler(quietHandler)) {}
+    ~QuietWarnings() { qInstallMessageHandler(m_previous); }
+    QuietWarnings(const QuietWarnings&) = delete;
+    QuietWarnings& operator=(const QuietWarnings&) = delete;
+
+private:
+    QtMessageHandler m_previous;
+};
 
 QByteArray hex(const char* text)
 {
@@ -144,6 +167,21 @@ private slots:
     void emptyAndCorruptSectionsAreToldApart();
     void everyTruncationFailsUnlessItEndsOnABlock();
     void everyByteFlipIsCaughtWhereACrcOrFrameCoversIt();
+
+    // --- ConfigFile over modes and groups ---
+    void roundTripRestoresEverything_data();
+    void roundTripRestoresEverything();
+    void writerWarnsOnceForADuplicatedGroupAndWritesBoth();
+    void writerRefusalGivesNoBufferAndAReason();
+    void readerVectors_data();
+    void readerVectors();
+    void wrongPasswordChangesNothing_data();
+    void wrongPasswordChangesNothing();
+    void corruptImageNeverAsksOrChanges();
+    void checkThenApplyLeavesRoomToClearTheModes();
+    void refusedGraphFailsTheRead();
+    void passwordsMatchWholeTextsOnly_data();
+    void passwordsMatchWholeTextsOnly();
 };
 
 void TestConfigFile::writerMatchesWorkedExample()
@@ -521,6 +559,7 @@ void TestConfigFile::emptyAndCorruptSectionsAreToldApart()
     QFETCH(QString, error);
     QByteArray plain = "stale";
     QString message;
+    const QuietWarnings quiet;
     const bool ok = ConfigImageParser::uncompress(compressed, &plain, &message);
     QCOMPARE(ok, error.isEmpty());
     QVERIFY(plain.isEmpty());
@@ -531,7 +570,8 @@ void TestConfigFile::emptyAndCorruptSectionsAreToldApart()
     ConfigImageContent content;
     const QByteArray length(1, char(compressed.size()));
     const QByteArray image = hex("0201000002 FAFF") + length + QByteArray(1, '\0') + compressed;
-    QCOMPARE(ConfigImageParser::parse(image, &content, &message), error.isEmpty());
+    const bool parsed = ConfigImageParser::parse(image, &content, &message);
+    QCOMPARE(parsed, error.isEmpty());
 }
 
 namespace {
@@ -545,32 +585,27 @@ bool coveredByCheck(int pos, int size)
     return (pos >= 42 && pos < 50) || (pos >= 79 && pos < size);
 }
 const int kCaseLengthFields[] = {7, 8, 23, 24, 40, 41, 52, 53, 66, 67, 77, 78};
-
-void quietHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
 } // namespace
 
 void TestConfigFile::everyTruncationFailsUnlessItEndsOnABlock()
 {
     const QByteArray bytes = writeImage(exampleCases(false));
     QCOMPARE(bytes.mid(75, 2), hex("FAFF"));
-    const QtMessageHandler previous = qInstallMessageHandler(quietHandler);
+    const QuietWarnings quiet;
     for (int length = 0; length < bytes.size(); ++length) {
         ConfigImageContent content;
         QString error;
         const bool ok = ConfigImageParser::parse(bytes.left(length), &content, &error);
         const bool boundary = std::find(std::begin(kCaseBoundaries), std::end(kCaseBoundaries), length) != std::end(kCaseBoundaries);
-        if (ok != boundary) {
-            qInstallMessageHandler(previous);
+        if (ok != boundary)
             QFAIL(qPrintable(QStringLiteral("length %1: %2").arg(length).arg(ok ? "accepted" : error)));
-        }
     }
-    qInstallMessageHandler(previous);
 }
 
 void TestConfigFile::everyByteFlipIsCaughtWhereACrcOrFrameCoversIt()
 {
     const QByteArray bytes = writeImage(exampleCases(false));
-    const QtMessageHandler previous = qInstallMessageHandler(quietHandler);
+    const QuietWarnings quiet;
     QStringList missed;
     for (int pos = 0; pos < bytes.size(); ++pos) {
         for (const uint8_t flip : {uint8_t(0xFF), uint8_t(0x01), uint8_t(0x80), uint8_t(0x10)}) {
@@ -603,8 +638,401 @@ void TestConfigFile::everyByteFlipIsCaughtWhereACrcOrFrameCoversIt()
         QString error;
         ConfigImageParser::parse(damaged, &content, &error);
     }
-    qInstallMessageHandler(previous);
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char(' '))));
+}
+
+// --- ConfigFile over modes and groups ---
+
+namespace {
+
+// The groups a mode's graph creates: 0x1001 (two 16-bit values, the second signed, and
+// extra data) in every
+// mode; 0x2001 (one 32-bit value) in modes with an even sequence number.
+void buildGroups(ModeContext* mode)
+{
+    ValueRegistry* r = mode->registry();
+    ValueGroup* first = createValueGroup(r, 0x1001);
+    IntValue* level = createIntValue(r, 0);
+    level->setSigned(true);
+    first->addValue(createIntValue(r, 0), 2)->addValue(level, 2);
+    auto extra = std::make_shared<QByteArray>();
+    first->setExtraCodec([extra](ValueGroup*, QByteArray& out) { out = *extra; },
+                         [extra](ValueGroup*, const QByteArray& in) {
+                             if (in.isEmpty())
+                                 return false;
+                             *extra = in;
+                             return true;
+                         });
+    if (mode->seq() % 2 == 0)
+        createValueGroup(r, 0x2001)->addValue(createIntValue(r, 0), 4);
+}
+
+IntValue* intValue(ModeContext* mode, int groupId, int index)
+{
+    ValueGroup* group = mode->registry()->findGroup(groupId);
+    return group ? static_cast<IntValue*>(group->values().at(size_t(index))) : nullptr;
+}
+
+std::shared_ptr<ModeContext> makeMode(int seq, const QString& name)
+{
+    auto mode = std::make_shared<ModeContext>(seq, name);
+    buildGroups(mode.get());
+    return mode;
+}
+
+// What a mode's state looks like, for "nothing changed" and "same as written".
+QString stateOf(const std::vector<std::shared_ptr<ModeContext>>& modes)
+{
+    QStringList parts;
+    for (const auto& mode : modes) {
+        parts << QStringLiteral("mode %1 '%2'").arg(mode->seq()).arg(mode->name());
+        for (const auto& group : mode->registry()->groups()) {
+            QString cases;
+            for (const auto& c : group->cases())
+                cases += QStringLiteral(" [%1:%2]").arg(c.first, QString::fromLatin1(c.second.toHex()));
+            parts << QStringLiteral("  %1 %2 extra %3%4")
+                         .arg(group->id(), 0, 16)
+                         .arg(QString::fromLatin1(group->toBytes().toHex()))
+                         .arg(QString::fromLatin1(group->toExtraBytes().toHex()))
+                         .arg(cases);
+        }
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+// The audio-toolkit editor's side of a read, recorded: modes it creates get the groups
+// their graph would create.
+class RecordingActions : public ConfigFileLoaderActions
+{
+public:
+    void addMode(int seq) override
+    {
+        log << QStringLiteral("add %1").arg(seq);
+        auto mode = std::make_shared<ModeContext>(seq, QStringLiteral("Mode %1").arg(seq));
+        modes.push_back(mode);
+    }
+    bool setModeName(unsigned index, const QString& name) override
+    {
+        log << QStringLiteral("name %1 '%2'").arg(index).arg(name);
+        if (index >= modes.size())
+            return false;
+        modes[index]->setName(name);
+        return true;
+    }
+    bool loadModeGraph(unsigned index, const uchar* data, int* pos, int end) override
+    {
+        log << QStringLiteral("graph %1 %2")
+                   .arg(index)
+                   .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(data + *pos), end - *pos).toHex()));
+        if (index >= modes.size() || !acceptGraphs)
+            return false;
+        buildGroups(modes[index].get());
+        *pos = end;
+        return true;
+    }
+    std::shared_ptr<ModeContext> findMode(int seq) override
+    {
+        for (const auto& mode : modes)
+            if (mode->seq() == seq)
+                return mode;
+        return {};
+    }
+    bool checkPassword(const QString& password) override
+    {
+        log << QStringLiteral("password asked");
+        return passwordsMatch(password, typed);
+    }
+
+    QStringList log;
+    std::vector<std::shared_ptr<ModeContext>> modes;
+    QString typed;
+    bool acceptGraphs = true;
+};
+
+// Two modes as the tests write them: seq 1 "A" and seq 2 "B", with values, extra data
+// and two cases on group 0x1001 of mode 1.
+std::vector<std::shared_ptr<ModeContext>> sourceModes()
+{
+    auto a = makeMode(1, QStringLiteral("A"));
+    auto b = makeMode(2, QStringLiteral("B"));
+    intValue(a.get(), 0x1001, 0)->setValue(7);
+    intValue(a.get(), 0x1001, 1)->setValue(-2);
+    a->registry()->findGroup(0x1001)->fromExtraBytes(hex("EE"));
+    a->registry()->findGroup(0x1001)->addCase(QStringLiteral("c0"), hex("11223344"));
+    a->registry()->findGroup(0x1001)->addCase(QStringLiteral("c1"), hex("55667788"));
+    intValue(b.get(), 0x1001, 0)->setValue(300);
+    intValue(b.get(), 0x2001, 0)->setValue(0x12345678);
+    return {a, b};
+}
+
+QByteArray writeModes(const std::vector<std::shared_ptr<ModeContext>>& modes, const QString& password,
+                      bool caseNamesCompressed)
+{
+    std::vector<ConfigFileMode> sources;
+    for (const auto& mode : modes)
+        sources.push_back({mode, graphWriter(QByteArray(1, char(mode->seq())))});
+    ConfigFile file(sources, hex("01000002"), password, caseNamesCompressed);
+    std::unique_ptr<QIODevice> device = file.write();
+    if (!device) {
+        qWarning() << "write refused:" << file.errorString();
+        return QByteArray();
+    }
+    device->seek(0);
+    return device->readAll();
+}
+
+} // namespace
+
+void TestConfigFile::roundTripRestoresEverything_data()
+{
+    QTest::addColumn<bool>("compressed");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("case names in the main part, no password") << false << QString();
+    QTest::newRow("case names in the section, no password") << true << QString();
+    QTest::newRow("case names in the main part, password") << false << QStringLiteral("s3cret");
+    QTest::newRow("case names in the section, password") << true << QStringLiteral("s3cret");
+}
+
+void TestConfigFile::roundTripRestoresEverything()
+{
+    QFETCH(bool, compressed);
+    QFETCH(QString, password);
+    const auto source = sourceModes();
+    const QByteArray bytes = writeModes(source, password, compressed);
+    QVERIFY(!bytes.isEmpty());
+
+    RecordingActions actions;
+    actions.typed = password;
+    ConfigFile file(&actions);
+    EQVer stored;
+    file.setVersionStore([&stored](const EQVer& version) { stored = version; });
+    QVERIFY2(file.read(bytes, true, true), qPrintable(file.errorString()));
+
+    QStringList expected;
+    if (!password.isEmpty())
+        expected << "password asked";
+    expected << "add 1" << "add 2" << "name 0 'A'" << "name 1 'B'" << "graph 0 01" << "graph 1 02";
+    QCOMPARE(actions.log, expected);
+    QCOMPARE(stateOf(actions.modes), stateOf(source));
+    QCOMPARE(intValue(actions.modes[0].get(), 0x1001, 1)->value(), -2);
+    QCOMPARE(file.header(), hex("01000002"));
+    QCOMPARE(EQVer::toString(stored), QStringLiteral("1.0.0.2"));
+    QCOMPARE(file.password(), password);
+    QCOMPARE(file.caseNamesCompressed(), compressed);
+    // The image a reader would write back is the same.
+    QCOMPARE(writeModes(actions.modes, password, compressed), bytes);
+}
+
+void TestConfigFile::writerWarnsOnceForADuplicatedGroupAndWritesBoth()
+{
+    auto mode = makeMode(1, QStringLiteral("A"));
+    createValueGroup(mode->registry(), 0x1001)->addValue(createIntValue(mode->registry(), 5), 1);
+    ScriptedPrompt prompt;
+    const QByteArray bytes = writeModes({mode}, QString(), true);
+    QCOMPARE(prompt.asks().size(), 1);
+    QCOMPARE(prompt.asks().at(0).kind, Prompt::Kind::Warning);
+    QCOMPARE(prompt.asks().at(0).title, QStringLiteral("duplicated group id"));
+    QCOMPARE(prompt.asks().at(0).text, QStringLiteral("duplicated group id 4097"));
+    ConfigImageContent content;
+    QString error;
+    QVERIFY2(ConfigImageParser::parse(bytes, &content, &error), qPrintable(error));
+    QCOMPARE(content.params.back().items.size(), size_t(2));
+    QCOMPARE(content.params.back().items[1].image, hex("05"));
+}
+
+void TestConfigFile::writerRefusalGivesNoBufferAndAReason()
+{
+    auto mode = makeMode(0xFFF6, QStringLiteral("A"));
+    ConfigFile file({{mode, graphWriter()}}, hex("01000002"), QString(), true);
+    QVERIFY(!file.write());
+    QVERIFY2(file.errorString().contains(QStringLiteral("sequence number")), qPrintable(file.errorString()));
+    ConfigFile none({}, hex("01000002"), QString(), true);
+    std::unique_ptr<QIODevice> empty = none.write();
+    QVERIFY(empty);
+    QCOMPARE(empty->size(), qint64(0));
+}
+
+void TestConfigFile::readerVectors_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<bool>("loadGraph");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QString>("state"); // of the existing modes 1 and 2 afterwards; empty: unchanged
+
+    const QByteArray start = hex("0201000002");
+    // Mode 1, group 0x1001 = 07 00 FE FF; mode 2, group 0x2001 = 01 00 00 00.
+    const QByteArray mode1 = hex("0100 0A00 1A09 0110 0400 0700FEFF");
+    const QByteArray mode2 = hex("0200 0A00 3059 0120 0400 01000000");
+    const QStringList none;
+    QTest::newRow("format byte and version only") << start << false << true << none << QString();
+    QTest::newRow("four bytes") << hex("02010000") << false << false << none << QString();
+    QTest::newRow("values of two modes")
+        << start + mode1 + mode2 << false << true << none
+        << "mode 1 'A'\n  1001 0700feff extra \nmode 2 'B'\n  1001 00000000 extra \n  2001 01000000 extra ";
+    QTest::newRow("block of an unknown mode skipped")
+        << start + hex("0900 0A00 1A09 0110 0400 0700FEFF") << false << true << none << QString();
+    QTest::newRow("extra data of an unknown group skipped")
+        << start + hex("FEFF 0500 0100 0130 EE") << false << true << none << QString();
+    QTest::newRow("extra data applied before the values")
+        << start + mode1 + hex("FEFF 0500 0100 0110 EE") << false << true << none
+        << "mode 1 'A'\n  1001 0700feff extra ee\nmode 2 'B'\n  1001 00000000 extra \n  2001 00000000 extra ";
+    // Mended: the first mode's values are not loaded when a later item is bad.
+    QTest::newRow("bad CRC in a later block changes nothing")
+        << start + mode1 + hex("0200 0A00 3159 0120 0400 01000000") << false << false << none << QString();
+    QTest::newRow("unknown group in a known mode changes nothing")
+        << start + mode1 + hex("0200 0A00 4B6E 0130 0400 01000000") << false << false << none << QString();
+    QTest::newRow("image too short for its group")
+        << start + hex("0100 0800 0535 0110 0200 0700") << false << false << none << QString();
+    QTest::newRow("case restored with loadGraph off, tables passed over")
+        << start + hex("FDFF 0C00 01 0100 1000 1500 01 0110 1900"
+                       "F7FF 0B00 0100 0100 0110 0000 01 0000"
+                       "F8FF 0800 0100 0400 AABBCCDD"
+                       "F6FF 0400 01 02 7878"
+                       "FFFF 0200 01 5A")
+        << false << true << none
+        << "mode 1 'A'\n  1001 00000000 extra  [xx:aabbccdd]\nmode 2 'B'\n  1001 00000000 extra \n  2001 00000000 extra ";
+    QTest::newRow("three images and two names")
+        << start + hex("F7FF 0F00 0100 0100 0110 0000 03 0000 0000 0000"
+                       "F8FF 0E00 0300 0200 0102 0200 0304 0200 0506"
+                       "F6FF 0500 02 01 61 01 62")
+        << false << true << none
+        << "mode 1 'A'\n  1001 00000000 extra  [a:0102] [b:0304] [snap_2:0506]\nmode 2 'B'\n  1001 00000000 extra \n  2001 00000000 extra ";
+    // Mended: equal or empty names no longer make one case replace another.
+    QTest::newRow("repeated and empty case names keep every case")
+        << start + hex("F7FF 0F00 0100 0100 0110 0000 03 0000 0000 0000"
+                       "F8FF 0E00 0300 0200 0102 0200 0304 0200 0506"
+                       "F6FF 0600 03 01 61 01 61 00")
+        << false << true << none
+        << "mode 1 'A'\n  1001 00000000 extra  [a:0102] [a_2:0304] [snap_2:0506]\nmode 2 'B'\n  1001 00000000 extra \n  2001 00000000 extra ";
+    QTest::newRow("empty last mode name")
+        << start + hex("FDFF 0F00 02 0500 0000 0000 0600 0000 0000 00 00") + hex("FFFF 0300 01 41 00") << true << true
+        << QStringList{"add 5", "add 6", "name 0 'A'", "name 1 ''"} << QString();
+    QTest::newRow("names for more modes than the image has")
+        << start + hex("FDFF 0800 01 0500 0000 0000 00") + hex("FFFF 0400 01 41 01 42") << true << false << none << QString();
+    QTest::newRow("graphs for more modes than the image has")
+        << start + hex("FDFF 0800 01 0500 0000 0000 00") + hex("FCFF 0000 FCFF 0000") << true << false << none << QString();
+    QTest::newRow("mode names of an effects image, no mode table")
+        << start + hex("FFFF 0200 01 41") << true << false << none << QString();
+}
+
+void TestConfigFile::readerVectors()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(bool, loadGraph);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, log);
+    QFETCH(QString, state);
+
+    RecordingActions actions;
+    actions.modes = {makeMode(1, QStringLiteral("A")), makeMode(2, QStringLiteral("B"))};
+    const QString before = stateOf(actions.modes);
+    if (loadGraph)
+        actions.modes.clear();
+    ConfigFile file(&actions);
+    int stores = 0;
+    file.setVersionStore([&stores](const EQVer&) { ++stores; });
+    QCOMPARE(file.read(image, true, loadGraph), ok);
+    QCOMPARE(actions.log, log);
+    // The version is stored once the whole image checked, before anything is applied.
+    if (ok)
+        QCOMPARE(stores, 1);
+    if (!loadGraph)
+        QCOMPARE(stateOf(actions.modes), state.isEmpty() ? before : state);
+    else if (!ok)
+        QVERIFY(actions.modes.empty());
+}
+
+void TestConfigFile::wrongPasswordChangesNothing_data()
+{
+    QTest::addColumn<bool>("loadGraph");
+    QTest::newRow("into existing modes") << false;
+    QTest::newRow("rebuilding the modes") << true;
+}
+
+void TestConfigFile::wrongPasswordChangesNothing()
+{
+    QFETCH(bool, loadGraph);
+    const QByteArray bytes = writeModes(sourceModes(), QStringLiteral("right"), true);
+    RecordingActions actions;
+    if (!loadGraph)
+        actions.modes = {makeMode(1, QStringLiteral("A")), makeMode(2, QStringLiteral("B"))};
+    const QString before = stateOf(actions.modes);
+    actions.typed = QStringLiteral("wrong");
+    ConfigFile file(&actions);
+    bool stored = false;
+    file.setVersionStore([&stored](const EQVer&) { stored = true; });
+    QVERIFY(!file.read(bytes, true, loadGraph));
+    QCOMPARE(actions.log, QStringList{"password asked"});
+    QCOMPARE(stateOf(actions.modes), before);
+    QVERIFY(!stored);
+    QVERIFY(file.password().isEmpty());
+    QVERIFY(!file.errorString().contains(QStringLiteral("right")));
+    QVERIFY(!file.errorString().contains(QStringLiteral("wrong")));
+}
+
+void TestConfigFile::corruptImageNeverAsksOrChanges()
+{
+    QByteArray bytes = writeModes(sourceModes(), QStringLiteral("right"), true);
+    // Last byte of the compressed section's checksum.
+    bytes[bytes.size() - 1] = char(bytes.at(bytes.size() - 1) ^ 0x01);
+    const QuietWarnings quiet;
+    RecordingActions actions;
+    actions.typed = QStringLiteral("right");
+    ConfigFile file(&actions);
+    const bool ok = file.read(bytes, true, true);
+    QVERIFY(!ok);
+    QVERIFY2(file.errorString().contains(QStringLiteral("corrupt")), qPrintable(file.errorString()));
+    QVERIFY(actions.log.isEmpty());
+    QVERIFY(actions.modes.empty());
+}
+
+void TestConfigFile::checkThenApplyLeavesRoomToClearTheModes()
+{
+    const QByteArray bytes = writeModes(sourceModes(), QString(), false);
+    RecordingActions actions;
+    actions.modes = {makeMode(9, QStringLiteral("old"))};
+    ConfigFile file(&actions);
+    QVERIFY(!file.apply(true)); // nothing checked yet
+    QVERIFY2(file.check(bytes, true), qPrintable(file.errorString()));
+    QVERIFY(actions.log.isEmpty());
+    actions.modes.clear(); // what the editor does once the image is known to be good
+    QVERIFY2(file.apply(true), qPrintable(file.errorString()));
+    QCOMPARE(stateOf(actions.modes), stateOf(sourceModes()));
+    QVERIFY(!file.apply(true)); // one apply per check
+}
+
+void TestConfigFile::refusedGraphFailsTheRead()
+{
+    const QByteArray bytes = writeModes(sourceModes(), QString(), true);
+    RecordingActions actions;
+    actions.acceptGraphs = false;
+    ConfigFile file(&actions);
+    QVERIFY(!file.read(bytes, true, true));
+    QVERIFY2(file.errorString().contains(QStringLiteral("graph refused")), qPrintable(file.errorString()));
+    QCOMPARE(actions.log.last(), QStringLiteral("graph 0 01"));
+}
+
+void TestConfigFile::passwordsMatchWholeTextsOnly_data()
+{
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<bool>("match");
+    QTest::newRow("same") << "pw" << "pw" << true;
+    QTest::newRow("both empty") << "" << "" << true;
+    QTest::newRow("prefix") << "pw" << "p" << false;
+    QTest::newRow("longer") << "pw" << "pw1" << false;
+    QTest::newRow("last byte differs") << "pw" << "px" << false;
+    QTest::newRow("case differs") << "pw" << "PW" << false;
+    QTest::newRow("non-ASCII") << QString::fromUtf8("p\xC3\xA4") << QString::fromUtf8("p\xC3\xA4") << true;
+}
+
+void TestConfigFile::passwordsMatchWholeTextsOnly()
+{
+    QFETCH(QString, expected);
+    QFETCH(QString, entered);
+    QFETCH(bool, match);
+    QCOMPARE(ConfigFileLoaderActions::passwordsMatch(expected, entered), match);
 }
 
 QTEST_APPLESS_MAIN(TestConfigFile)
