@@ -1,5 +1,7 @@
 #include "devsim/DeviceCore.h"
 
+#include <algorithm>
+
 namespace devsim {
 
 QVector<DeviceFault> DeviceCore::takeFaults(const QByteArray& payload)
