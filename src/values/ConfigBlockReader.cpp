@@ -4,11 +4,6 @@
 
 namespace {
 
-QString hex(int value, int width = 4)
-{
-    return QStringLiteral("0x") + QString::number(value, 16).rightJustified(width, QLatin1Char('0')).toUpper();
-}
-
 // Entries one after another up to the reader's end.
 template<typename List, typename Entry>
 bool readAll(ByteReader& r, List* list, QString* error, bool (*readOne)(ByteReader&, Entry*, QString*))
@@ -25,7 +20,7 @@ bool readAll(ByteReader& r, List* list, QString* error, bool (*readOne)(ByteRead
 } // namespace
 
 ConfigBlockReader::ConfigBlockReader(const QByteArray& bytes, int start, int end)
-    : m_bytes(bytes)
+    : m_bytes(&bytes)
     , m_pos(start < 0 ? 0 : start)
     , m_end(end < 0 || end > bytes.size() ? bytes.size() : end)
 {
@@ -37,7 +32,7 @@ bool ConfigBlockReader::next(ConfigBlock* block)
 {
     if (failed() || m_pos >= m_end)
         return false;
-    ByteReader r(m_bytes, m_pos, m_end);
+    ByteReader r(*m_bytes, m_pos, m_end);
     if (!r.has(ConfigLimit::HeaderBytes)) {
         m_error = QStringLiteral("offset %1: %2 trailing bytes, too few for a block header")
                       .arg(m_pos)
@@ -51,7 +46,7 @@ bool ConfigBlockReader::next(ConfigBlock* block)
     b.content = r.pos();
     if (!r.has(b.length)) {
         m_error = QStringLiteral("block %1 at offset %2: length %3 runs past the end (%4 bytes left)")
-                      .arg(tagText(b.tag))
+                      .arg(hexText(b.tag))
                       .arg(b.start)
                       .arg(b.length)
                       .arg(r.remaining());
@@ -83,7 +78,7 @@ bool ConfigBlockReader::readItem(ByteReader& r, ConfigItem* item, QString* error
     it.image = r.pos();
     if (!r.skip(it.length)) {
         *error = QStringLiteral("group %1 at offset %2: image of %3 bytes runs past its block")
-                     .arg(hex(it.groupId))
+                     .arg(hexText(it.groupId))
                      .arg(at)
                      .arg(it.length);
         return false;
@@ -91,10 +86,10 @@ bool ConfigBlockReader::readItem(ByteReader& r, ConfigItem* item, QString* error
     const int expected = crc16(covered, 4 + it.length);
     if (crc != expected) {
         *error = QStringLiteral("group %1 at offset %2: CRC %3, expected %4")
-                     .arg(hex(it.groupId))
+                     .arg(hexText(it.groupId))
                      .arg(at)
-                     .arg(hex(crc))
-                     .arg(hex(expected));
+                     .arg(hexText(crc))
+                     .arg(hexText(expected));
         return false;
     }
     *item = it;
@@ -136,7 +131,7 @@ bool ConfigBlockReader::readExtraHeader(ByteReader& r, uint16_t* seq, uint16_t* 
     return true;
 }
 
-QString ConfigBlockReader::tagText(int tag)
+QString ConfigBlockReader::hexText(int value)
 {
-    return hex(tag);
+    return QStringLiteral("0x") + QString::number(value, 16).rightJustified(4, QLatin1Char('0')).toUpper();
 }

@@ -43,10 +43,11 @@ public:
     // is the image.
     static bool readExtraHeader(ByteReader& r, uint16_t* seq, uint16_t* groupId, QString* error);
 
-    static QString tagText(int tag);
+    // A tag or group id as written in messages: 0x1001.
+    static QString hexText(int value);
 
 private:
-    const QByteArray& m_bytes;
+    const QByteArray* m_bytes = nullptr;
     int m_pos = 0;
     int m_end = 0;
     QString m_error;

@@ -29,15 +29,6 @@ bool ConfigBlockWriter::blockTooLong(const QString& what, int length)
     return fail(QStringLiteral("%1: length field lies outside the image").arg(what));
 }
 
-bool ConfigBlockWriter::patch16(int at, int value, const QString& what)
-{
-    if (value < 0 || value > ConfigLimit::MaxField16)
-        return fail(QStringLiteral("%1: %2 does not fit in 16 bits").arg(what).arg(value));
-    if (!m_w.patchU16(at - m_base, uint16_t(value)))
-        return fail(QStringLiteral("%1: field at offset %2 lies outside the image").arg(what).arg(at));
-    return true;
-}
-
 int ConfigBlockWriter::beginBlock(uint16_t tag)
 {
     m_w.u16(tag);
@@ -61,7 +52,7 @@ int ConfigBlockWriter::item(int groupId, const QByteArray& image)
     }
     if (image.size() > ConfigLimit::MaxField16) {
         fail(QStringLiteral("group %1: image of %2 bytes, an item holds at most %3")
-                 .arg(ConfigBlockReader::tagText(groupId))
+                 .arg(ConfigBlockReader::hexText(groupId))
                  .arg(image.size())
                  .arg(ConfigLimit::MaxField16));
         return -1;

@@ -60,7 +60,6 @@ public:
         }
         return fail(QStringLiteral("%1: offset %2 lies beyond 64 KiB").arg(text(what)).arg(offset));
     }
-    bool patch16(int at, int value, const QString& what);
 
     // Tag and a length placeholder; returns the position of the length field.
     int beginBlock(uint16_t tag);

@@ -1,6 +1,7 @@
 #include "values/ConfigFile.h"
 
 #include "platform/Prompt.h"
+#include "values/ConfigBlockReader.h"
 #include "values/ConfigBlockWriter.h"
 #include "values/ConfigFileLoaderActions.h"
 #include "values/ConfigImage.h"
@@ -16,22 +17,12 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ConfigFile", text);
-}
-
 std::unique_ptr<QIODevice> bufferWith(const QByteArray& bytes)
 {
     auto buffer = std::make_unique<QBuffer>();
     buffer->open(QIODevice::ReadWrite);
     buffer->write(bytes);
     return buffer;
-}
-
-QString hexId(int id)
-{
-    return QStringLiteral("0x") + QString::number(id, 16).rightJustified(4, QLatin1Char('0')).toUpper();
 }
 
 } // namespace
@@ -75,8 +66,8 @@ ConfigImage ConfigFile::describe(bool warnDuplicates) const
                 ConfigImageGroup group;
                 group.id = g->id();
                 if (seen.contains(group.id) && warnDuplicates)
-                    Prompt::instance().warning(nullptr, tr("duplicated group id"),
-                                               tr("duplicated group id %1").arg(group.id));
+                    Prompt::instance().warning(nullptr, QCoreApplication::translate("ConfigFile", "duplicated group id"),
+                                               QCoreApplication::translate("ConfigFile", "duplicated group id %1").arg(group.id));
                 seen.insert(group.id);
                 group.image = g->toBytes();
                 if (g->hasExtraCodec())
@@ -211,7 +202,7 @@ bool ConfigFile::applyParams()
             continue;
         for (const ConfigImageContent::Item& item : block.items)
             if (!mode->registry()->findGroup(item.groupId))
-                return fail(QStringLiteral("mode %1: no group %2").arg(block.seq).arg(hexId(item.groupId)));
+                return fail(QStringLiteral("mode %1: no group %2").arg(block.seq).arg(ConfigBlockReader::hexText(item.groupId)));
     }
     for (const ConfigImageContent::ParamBlock& block : m_content.params) {
         const std::shared_ptr<ModeContext> mode = m_actions->findMode(block.seq);
@@ -220,17 +211,17 @@ bool ConfigFile::applyParams()
         if (block.isExtra) {
             ValueGroup* group = mode->registry()->findGroup(block.groupId);
             if (group && !group->fromExtraBytes(block.extra))
-                return fail(QStringLiteral("mode %1, group %2: extra data refused").arg(block.seq).arg(hexId(block.groupId)));
+                return fail(QStringLiteral("mode %1, group %2: extra data refused").arg(block.seq).arg(ConfigBlockReader::hexText(block.groupId)));
             continue;
         }
         for (const ConfigImageContent::Item& item : block.items) {
             ValueGroup* group = mode->registry()->findGroup(item.groupId);
             if (!group)
-                return fail(QStringLiteral("mode %1: no group %2").arg(block.seq).arg(hexId(item.groupId)));
+                return fail(QStringLiteral("mode %1: no group %2").arg(block.seq).arg(ConfigBlockReader::hexText(item.groupId)));
             if (!group->fromBytes(item.image))
                 return fail(QStringLiteral("mode %1, group %2: image of %3 bytes refused")
                                 .arg(block.seq)
-                                .arg(hexId(item.groupId))
+                                .arg(ConfigBlockReader::hexText(item.groupId))
                                 .arg(item.image.size()));
             group->updateViews();
         }

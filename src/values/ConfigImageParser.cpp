@@ -41,7 +41,7 @@ private:
     bool where(const ConfigBlock& block, const QString& message)
     {
         return fail(QStringLiteral("%1 block at offset %2%3: %4")
-                        .arg(ConfigBlockReader::tagText(block.tag))
+                        .arg(ConfigBlockReader::hexText(block.tag))
                         .arg(block.start)
                         .arg(m_source < 0 ? QString() : QStringLiteral(" of the section"))
                         .arg(message));

@@ -23,7 +23,7 @@ QString modeText(const ConfigImageMode& mode)
 
 QString groupText(const ConfigImageMode& mode, const ConfigImageGroup& group)
 {
-    return QStringLiteral("group %1 of mode %2").arg(ConfigBlockReader::tagText(group.id)).arg(mode.seq);
+    return QStringLiteral("group %1 of mode %2").arg(ConfigBlockReader::hexText(group.id)).arg(mode.seq);
 }
 
 // Groups with saved cases, in mode order and within a mode in group order.
@@ -90,7 +90,7 @@ bool appendGraph(const ConfigImageMode& mode, ConfigBlockWriter& w)
     const int tag = r.u16();
     const int length = r.u16();
     if (tag != ConfigTag::Graph)
-        return w.fail(QStringLiteral("%1: graph block has tag %2").arg(modeText(mode)).arg(ConfigBlockReader::tagText(tag)));
+        return w.fail(QStringLiteral("%1: graph block has tag %2").arg(modeText(mode)).arg(ConfigBlockReader::hexText(tag)));
     if (content > ConfigLimit::MaxField16)
         return w.fail(QStringLiteral("%1: graph of %2 bytes, a block holds at most %3").arg(modeText(mode)).arg(content).arg(ConfigLimit::MaxField16));
     if (length != content)
