@@ -5,6 +5,7 @@
 #include "values/ConfigImage.h"
 
 #include <QBuffer>
+#include <algorithm>
 
 namespace {
 
@@ -99,6 +100,21 @@ bool appendGraph(const ConfigImageMode& mode, ConfigBlockWriter& w)
     return true;
 }
 
+// Room for the main part, so the image is not copied as it grows.
+int mainPartEstimate(const ConfigImage& image)
+{
+    qint64 size = 1024;
+    for (const ConfigImageMode& mode : image.modes) {
+        size += ConfigLimit::HeaderBytes + 1 + 7;
+        for (const ConfigImageGroup& group : mode.groups) {
+            size += 4 + ConfigLimit::ItemHeaderBytes + group.image.size();
+            for (const ConfigImageCase& c : group.cases)
+                size += 4 + c.image.size();
+        }
+    }
+    return int(std::min<qint64>(size, 1 << 20));
+}
+
 bool finish(const ConfigBlockWriter& w, QString* error)
 {
     if (w.ok())
@@ -118,6 +134,7 @@ bool ConfigImageWriter::write(const ConfigImage& image, QByteArray* out, QString
         return false;
 
     QByteArray bytes;
+    bytes.reserve(mainPartEstimate(image));
     ConfigBlockWriter w(&bytes);
     w.u8(kFormatByte);
     w.bytes(image.header);

@@ -931,12 +931,18 @@ void TestConfigFile::readerVectors()
         actions.modes.clear();
     ConfigFile file(&actions);
     int stores = 0;
-    file.setVersionStore([&stores](const EQVer&) { ++stores; });
+    EQVer version;
+    file.setVersionStore([&stores, &version](const EQVer& v) {
+        ++stores;
+        version = v;
+    });
     QCOMPARE(file.read(image, true, loadGraph), ok);
     QCOMPARE(actions.log, log);
     // The version is stored once the whole image checked, before anything is applied.
-    if (ok)
+    if (ok) {
         QCOMPARE(stores, 1);
+        QCOMPARE(EQVer::toString(version), QStringLiteral("1.0.0.2"));
+    }
     if (!loadGraph)
         QCOMPARE(stateOf(actions.modes), state.isEmpty() ? before : state);
     else if (!ok)
