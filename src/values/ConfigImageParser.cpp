@@ -65,7 +65,7 @@ private:
                 ok = inSection || caseIndex(block, r);
                 break;
             case ConfigTag::ModeNames:
-                ok = modeNames(r);
+                ok = modeNames(block, r);
                 break;
             case ConfigTag::Graph:
                 m_c->modeSteps.push_back({Content::ModeStep::Kind::LoadGraph, 0, unsigned(m_c->graphCount), QString(),
@@ -88,7 +88,7 @@ private:
                     m_c->passwords.append(QString::fromUtf8(bytes.constData() + block.content, block.length));
                 break;
             case ConfigTag::ExtraData:
-                ok = extraData(r, params);
+                ok = extraData(block, r, params);
                 break;
             default:
                 if (ConfigTag::isModeSeq(block.tag))
@@ -149,12 +149,12 @@ private:
         return true;
     }
 
-    bool modeNames(ByteReader& r)
+    bool modeNames(const ConfigBlock& block, ByteReader& r)
     {
         QStringList names;
         QString error;
         if (!ConfigBlockReader::readNames(r, &names, &error))
-            return fail(error);
+            return where(block, error);
         for (int i = 0; i < names.size(); ++i)
             m_c->modeSteps.push_back({Content::ModeStep::Kind::SetName, 0, unsigned(i), names.at(i), -1, 0, 0});
         m_c->namedModes = std::max(m_c->namedModes, int(names.size()));
@@ -218,13 +218,13 @@ private:
         return blocks(m_c->sections[size_t(index)], 0, index, &m_sectionParams);
     }
 
-    bool extraData(ByteReader& r, std::vector<Content::ParamBlock>* params)
+    bool extraData(const ConfigBlock& frame, ByteReader& r, std::vector<Content::ParamBlock>* params)
     {
         Content::ParamBlock block;
         block.isExtra = true;
         QString error;
         if (!ConfigBlockReader::readExtraHeader(r, &block.seq, &block.groupId, &error))
-            return fail(error);
+            return where(frame, error);
         block.extra = r.bytes(r.remaining());
         params->push_back(std::move(block));
         return true;
@@ -236,12 +236,12 @@ private:
         QString error;
         if (!ConfigBlockReader::readItems(r, &items, &error))
             return where(block, error);
-        Content::ParamBlock params1;
-        params1.seq = block.tag;
+        Content::ParamBlock mode;
+        mode.seq = block.tag;
         const uint8_t* base = r.data();
         for (const ConfigItem& item : items)
-            params1.items.push_back({item.groupId, QByteArray(reinterpret_cast<const char*>(base + item.image), item.length)});
-        params->push_back(std::move(params1));
+            mode.items.push_back({item.groupId, QByteArray(reinterpret_cast<const char*>(base + item.image), item.length)});
+        params->push_back(std::move(mode));
         return true;
     }
 
