@@ -104,6 +104,8 @@ std::unique_ptr<QIODevice> ConfigFile::writeCompressedSection()
 
 bool ConfigFile::writeCaseNames(QIODevice* device)
 {
+    if (!device)
+        return fail(QStringLiteral("no device for the case names"));
     QByteArray bytes;
     ConfigBlockWriter w(&bytes, int(device->pos()));
     if (!ConfigImageWriter::writeCaseNames(describe(false), w))

@@ -173,6 +173,7 @@ private slots:
     void roundTripRestoresEverything();
     void writerWarnsOnceForADuplicatedGroupAndWritesBoth();
     void writerRefusalGivesNoBufferAndAReason();
+    void sectionAndCaseNamesAreWrittenAlone();
     void readerVectors_data();
     void readerVectors();
     void wrongPasswordChangesNothing_data();
@@ -850,6 +851,32 @@ void TestConfigFile::writerRefusalGivesNoBufferAndAReason()
     std::unique_ptr<QIODevice> empty = none.write();
     QVERIFY(empty);
     QCOMPARE(empty->size(), qint64(0));
+}
+
+void TestConfigFile::sectionAndCaseNamesAreWrittenAlone()
+{
+    const auto modes = sourceModes();
+    std::vector<ConfigFileMode> sources;
+    for (const auto& mode : modes)
+        sources.push_back({mode, graphWriter(QByteArray(1, char(mode->seq())))});
+    ConfigFile file(sources, hex("01000002"), QString(), true);
+    const QByteArray caseNames = hex("F6FF 0700 02 02 6330 02 6331");
+
+    std::unique_ptr<QIODevice> section = file.writeCompressedSection();
+    QVERIFY(section);
+    section->seek(0);
+    // Mode 2's group 0x1001 has an extra codec but no extra data: no block for it.
+    QCOMPARE(section->readAll().toHex(' '), (hex("FFFF 0400 01 41 01 42"
+                                                  "FEFF 0500 0100 0110 EE"
+                                                  "FCFF 0100 01 FCFF 0100 02")
+                                              + caseNames)
+                                                 .toHex(' '));
+    QByteArray names = hex("AB");
+    QBuffer buffer(&names);
+    buffer.open(QIODevice::ReadWrite);
+    buffer.seek(1);
+    QVERIFY(file.writeCaseNames(&buffer));
+    QCOMPARE(names.toHex(' '), (hex("AB") + caseNames).toHex(' '));
 }
 
 void TestConfigFile::readerVectors_data()
