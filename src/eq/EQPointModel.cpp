@@ -1,12 +1,12 @@
 #include "eq/EQPointModel.h"
 
 #include "values/EQPointModelValue.h"
+#include "values/ListenerCalls.h"
 
 #include <QDebug>
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 void eqGainStepForFormat(int formatCode, double* step, int* decimals)
 {
@@ -151,18 +151,7 @@ void EQPointModel::removeEditListener(int id)
 
 void EQPointModel::notifyEdited()
 {
-    Value* value = m_boundValue;
-    std::vector<int> ids;
-    for (const auto& entry : m_editListeners)
-        ids.push_back(entry.first);
-    for (int id : ids) {
-        auto it = m_editListeners.find(id);
-        if (it == m_editListeners.end())
-            continue;
-        EditListener listener = it->second;
-        if (listener)
-            listener(value);
-    }
+    callListenersInIdOrder(m_editListeners, static_cast<Value*>(m_boundValue));
 }
 
 void EQPointModel::syncHandle()

@@ -1,33 +1,10 @@
 #include "values/Value.h"
 
+#include "values/ListenerCalls.h"
 #include "values/ValueGroup.h"
 #include "values/ValueView.h"
 
 #include <QWidget>
-
-#include <vector>
-
-namespace {
-
-// Listeners may add or remove listeners of the same value while they run: call a
-// copy, skipping those removed meanwhile.
-void callListeners(const std::map<int, Value::Listener>& live, Value* value)
-{
-    std::vector<int> ids;
-    ids.reserve(live.size());
-    for (const auto& entry : live)
-        ids.push_back(entry.first);
-    for (int id : ids) {
-        auto it = live.find(id);
-        if (it == live.end())
-            continue;
-        Value::Listener listener = it->second;
-        if (listener)
-            listener(value);
-    }
-}
-
-} // namespace
 
 Value::~Value() = default;
 
@@ -62,14 +39,14 @@ void Value::notifyChanged()
         return;
     if (m_group)
         m_group->onValueChanged(this);
-    callListeners(m_listeners, this);
+    callListenersInIdOrder(m_listeners, this);
 }
 
 void Value::notifyEdited()
 {
     if (m_editNotifyMuted)
         return;
-    callListeners(m_editListeners, this);
+    callListenersInIdOrder(m_editListeners, this);
 }
 
 void Value::updateView()

@@ -1,5 +1,6 @@
 #include "values/ValueGroup.h"
 
+#include "values/ListenerCalls.h"
 #include "values/Value.h"
 #include "values/ValueRegistry.h"
 
@@ -155,17 +156,7 @@ void ValueGroup::notifyLoaded()
 {
     if (!m_loadedNotifyEnabled)
         return;
-    std::vector<int> ids;
-    for (const auto& entry : m_loadedListeners)
-        ids.push_back(entry.first);
-    for (int id : ids) {
-        auto it = m_loadedListeners.find(id);
-        if (it == m_loadedListeners.end())
-            continue;
-        LoadedListener listener = it->second;
-        if (listener)
-            listener(this);
-    }
+    callListenersInIdOrder(m_loadedListeners, this);
 }
 
 void ValueGroup::callSendHandler()
