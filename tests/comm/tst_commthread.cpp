@@ -8,6 +8,7 @@
 #include "devsim/SimulatedDevice.h"
 
 #include <QLoggingCategory>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSerialPort>
 #include <QtTest>
@@ -192,15 +193,6 @@ private slots:
     void initTestCase()
     {
         QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
-        // Short fixed waits: nothing here may wait for the device's real ones.
-        CommTiming timing;
-        timing.bluetoothReplyWaitMs = 100;
-        timing.asyncReplyWaitMs = 100;
-        timing.proxyReplyWaitMs = 100;
-        timing.ackWaitMs = 200;
-        timing.openAckWaitMs = 200;
-        timing.workerJoinMaxMs = 500;
-        CommTiming::setCurrent(timing);
     }
 
     void cleanup() { m_device.reset(); }
@@ -346,24 +338,39 @@ private slots:
         CommThread thread;
         Recorder recorder(&thread);
         thread.start();
-        thread.pushCommand(openPort(m_device->stablePortPath(), 921600));
+        const QString stablePath = m_device->stablePortPath();
+        thread.pushCommand(openPort(stablePath, 921600));
         thread.pushCommand(changeMode(1));
         QTRY_COMPARE(recorder.outcomes.size(), 2);
 
         QVERIFY(m_device->unplug());
         thread.pushCommand(changeMode(0)); // the write fails
-        thread.pushCommand(reopenPort());  // the device is gone
-        QTRY_COMPARE(recorder.outcomes.size(), 4);
+        QTRY_COMPARE(recorder.outcomes.size(), 3);
 
         QString error;
         QVERIFY2(m_device->replug(&error), qPrintable(error));
         thread.pushCommand(reopenPort());
         thread.pushCommand(changeMode(0));
-        QTRY_COMPARE(recorder.outcomes.size(), 6);
+        QTRY_COMPARE(recorder.outcomes.size(), 5);
         QCOMPARE(recorder.results(), QList<int>({CCRT_OpenPort, CCRT_ChangeMode, CCRT_ChangeModeFailed,
-                                                 CCRT_ReOpenPortFailed, CCRT_ReOpenPort, CCRT_ChangeMode}));
+                                                 CCRT_ReOpenPort, CCRT_ChangeMode}));
         QCOMPARE(m_device->baudRate(), 921600);
         QCOMPARE(m_device->channelState(kChannel).currentMode, quint32(0));
+    }
+
+    void reopenFailsWhileTheDeviceIsGone()
+    {
+        QVERIFY(startDevice());
+        CommThread thread;
+        Recorder recorder(&thread);
+        thread.start();
+        thread.pushCommand(openPort(m_device->stablePortPath()));
+        QTRY_COMPARE(recorder.outcomes.size(), 1);
+        m_device.reset(); // the device and its port path are gone
+        thread.pushCommand(changeMode(1));
+        thread.pushCommand(reopenPort());
+        QTRY_COMPARE(recorder.outcomes.size(), 3);
+        QCOMPARE(recorder.results(), QList<int>({CCRT_OpenPort, CCRT_ChangeModeFailed, CCRT_ReOpenPortFailed}));
     }
 
     void reopenWithoutAnOpenFails()
@@ -474,6 +481,29 @@ private slots:
         }
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(log->events().last(), QString("stop async"));
+    }
+
+    void transportsGetTheTimingOfTheirThread()
+    {
+        const CommTiming saved = CommTiming::current();
+        CommTiming shortened;
+        shortened.bluetoothReplyWaitMs = 50;
+        shortened.ackWaitMs = 70;
+        CommTiming::setCurrent(shortened);
+        CommThread thread;
+        CommTiming::setCurrent(saved); // later changes do not reach a thread already made
+        auto seen = std::make_shared<QList<int>>();
+        auto log = std::make_shared<TransportLog>();
+        thread.setTransportFactory([seen, log](Transport kind, CommThread* owner) {
+            *seen << owner->timing().bluetoothReplyWaitMs << owner->timing().ackWaitMs;
+            return std::make_unique<FakeTransport>(kind, log, false);
+        });
+        thread.setBluetoothSerial(true);
+        Recorder recorder(&thread);
+        thread.start();
+        thread.pushCommand(openPort("bt-port"));
+        QTRY_COMPARE(recorder.outcomes.size(), 1);
+        QCOMPARE(*seen, QList<int>({50, 70}));
     }
 
     void sequenceCountsOnAndWraps()

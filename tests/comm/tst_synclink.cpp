@@ -390,8 +390,13 @@ private slots:
         const qint64 limit = 2 * timeoutMs + 100 + kSlackMs;
         QVERIFY2(elapsed <= limit, qPrintable(QString("took %1 ms, limit %2").arg(elapsed).arg(limit)));
 
+        // Once the device is quiet again (its backlog read away), the link works as before.
         m_device->setBabble(false);
-        QTest::qWait(50);
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 5000 && m_port->waitForReadyRead(150))
+            m_port->readAll();
+        m_port->readAll();
         QCOMPARE(int(run(*changeMode(0))), int(CCRT_ChangeMode));
     }
 
