@@ -6,6 +6,7 @@
 #include "comm/SerialThread.h"
 #include "model/CommThreadSink.h"
 #include "model/CommandSink.h"
+#include "values/EQPointModelValue.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -52,8 +53,12 @@ void GlobalModel::connectThreads()
 
 void GlobalModel::initGlobalModel()
 {
-    if (!g_instance)
-        g_instance = new GlobalModel;
+    if (g_instance)
+        return;
+    g_instance = new GlobalModel;
+    // The EQ point values read the menu's "save disabled point data" setting here.
+    EQPointModelValue::setSaveDisabledPointDataSource(
+        [] { return g_instance && g_instance->saveDisabledEQPoints(); });
 }
 
 GlobalModel* GlobalModel::instance()

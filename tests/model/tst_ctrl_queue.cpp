@@ -3,6 +3,7 @@
 #include "comm/CommMetaTypes.h"
 #include "model/GlobalModel.h"
 #include "support/CtrlTestModel.h"
+#include "values/EQPointModelValue.h"
 
 #include <QDialog>
 #include <QSignalSpy>
@@ -45,6 +46,7 @@ private slots:
     void secondOpenClosesTheOldContext();
     void transportSwitchesReachTheSink();
     void transportSwitchesReachTheCommandThread();
+    void singletonFeedsTheEqPointSetting();
     void dialogRegistryKeepsEachDialogOnce();
     void closeAllDialogsSurvivesADialogClosingAnother();
 };
@@ -241,6 +243,24 @@ void CtrlQueueTest::transportSwitchesReachTheCommandThread()
     QVERIFY(!model.isAsyncSerial());
     model.setProxyMode(true);
     QVERIFY(model.isProxyMode());
+}
+
+void CtrlQueueTest::singletonFeedsTheEqPointSetting()
+{
+    QVERIFY(!GlobalModel::instance());
+    GlobalModel::initGlobalModel();
+    GlobalModel* model = GlobalModel::instance();
+    QVERIFY(model);
+    GlobalModel::initGlobalModel();
+    QCOMPARE(GlobalModel::instance(), model);
+    QVERIFY(model->closed());
+    QVERIFY(!EQPointModelValue::saveDisabledPointData());
+    model->setSaveDisabledEQPoints(true);
+    QVERIFY(EQPointModelValue::saveDisabledPointData());
+    // The process keeps its instance; a test stops its threads.
+    delete model;
+    QVERIFY(!GlobalModel::instance());
+    QVERIFY(!EQPointModelValue::saveDisabledPointData());
 }
 
 void CtrlQueueTest::dialogRegistryKeepsEachDialogOnce()
