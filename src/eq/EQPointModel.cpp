@@ -177,7 +177,7 @@ void EQPointModel::notifyChanged()
 
 void EQPointModel::setPara(const EQPointParams& record)
 {
-    qDebug() << "setPara: " << record.freq << ", " << record.gain;
+    qDebug().nospace() << "setPara: " << record.freq << ", " << record.gain;
     setGain(record.gain);
     setQValue(record.q);
     setType(int(record.type));
