@@ -107,6 +107,7 @@ private slots:
     void eqPointRecordRefusals_data();
     void eqPointRecordRefusals();
     void eqPointValueForwardsModelEditsAndUnbinds();
+    void curveImageWithOneBadRecordChangesNoPoint();
 
     void pointsListGoldenAndRoundTrip();
     void pointsListCountZeroOrNegativeEmptiesCurve_data();
@@ -576,6 +577,23 @@ void TestValues::eqPointValueForwardsModelEditsAndUnbinds()
     QCOMPARE(model.boundValue(), nullptr);
     model.notifyEdited();
     QCOMPARE(edits, 1);
+}
+
+void TestValues::curveImageWithOneBadRecordChangesNoPoint()
+{
+    EqCurve curve({pointOf(EQPeaking, 100.0f, 1.0f, 0.0f, true, 0), pointOf(EQPeaking, 200.0f, 1.0f, 0.0f, true, 0)},
+                  true);
+    ValueGroup* g = createValueGroup(curve.registry, 0x2001);
+    int sends = 0;
+    g->addChangeHandler([&sends](ValueGroup*, Value*) { ++sends; });
+    for (EQPointModelValue* v : curve.values)
+        v->appendTo(g, 16);
+    // Point 0 would move to 300 Hz, but the second record claims index 5.
+    const QByteArray image = hex("0000" "0200" "2C010000" "00000000" "0000803F"
+                                 "0500" "0200" "2C010000" "00000000" "0000803F");
+    QVERIFY(!g->fromBytes(image));
+    QCOMPARE(curve.points[0].freq, 100.0f);
+    QCOMPARE(sends, 0);
 }
 
 void TestValues::pointsListGoldenAndRoundTrip()
