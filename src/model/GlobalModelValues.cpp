@@ -5,6 +5,7 @@
 
 #include "comm/CommCmdDescriptor.h"
 #include "comm/CommCmdKinds.h"
+#include "platform/ByteWriter.h"
 #include "values/DoubleValue.h"
 #include "values/IntValue.h"
 #include "values/ModeContext.h"
@@ -34,18 +35,11 @@ ModeContext* modeOf(const ValueGroup* group)
 QByteArray singleValueData(Value* value)
 {
     QByteArray out;
-    if (value->kind() == Value::IntKind) {
-        uint8_t b[4];
-        putU32(b, uint32_t(static_cast<IntValue*>(value)->value()));
-        out.append(reinterpret_cast<const char*>(b), 4);
-    } else if (value->kind() == Value::DoubleKind) {
-        const float f = float(static_cast<DoubleValue*>(value)->value());
-        uint32_t bits = 0;
-        std::memcpy(&bits, &f, sizeof bits);
-        uint8_t b[4];
-        putU32(b, bits);
-        out.append(reinterpret_cast<const char*>(b), 4);
-    }
+    ByteWriter w(&out);
+    if (value->kind() == Value::IntKind)
+        w.i32(static_cast<IntValue*>(value)->value());
+    else if (value->kind() == Value::DoubleKind)
+        w.f32(float(static_cast<DoubleValue*>(value)->value()));
     return out;
 }
 
