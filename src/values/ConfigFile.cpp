@@ -136,8 +136,10 @@ bool ConfigFile::check(const QByteArray& data, bool loadGraph)
         // With graphs the image brings its own modes: names and graphs must address them.
         if (content.namedModes > content.modeCount)
             return fail(QStringLiteral("mode names for %1 modes, the image has %2").arg(content.namedModes).arg(content.modeCount));
-        if (content.graphCount > content.modeCount)
-            return fail(QStringLiteral("%1 graphs, the image has %2 modes").arg(content.graphCount).arg(content.modeCount));
+        // Every mode comes with its graph, which creates its groups; a mode without one
+        // (an image cut short) would fail on its values after the modes were made.
+        if (content.graphCount != content.modeCount)
+            return fail(QStringLiteral("%1 graphs for %2 modes").arg(content.graphCount).arg(content.modeCount));
     }
     // Asked last, so that a corrupt image never asks.
     for (const QString& password : content.passwords)

@@ -54,7 +54,8 @@ public:
 
     bool read(const QByteArray& data, bool loadParams, bool loadGraph);
     // Validates data (frames, tables, CRCs, section, case blocks, names; with loadGraph
-    // also that names and graphs address modes the image creates), then asks
+    // also that every mode the image creates has its graph and that names address those
+    // modes), then asks
     // checkPassword for each password block. Changes nothing outside this object.
     bool check(const QByteArray& data, bool loadGraph);
     // Applies what check() accepted. Stores the version first (see setVersionStore).

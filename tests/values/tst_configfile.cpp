@@ -181,6 +181,7 @@ private slots:
     void corruptImageNeverAsksOrChanges();
     void checkThenApplyLeavesRoomToClearTheModes();
     void refusedGraphFailsTheRead();
+    void damagedImagesThroughTheCallbacksChangeNothingWhenRefused();
     void passwordsMatchWholeTextsOnly_data();
     void passwordsMatchWholeTextsOnly();
 };
@@ -933,10 +934,12 @@ void TestConfigFile::readerVectors_data()
         << false << true << none
         << "mode 1 'A'\n  1001 00000000 extra  [a:0102] [a_2:0304] [snap_2:0506]\nmode 2 'B'\n  1001 00000000 extra \n  2001 00000000 extra ";
     QTest::newRow("empty last mode name")
-        << start + hex("FDFF 0F00 02 0500 0000 0000 0600 0000 0000 00 00") + hex("FFFF 0300 01 41 00") << true << true
-        << QStringList{"add 5", "add 6", "name 0 'A'", "name 1 ''"} << QString();
+        << start + hex("FDFF 0F00 02 0500 0000 0000 0600 0000 0000 00 00") + hex("FFFF 0300 01 41 00") + hex("FCFF 0000 FCFF 0000")
+        << true << true << QStringList{"add 5", "add 6", "name 0 'A'", "name 1 ''", "graph 0 ", "graph 1 "} << QString();
     QTest::newRow("names for more modes than the image has")
         << start + hex("FDFF 0800 01 0500 0000 0000 00") + hex("FFFF 0400 01 41 01 42") << true << false << none << QString();
+    QTest::newRow("modes without their graphs")
+        << start + hex("FDFF 0800 01 0500 0000 0000 00") << true << false << none << QString();
     QTest::newRow("graphs for more modes than the image has")
         << start + hex("FDFF 0800 01 0500 0000 0000 00") + hex("FCFF 0000 FCFF 0000") << true << false << none << QString();
     QTest::newRow("mode names of an effects image, no mode table")
@@ -1044,6 +1047,39 @@ void TestConfigFile::refusedGraphFailsTheRead()
     QVERIFY(!file.read(bytes, true, true));
     QVERIFY2(file.errorString().contains(QStringLiteral("graph refused")), qPrintable(file.errorString()));
     QCOMPARE(actions.log.last(), QStringLiteral("graph 0 01"));
+}
+
+void TestConfigFile::damagedImagesThroughTheCallbacksChangeNothingWhenRefused()
+{
+    const QByteArray bytes = writeModes(sourceModes(), QStringLiteral("pw"), false);
+    const QuietWarnings quiet;
+    int accepted = 0;
+    QStringList changed;
+    for (int pos = 0; pos <= bytes.size(); ++pos) {
+        for (int variant = 0; variant < 3; ++variant) {
+            QByteArray damaged = bytes;
+            if (variant == 2)
+                damaged.truncate(pos);
+            else if (pos < bytes.size())
+                damaged[pos] = char(uint8_t(damaged.at(pos)) ^ (variant == 0 ? 0xFF : 0x01));
+            RecordingActions actions;
+            actions.typed = QStringLiteral("pw");
+            ConfigFile file(&actions);
+            const bool ok = file.read(damaged, true, true);
+            // A refused image made no mode.
+            if (!ok && !actions.modes.empty())
+                changed << QStringLiteral("%1/%2: %3").arg(pos).arg(variant).arg(file.errorString());
+            if (ok) {
+                ++accepted;
+                // An image cut at a block boundary may hold no modes; one that holds
+                // modes made them all, each with its graph.
+                QVERIFY(actions.modes.empty() || actions.log.filter(QStringLiteral("graph ")).size() == 2);
+            }
+        }
+    }
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+    // The untouched image (and flips in bytes no check covers) are still read.
+    QVERIFY(accepted > 0);
 }
 
 void TestConfigFile::passwordsMatchWholeTextsOnly_data()
