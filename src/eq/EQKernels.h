@@ -1,5 +1,18 @@
 #pragma once
 
+// The two inner loops of a curve update, kept apart so they vectorise.
+
 // out[i] = 10 * log10(power[i]) evaluated in double precision and rounded to
-// float, for n values.
+// float, for n values. power and out must not overlap.
 void powerToDecibels(const float* power, float* out, int n);
+
+// The response of one section (c0..c4) at n points z^-1 = (zRe, zIm) with
+// z^-2 = (z2Re, z2Im), in double precision; the squared modulus of the
+// denominator is rounded to float before the division, as the device's
+// tools do. Writes H into (re, im) and float(|H|^2) into power.
+void sectionResponse(const float* section, const double* zRe, const double* zIm, const double* z2Re,
+                     const double* z2Im, int n, double* re, double* im, float* power);
+
+// Only float(|H|^2) of the same evaluation, for curves that need no phase.
+void sectionPower(const float* section, const double* zRe, const double* zIm, const double* z2Re,
+                  const double* z2Im, int n, float* power);

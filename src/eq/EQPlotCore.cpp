@@ -1,7 +1,7 @@
 #include "eq/EQPlotCore.h"
 
 #include "eq/Butterworth.h"
-#include "eq/EQDecibels.h"
+#include "eq/EQKernels.h"
 #include "eq/EQFixedPoint.h"
 #include "eq/EQPlotCore_HardWareVerison.h"
 #include "eq/EQPlotCore_xv2.h"
@@ -293,9 +293,13 @@ void EQPlotCore::layoutBlocks(const EQPointParams* points)
     m_coeffs.assign(blocks * kEQBlockFloats, 0.0f);
     for (size_t b = 0; b < blocks * kEQRateCount; ++b)
         setNeutralSection(m_coeffs.data() + b * kEQSectionFloats);
-    m_respRe.assign(blocks * size_t(m_plotCount), 1.0);
-    m_respIm.assign(blocks * size_t(m_plotCount), 0.0);
-    m_blockDb.assign(blocks * size_t(m_plotCount), 0.0f);
+    const size_t cached = blocks * size_t(m_plotCount);
+    if (m_variant->combine == EQCombine::Parallel) {
+        m_respRe.assign(cached, 1.0);
+        m_respIm.assign(cached, 0.0);
+    } else {
+        m_blockDb.assign(cached, 0.0f);
+    }
 }
 
 void EQPlotCore::updateSectionCounts(const EQPointParams* points)
@@ -337,8 +341,17 @@ std::complex<double> EQPlotCore::response(int block, int i) const
 {
     if (block < 0 || block >= blockCount() || i < 0 || i >= m_plotCount)
         return {};
-    const size_t at = size_t(block) * size_t(m_plotCount) + size_t(i);
-    return {m_respRe[at], m_respIm[at]};
+    if (m_variant->combine == EQCombine::Parallel) {
+        const size_t at = size_t(block) * size_t(m_plotCount) + size_t(i);
+        return {m_respRe[at], m_respIm[at]};
+    }
+    // The cascade keeps only dB terms; evaluate this one frequency afresh.
+    double re = 0.0, im = 0.0;
+    float power = 0.0f;
+    const size_t at = size_t(i);
+    sectionResponse(section(block, kEQDisplayRateIndex), &m_zRe[at], &m_zIm[at], &m_z2Re[at],
+                    &m_z2Im[at], 1, &re, &im, &power);
+    return {re, im};
 }
 
 int EQPlotCore::computeCoeffs(const EQPointParams* point, BiquadCoeffs* out, float rate) const
@@ -426,23 +439,19 @@ void EQPlotCore::pointResponse(int block)
         return;
     const float* s = m_coeffs.data() + size_t(block) * kEQBlockFloats
         + size_t(kEQDisplayRateIndex) * kEQSectionFloats;
-    const double c0 = s[0], c1 = s[1], c2 = s[2], c3 = s[3], c4 = s[4];
     const size_t base = size_t(block) * size_t(m_plotCount);
-    double* re = m_respRe.data() + base;
-    double* im = m_respIm.data() + base;
-    float* db = m_blockDb.data() + base;
-    std::vector<float> power(m_zRe.size());
-    for (int i = 0; i < m_plotCount; ++i) {
-        const double nRe = c2 * (1.0 + c3 * m_zRe[size_t(i)] + c4 * m_z2Re[size_t(i)]);
-        const double nIm = c2 * (c3 * m_zIm[size_t(i)] + c4 * m_z2Im[size_t(i)]);
-        const double dRe = 1.0 - c0 * m_zRe[size_t(i)] - c1 * m_z2Re[size_t(i)];
-        const double dIm = -(c0 * m_zIm[size_t(i)] + c1 * m_z2Im[size_t(i)]);
-        const double den = double(float(dRe * dRe + dIm * dIm));
-        re[i] = (nRe * dRe + nIm * dIm) / den;
-        im[i] = (nIm * dRe - nRe * dIm) / den;
-        power[size_t(i)] = float(re[i] * re[i] + im[i] * im[i]);
+    if (m_variant->combine == EQCombine::Parallel) {
+        // The parallel sum needs the complex response.
+        m_power.resize(size_t(m_plotCount));
+        sectionResponse(s, m_zRe.data(), m_zIm.data(), m_z2Re.data(), m_z2Im.data(), m_plotCount,
+                        m_respRe.data() + base, m_respIm.data() + base, m_power.data());
+        return;
     }
-    powerToDecibels(power.data(), db, m_plotCount);
+    // The cascade sum needs only each block's dB term.
+    m_power.resize(size_t(m_plotCount));
+    sectionPower(s, m_zRe.data(), m_zIm.data(), m_z2Re.data(), m_z2Im.data(), m_plotCount,
+                 m_power.data());
+    powerToDecibels(m_power.data(), m_blockDb.data() + base, m_plotCount);
 }
 
 void EQPlotCore::sumCurve(float* values) const

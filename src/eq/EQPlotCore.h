@@ -116,6 +116,9 @@ private:
     // real and imaginary arrays so the response loops vectorise.
     std::vector<double> m_zRe, m_zIm, m_z2Re, m_z2Im;
     std::vector<float> m_coeffs;            // blockCount blocks of 45 floats
-    std::vector<double> m_respRe, m_respIm; // blockCount x plotCount, block-major
-    std::vector<float> m_blockDb;           // per-block dB terms of the cascade sum
+    // Cached per block and plot frequency, block-major: the complex response
+    // for the parallel sum, the dB term for the cascade sum.
+    std::vector<double> m_respRe, m_respIm;
+    std::vector<float> m_blockDb;
+    std::vector<float> m_power;             // scratch: one block's |H|^2
 };

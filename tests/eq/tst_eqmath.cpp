@@ -1,6 +1,6 @@
 #include "eq/BiquadCoeffs.h"
 #include "eq/Butterworth.h"
-#include "eq/EQDecibels.h"
+#include "eq/EQKernels.h"
 #include "eq/EQDefaults.h"
 #include "eq/EQFixedPoint.h"
 #include "eq/EQPlotCore.h"
