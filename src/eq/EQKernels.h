@@ -13,6 +13,7 @@ void powerToDecibels(const float* power, float* out, int n);
 void sectionResponse(const float* section, const double* zRe, const double* zIm, const double* z2Re,
                      const double* z2Im, int n, double* re, double* im, float* power);
 
-// Only float(|H|^2) of the same evaluation, for curves that need no phase.
-void sectionPower(const float* section, const double* zRe, const double* zIm, const double* z2Re,
-                  const double* z2Im, int n, float* power);
+// powerToDecibels of float(|H|^2) of the same evaluation, in one pass, for
+// curves that need no phase.
+void sectionDecibels(const float* section, const double* zRe, const double* zIm, const double* z2Re,
+                     const double* z2Im, int n, float* db);

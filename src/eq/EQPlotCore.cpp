@@ -448,10 +448,8 @@ void EQPlotCore::pointResponse(int block)
         return;
     }
     // The cascade sum needs only each block's dB term.
-    m_power.resize(size_t(m_plotCount));
-    sectionPower(s, m_zRe.data(), m_zIm.data(), m_z2Re.data(), m_z2Im.data(), m_plotCount,
-                 m_power.data());
-    powerToDecibels(m_power.data(), m_blockDb.data() + base, m_plotCount);
+    sectionDecibels(s, m_zRe.data(), m_zIm.data(), m_z2Re.data(), m_z2Im.data(), m_plotCount,
+                    m_blockDb.data() + base);
 }
 
 void EQPlotCore::sumCurve(float* values) const
