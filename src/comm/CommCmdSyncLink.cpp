@@ -95,6 +95,8 @@ CommCmdResultTy CommCmd::exchange(QIODevice* port, CommCmdResultTy failure, int 
     }
     qDebug() << "buf: " << hexForLog(frame, SyncFrame::kHeaderSize);
 
+    // A late reply to an earlier, timed-out command must not pass for this one's.
+    drainInput(port);
     if (port->write(frame) < frame.size()) {
         qDebug() << "failed to write";
         drainInput(port);
@@ -116,8 +118,11 @@ CommCmdResultTy CommCmd::exchange(QIODevice* port, CommCmdResultTy failure, int 
         const int step = int(std::min<qint64>({remaining, kReplyRoundMs, deadline - clock.elapsed()}));
         QByteArray bytes = port->readAll();
         if (bytes.isEmpty()) {
+            // Charge what the wait really took: it returns early when bytes arrive,
+            // and a reply split across rounds must keep the rest of its budget.
+            const qint64 before = clock.elapsed();
             port->waitForReadyRead(std::max(step, 1));
-            remaining -= step;
+            remaining -= std::max<qint64>(1, clock.elapsed() - before);
             bytes = port->readAll();
         }
         state = reply.append(bytes);

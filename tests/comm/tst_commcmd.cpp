@@ -126,7 +126,8 @@ public:
             pending += QByteArray(8, 'z');
             return true;
         }
-        if (chunks.isEmpty())
+        // Like a device, it answers only once a request was written.
+        if (chunks.isEmpty() || written.isEmpty())
             return false;
         pending += chunks.takeFirst();
         return true;

@@ -256,6 +256,9 @@ private slots:
                                      << versionIsSimulated() << 0 << soon;
         QTest::newRow("split-after-header") << ver << FaultList{DeviceFault::split(12, 60)}
                                             << int(CCRT_QueryVersion) << versionIsSimulated() << 0 << soon;
+        // A pause inside the reply longer than one extension round still fits the budget.
+        QTest::newRow("split-with-long-pause") << ver << FaultList{DeviceFault::split(16, kTimeoutMs * 3 / 10)}
+                                               << int(CCRT_QueryVersion) << versionIsSimulated() << 0 << budget;
         QTest::newRow("garbage-then-split")
             << ver
             << FaultList{DeviceFault::withBytes(Fault::GarbagePrefix, QByteArray::fromHex("00ffd6")),

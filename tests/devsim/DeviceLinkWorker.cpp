@@ -143,6 +143,10 @@ void DeviceLinkWorker::closePty()
     if (m_master >= 0)
         ::close(m_master);
     m_slave = m_master = -1;
+    // An unplugged device has no port: a stale link would lead a reopen to
+    // whatever pty the kernel hands out next under the same number.
+    if (!m_endpoint.isEmpty())
+        ::unlink(QFile::encodeName(m_endpoint).constData());
     m_rx.clear();
     m_tx.clear();
     m_held.clear();
