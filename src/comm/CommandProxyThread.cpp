@@ -37,6 +37,17 @@ bool CommandProxyThread::reopenLink()
     return connectSocket();
 }
 
+bool CommandProxyThread::restartLink()
+{
+    if (!m_socket)
+        return false;
+    // The proxy answers on the connection a command came on: a late answer goes with the old one.
+    qDebug() << "proxy: reconnecting after a command without reply";
+    m_socket->abort();
+    clearReceiveBuffer();
+    return connectSocket();
+}
+
 void CommandProxyThread::closeLink()
 {
     if (m_socket)

@@ -22,6 +22,7 @@ protected:
     bool openLink(const QString& name, int baudRate) override;
     bool reopenLink() override;
     void closeLink() override;
+    bool restartLink() override;
     QIODevice* link() const override;
     bool flushLink(int waitMs) override;
     void packetRejected() override;

@@ -80,6 +80,12 @@ CommCmdResultTy ThreadedTransport::send(CommCmd& command)
         if (m_profile->timeoutLog)
             qDebug() << m_profile->timeoutLog;
     }
+    if (m_profile->restartAfterTimeout) {
+        const int id = ++m_requestId;
+        emit restartRequest(id);
+        // A failed restart shows at the next write (and a reopen connects again).
+        awaitAck(id, m_timing.openAckWaitMs);
+    }
     return CCRT_Timeout;
 }
 
@@ -130,6 +136,8 @@ void ThreadedTransport::startThreads()
     connect(this, &ThreadedTransport::reOpenRequest, m_worker.get(), &TransportWorker::on_reOpenRequest,
             Qt::QueuedConnection);
     connect(this, &ThreadedTransport::writeBufferRequest, m_worker.get(), &TransportWorker::on_writeBuffer,
+            Qt::QueuedConnection);
+    connect(this, &ThreadedTransport::restartRequest, m_worker.get(), &TransportWorker::on_restartRequest,
             Qt::QueuedConnection);
     connect(this, &ThreadedTransport::stopRequest, m_worker.get(), &TransportWorker::on_stopRequest,
             Qt::QueuedConnection);

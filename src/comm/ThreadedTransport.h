@@ -41,6 +41,7 @@ signals:
     void openRequest(int requestId, const QString& name, int baudRate);
     void reOpenRequest(int requestId);
     void writeBufferRequest(int requestId, const QByteArray& frame);
+    void restartRequest(int requestId);
     void stopRequest();
 
 private:

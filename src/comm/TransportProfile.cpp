@@ -24,13 +24,13 @@ bool buildProxyPacket(int channel, int seq, const QByteArray& payload, QByteArra
 
 const TransportProfile kProfiles[] = {
     {CommThread::Transport::Bluetooth, "bluetooth", &BluetoothFrame::build, BluetoothFrame::kHeaderSize,
-     &makeWorker<BluetoothSerialThread>, &CommTiming::bluetoothReplyWaitMs, &CommTiming::bluetoothResends, true,
+     &makeWorker<BluetoothSerialThread>, &CommTiming::bluetoothReplyWaitMs, &CommTiming::bluetoothResends, true, false,
      nullptr, nullptr, nullptr, nullptr},
     {CommThread::Transport::Async, "async", &AsyncFrame::build, AsyncFrame::kHeaderSize,
-     &makeWorker<PhySerialThread>, &CommTiming::asyncReplyWaitMs, &CommTiming::asyncResends, true,
+     &makeWorker<PhySerialThread>, &CommTiming::asyncReplyWaitMs, &CommTiming::asyncResends, true, false,
      "on write buffer:", "got reply:", "ignore mismatch seq: reply:", "command timeout"},
     {CommThread::Transport::Proxy, "proxy", &buildProxyPacket, ProxyPacket::kCommandHeaderSize,
-     &makeWorker<CommandProxyThread>, &CommTiming::proxyReplyWaitMs, &CommTiming::proxyResends, false,
+     &makeWorker<CommandProxyThread>, &CommTiming::proxyReplyWaitMs, &CommTiming::proxyResends, false, true,
      "proxy on_writeBuffer:", "commthread get reply:", nullptr, "proxy timeout"},
 };
 

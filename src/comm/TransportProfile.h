@@ -24,6 +24,8 @@ struct TransportProfile
     int CommTiming::*resends;
     // Replies echo the request's sequence number; others are dropped.
     bool checksSequence;
+    // No sequence numbers: after a time-out the link is restarted instead.
+    bool restartAfterTimeout;
     // Diagnostics; nullptr: not logged.
     const char* writeLog;
     const char* replyLog;

@@ -43,6 +43,11 @@ void TransportWorker::on_writeBuffer(int requestId, const QByteArray& frame)
     acknowledge(requestId, written == frame.size() && flushLink(m_timing.workerWriteWaitMs));
 }
 
+void TransportWorker::on_restartRequest(int requestId)
+{
+    acknowledge(requestId, restartLink());
+}
+
 void TransportWorker::on_stopRequest()
 {
     closeLink();

@@ -29,6 +29,9 @@ public slots:
     void on_openRequest(int requestId, const QString& name, int baudRate);
     void on_reOpenRequest(int requestId);
     void on_writeBuffer(int requestId, const QByteArray& frame);
+    // After a command got no reply: a link without sequence numbers starts a
+    // fresh connection, so that a late answer can never meet the next request.
+    void on_restartRequest(int requestId);
     // Closes and destroys the link, then ends the thread's event loop.
     void on_stopRequest();
     // Takes everything the link has and splits it into packets.
@@ -38,6 +41,7 @@ protected:
     virtual bool openLink(const QString& name, int baudRate) = 0;
     virtual bool reopenLink() = 0;
     virtual void closeLink() = 0;
+    virtual bool restartLink() { return true; }
     // The open link, or nullptr.
     virtual QIODevice* link() const = 0;
     // Pushes pending output out; false when it is not written within waitMs.
