@@ -7,7 +7,9 @@ usage: /usr/bin/python3 bench/bench_eq_scipy.py BUILD_DIR/bench/bench_eq [--repe
 bench_eq --dump gives the 48 kHz sections of its 10 points, the 4000 plot
 frequencies and its own dB curve; scipy evaluates the same cascade on the
 same grid (and its curve is checked against ours first), then bench_eq runs
-with --benchmark_format=json and each figure is compared with scipy's.
+with --benchmark_format=json and each figure is compared with scipy's. Both
+sides report the fastest of their repetitions, the figure least disturbed by
+other work on the machine.
 """
 import argparse
 import json
@@ -49,16 +51,17 @@ def main():
     print(f"scipy sosfreqz + dB: {scipy_us:10.1f} us")
 
     out = subprocess.run([args.bench, "--benchmark_format=json",
-                          f"--benchmark_repetitions={args.repeat}",
-                          "--benchmark_report_aggregates_only=true"],
+                          f"--benchmark_repetitions={args.repeat}"],
                          check=True, capture_output=True, text=True).stdout
+    fastest = {}
     for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") != "median":
+        if b.get("run_type") != "iteration":
             continue
         scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[b["time_unit"]]
-        ours_us = b["real_time"] * scale
-        print(f"{b['run_name']:28s} {ours_us:10.1f} us   scipy / sonark = "
-              f"{scipy_us / ours_us:6.1f}x")
+        name = b["run_name"]
+        fastest[name] = min(fastest.get(name, float("inf")), b["real_time"] * scale)
+    for name, ours_us in fastest.items():
+        print(f"{name:28s} {ours_us:10.1f} us   scipy / sonark = {scipy_us / ours_us:6.1f}x")
     return 0
 
 

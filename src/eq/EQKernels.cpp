@@ -1,5 +1,6 @@
 #include "eq/EQKernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,8 +14,8 @@ namespace {
 
 // 10 log10 x for a positive normal float x, in double, rounded to float.
 // With x = m 2^e, m folded into [sqrt(1/2), sqrt(2)): ln x = e ln 2 +
-// 2 atanh(s), s = (m - 1)/(m + 1), |s| <= 0.1716; eight series terms leave a
-// relative error below 1e-13, far below the float the result is rounded to.
+// 2 atanh(s), s = (m - 1)/(m + 1), |s| <= 0.1716; seven series terms leave a
+// relative error below 2e-12, far below the float the result is rounded to.
 inline float decibelsOfNormal(double x)
 {
     constexpr double kLn2 = 0.6931471805599453094;
@@ -37,12 +38,12 @@ inline float decibelsOfNormal(double x)
     const double e = (biased - kExponentBias) + big;
     const double s = (folded - 1.0) / (folded + 1.0);
     const double s2 = s * s;
-    // 2 (1 + s^2/3 + ... + s^14/15), grouped so the terms do not wait on
+    // 2 (1 + s^2/3 + ... + s^12/13), grouped so the terms do not wait on
     // each other.
     const double s4 = s2 * s2;
     const double s8 = s4 * s4;
     const double low = (2.0 + s2 * (2.0 / 3)) + s4 * (2.0 / 5 + s2 * (2.0 / 7));
-    const double high = (2.0 / 9 + s2 * (2.0 / 11)) + s4 * (2.0 / 13 + s2 * (2.0 / 15));
+    const double high = (2.0 / 9 + s2 * (2.0 / 11)) + s4 * (2.0 / 13);
     const double series = low + s8 * high;
     return float((e * kLn2 + s * series) * kTenOverLn10);
 }
@@ -56,20 +57,6 @@ inline uint64_t notNormal(double x)
     const uint64_t below = x >= kMin ? 0 : 1;  // NaN compares false both ways
     const uint64_t above = x <= kMax ? 0 : 1;
     return below | above;
-}
-
-// float(|H|^2) of one section at one z^-1, without forming the quotient:
-// |N conj(D) / float(|D|^2)|^2.
-inline float powerAt(const float* c, double zRe, double zIm, double z2Re, double z2Im)
-{
-    const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3], c4 = c[4];
-    const double nRe = c2 * (1.0 + c3 * zRe + c4 * z2Re);
-    const double nIm = c2 * (c3 * zIm + c4 * z2Im);
-    const double dRe = 1.0 - c0 * zRe - c1 * z2Re;
-    const double dIm = -(c0 * zIm + c1 * z2Im);
-    const double d2 = dRe * dRe + dIm * dIm;
-    const double den = double(float(d2));
-    return float((nRe * nRe + nIm * nIm) * d2 / (den * den));
 }
 
 float libraryDecibels(float power) { return float(10.0 * std::log10(double(power))); }
@@ -113,20 +100,36 @@ void sectionResponse(const float* section, const double* __restrict zRe, const d
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default")))
-void sectionDecibels(const float* section, const double* __restrict zRe, const double* __restrict zIm,
-                     const double* __restrict z2Re, const double* __restrict z2Im, int n,
-                     float* __restrict db)
+void sectionDecibels(const float* section, const double* __restrict phi, int n, float* __restrict db)
 {
+    // On the unit circle |b0 + b1 z + b2 z^2|^2 = (b0 + b1 + b2)^2
+    // - 4 (b0 b1 + 4 b0 b2 + b1 b2) phi + 16 b0 b2 phi^2, phi = sin^2(w/2):
+    // two short polynomials per point, without the cancellation near DC
+    // where the low sections sit. Products of two floats are exact in double.
+    const double c0 = section[0], c1 = section[1], c2 = section[2], c3 = section[3], c4 = section[4];
+    const double gain = c2 * c2;
+    const double n0 = (1.0 + c3 + c4) * (1.0 + c3 + c4);
+    const double n1 = -4.0 * (c3 + 4.0 * c4 + c3 * c4);
+    const double n2 = 16.0 * c4;
+    const double d0 = (1.0 - c0 - c1) * (1.0 - c0 - c1);
+    const double d1 = -4.0 * (-c0 - 4.0 * c1 + c0 * c1);
+    const double d2 = -16.0 * c1;
+    auto powerAt = [&](double p) {
+        const double num = std::max(0.0, n0 + p * (n1 + p * n2));
+        const double dSquared = d0 + p * (d1 + p * d2);
+        const double den = double(float(dSquared));
+        return float(gain * num * dSquared / (den * den));
+    };
     uint64_t odd = 0;
     for (int i = 0; i < n; ++i) {
-        const double x = double(powerAt(section, zRe[i], zIm[i], z2Re[i], z2Im[i]));
+        const double x = double(powerAt(phi[i]));
         odd |= notNormal(x);
         db[i] = decibelsOfNormal(x);
     }
     if (odd == 0)
         return;
     for (int i = 0; i < n; ++i) {
-        const float power = powerAt(section, zRe[i], zIm[i], z2Re[i], z2Im[i]);
+        const float power = powerAt(phi[i]);
         if (notNormal(double(power)) != 0)
             db[i] = libraryDecibels(power);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The two inner loops of a curve update, kept apart so they vectorise.
+// The inner loops of a curve update, kept apart so they vectorise.
 
 // out[i] = 10 * log10(power[i]) evaluated in double precision and rounded to
 // float, for n values. power and out must not overlap.
@@ -13,7 +13,7 @@ void powerToDecibels(const float* power, float* out, int n);
 void sectionResponse(const float* section, const double* zRe, const double* zIm, const double* z2Re,
                      const double* z2Im, int n, double* re, double* im, float* power);
 
-// powerToDecibels of float(|H|^2) of the same evaluation, in one pass, for
-// curves that need no phase.
-void sectionDecibels(const float* section, const double* zRe, const double* zIm, const double* z2Re,
-                     const double* z2Im, int n, float* db);
+// 10 log10 float(|H|^2) of one section at n points given as
+// phi = sin^2(w/2), in double precision with the squared modulus of the
+// denominator rounded to float as above, for curves that need no phase.
+void sectionDecibels(const float* section, const double* phi, int n, float* db);

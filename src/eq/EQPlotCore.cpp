@@ -236,12 +236,16 @@ EQPlotCore::EQPlotCore(const EQPlotCoreVariant& variant, const float* plotFreqs,
     m_zIm.resize(n);
     m_z2Re.resize(n);
     m_z2Im.resize(n);
+    m_phi.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const float w = 2.0f * kPi * plotFreqs[i] / kDisplayRate;
         m_zRe[i] = std::cos(double(w));
         m_zIm[i] = -std::sin(double(w));
         m_z2Re[i] = m_zRe[i] * m_zRe[i] - m_zIm[i] * m_zIm[i];
         m_z2Im[i] = 2.0 * m_zRe[i] * m_zIm[i];
+        // sin^2(w/2) from the same cos and sin, without the cancellation of
+        // (1 - cos w)/2 at low frequencies.
+        m_phi[i] = m_zIm[i] * m_zIm[i] / (2.0 * (1.0 + m_zRe[i]));
     }
     m_points.assign(points, points + m_pointCount);
     // Sized from the list itself, so a pass point that already has a steep
@@ -448,8 +452,7 @@ void EQPlotCore::pointResponse(int block)
         return;
     }
     // The cascade sum needs only each block's dB term.
-    sectionDecibels(s, m_zRe.data(), m_zIm.data(), m_z2Re.data(), m_z2Im.data(), m_plotCount,
-                    m_blockDb.data() + base);
+    sectionDecibels(s, m_phi.data(), m_plotCount, m_blockDb.data() + base);
 }
 
 void EQPlotCore::sumCurve(float* values) const

@@ -115,6 +115,7 @@ private:
     // e^-jw and e^-2jw at each plot frequency (w at 48 kHz), as separate
     // real and imaginary arrays so the response loops vectorise.
     std::vector<double> m_zRe, m_zIm, m_z2Re, m_z2Im;
+    std::vector<double> m_phi;              // sin^2(w/2), for magnitude-only sections
     std::vector<float> m_coeffs;            // blockCount blocks of 45 floats
     // Cached per block and plot frequency, block-major: the complex response
     // for the parallel sum, the dB term for the cascade sum.

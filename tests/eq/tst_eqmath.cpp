@@ -216,6 +216,7 @@ private slots:
     void rollOffChangeAddsASection();
     void disabledPassPointAddsNothing();
     void editedPointReSumsToFreshCore();
+    void magnitudePathAgreesWithComplexResponse();
     void updatePointRefusesBadIndex();
     void ratesPacketGolden();
     void ratesPacketCountsOnlyWrittenPoints();
@@ -668,6 +669,23 @@ void EqMathTest::editedPointReSumsToFreshCore()
         std::vector<float> curve(m_grid.size());
         QVERIFY(core->updatePoint(curve.data(), &list[2], 2));
         QCOMPARE(curve, curveOf(version, list, m_grid));
+    }
+}
+
+void EqMathTest::magnitudePathAgreesWithComplexResponse()
+{
+    // The cascade sums magnitudes only; they must be those of the complex
+    // section response, also for a narrow bell near the bottom of the grid.
+    for (const EQPointParams& p : {point(EQPeaking, 20, 30, 18), point(EQHighPass, 40, 0.707f, 0),
+                                   point(EQHighShelf, 15000, 1, -12)}) {
+        EQPlotCore_xv2 core(m_grid.data(), int(m_grid.size()), &p, 1);
+        std::vector<float> curve(m_grid.size());
+        core.sumCurve(curve.data());
+        for (int i = 0; i < int(m_grid.size()); ++i) {
+            const float fromComplex = float(10.0 * std::log10(double(float(std::norm(core.response(0, i))))));
+            QVERIFY2(std::fabs(curve[size_t(i)] - fromComplex) <= 2e-6f * std::max(1.0f, std::fabs(fromComplex)),
+                     qPrintable(QString("%1 Hz: %2 vs %3").arg(m_grid[size_t(i)]).arg(curve[size_t(i)]).arg(fromComplex)));
+        }
     }
 }
 
