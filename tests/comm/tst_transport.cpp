@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 
 using devsim::DeviceFault;
@@ -280,6 +281,7 @@ QVector<QPair<QString, Step>> kindClasses()
 } // namespace
 
 Q_DECLARE_METATYPE(Steps)
+Q_DECLARE_METATYPE(DeviceAction)
 Q_DECLARE_METATYPE(CommThread::Transport)
 
 class TestTransport : public QObject
@@ -462,6 +464,132 @@ private slots:
         // Exactly one result per command: nothing more comes.
         QTest::qWait(100);
         QCOMPARE(rig.recorder->outcomes.size(), steps.size());
+    }
+
+    // Unsolicited packets between replies reach the feed signals, each kind in the
+    // order it was sent; a command in between still gets its own reply.
+    void unsolicitedDataArrivesAsSignalsInOrder_data()
+    {
+        QTest::addColumn<Transport>("transport");
+        QTest::addColumn<DeviceAction>("push");
+        QTest::addColumn<QByteArrayList>("logs");
+        QTest::addColumn<QStringList>("raw");  // "stream:hex"
+        QTest::addColumn<QList<int>>("keys");
+
+        const DeviceAction streams = [](SimulatedDevice& d) {
+            QVERIFY(d.pushLog("one"));
+            QVERIFY(d.pushRaw(3, QByteArray::fromHex("0102")));
+            QVERIFY(d.pushKeyEvent(5));
+            QVERIFY(d.pushLog("two"));
+            QVERIFY(d.pushKeyEvent(6, 0x3101)); // not a key event
+            QVERIFY(d.pushRaw(7, QByteArray(450, char(0x5A)), 200));
+            QVERIFY(d.pushKeyEvent(-2));
+            QVERIFY(d.pushLog("three"));
+        };
+        const QByteArrayList logs = {"one", "two", "three"};
+        const QStringList raw = {"3:0102", "7:" + QByteArray(200, char(0x5A)).toHex(),
+                                 "7:" + QByteArray(200, char(0x5A)).toHex(), "7:" + QByteArray(50, char(0x5A)).toHex()};
+        QTest::newRow("bluetooth") << Transport::Bluetooth << streams << logs << raw << QList<int>{5, -2};
+        QTest::newRow("async") << Transport::Async << streams << logs << raw << QList<int>{5, -2};
+
+        // The same kinds of packet as bytes written out by hand.
+        QTest::newRow("bluetooth-bytes")
+            << Transport::Bluetooth << DeviceAction([](SimulatedDevice& d) {
+                   d.pushBytes(QByteArray::fromHex("0401006869"             // log "hi"
+                                                   "0412000102"             // raw stream 2
+                                                   "0402007a7a"             // channel 2: skipped
+                                                   "0e0a00003100000000000005000000" // key 5
+                                                   "00"                     // length byte 0: dropped
+                                                   "0501006f6b21"));        // log "ok!"
+               })
+            << QByteArrayList{"hi", "ok!"} << QStringList{"2:0102"} << QList<int>{5};
+        QTest::newRow("async-bytes")
+            << Transport::Async << DeviceAction([](SimulatedDevice& d) {
+                   d.pushBytes(QByteArray::fromHex("0011"                                     // noise
+                                                   "5aaaa5be800401006869"                      // log "hi"
+                                                   "5aaaa50208020200"                         // ping
+                                                   "5aaaa5ba6c0412000102"                     // raw stream 2
+                                                   "5aaaa5bf800401006869"                      // bad CRC: dropped
+                                                   "5aaaa5cc770e0a000031000000000000"
+                                                   "05000000"                                 // key 5
+                                                   "5aaaa5be800401006869"));                   // log "hi"
+               })
+            << QByteArrayList{"hi", "hi"} << QStringList{"2:0102"} << QList<int>{5};
+        // Nothing travels this way on the proxy: packets of other kinds are skipped.
+        QTest::newRow("proxy") << Transport::Proxy << DeviceAction([](SimulatedDevice& d) {
+            QVERIFY(!d.pushLog("one"));
+            QVERIFY(d.pushPing());
+        }) << QByteArrayList{} << QStringList{} << QList<int>{};
+    }
+    void unsolicitedDataArrivesAsSignalsInOrder()
+    {
+        QFETCH(Transport, transport);
+        QFETCH(DeviceAction, push);
+        QFETCH(QByteArrayList, logs);
+        QFETCH(QStringList, raw);
+        QFETCH(QList<int>, keys);
+        std::unique_ptr<SimulatedDevice> device = startDevice(transport);
+        QVERIFY(device);
+        Rig rig;
+        transportrig::selectTransport(*rig.thread, transport);
+        runStep(rig, *device, step("open", openDevice(), CCRT_OpenPort));
+        if (QTest::currentTestFailed())
+            return;
+        push(*device);
+        if (QTest::currentTestFailed())
+            return;
+        // The reply comes after the packets on the same link.
+        runStep(rig, *device, versionStep());
+        if (QTest::currentTestFailed())
+            return;
+        const transportrig::Recorder& r = *rig.recorder;
+        QTRY_VERIFY(r.logs.size() >= logs.size() && r.raw.size() >= raw.size() && r.keys.size() >= keys.size());
+        QTest::qWait(100);
+        QCOMPARE(r.logs, logs);
+        QStringList rawSeen;
+        for (const auto& p : r.raw)
+            rawSeen << QString("%1:%2").arg(p.first).arg(QString::fromLatin1(p.second.toHex()));
+        QCOMPARE(rawSeen, raw);
+        QList<int> keysSeen;
+        for (const auto& k : r.keys) {
+            QCOMPARE(k.first, 10);
+            keysSeen << k.second;
+        }
+        QCOMPARE(keysSeen, keys);
+    }
+
+    // One command thread goes through every transport; each open finds the
+    // device free (no locking error) and every earlier port is released.
+    void switchingTransportsLeavesNoLock()
+    {
+        std::map<Transport, std::unique_ptr<SimulatedDevice>> devices;
+        for (Transport t : {Transport::Sync, Transport::Bluetooth, Transport::Async, Transport::Proxy}) {
+            devices[t] = startDevice(t);
+            QVERIFY(devices[t]);
+        }
+        Rig rig(Rig::Factory::Registered);
+        const QVector<Transport> order = {Transport::Sync,  Transport::Bluetooth, Transport::Async,
+                                          Transport::Proxy, Transport::Sync,      Transport::Bluetooth};
+        for (int i = 0; i < order.size(); ++i) {
+            const Transport t = order[i];
+            SimulatedDevice& device = *devices[t];
+            transportrig::selectTransport(*rig.thread, t);
+            const QString name = CommThread::transportName(t);
+            runStep(rig, device, step("open " + name, openDevice(), CCRT_OpenPort));
+            if (QTest::currentTestFailed())
+                return;
+            runStep(rig, device, versionStep("version over " + name));
+            if (QTest::currentTestFailed())
+                return;
+            // The port of the transport before is free again.
+            if (i > 0 && order[i - 1] != Transport::Proxy) {
+                QSerialPort port;
+                port.setPortName(devices[order[i - 1]]->portPath());
+                QVERIFY2(port.open(QIODevice::ReadWrite),
+                         qPrintable(CommThread::transportName(order[i - 1]) + ": " + port.errorString()));
+            }
+        }
+        QCOMPARE(rig.recorder->outcomes.size(), 2 * order.size());
     }
 };
 

@@ -106,12 +106,20 @@ public:
 class Rig
 {
 public:
-    Rig()
+    enum class Factory { PerThread, Registered };
+
+    // Registered: the threaded transports become every new thread's default,
+    // as the program does at start-up (undone when the rig goes).
+    explicit Rig(Factory factory = Factory::PerThread)
         : relay(std::make_shared<FeedRelay>())
+        , m_registered(factory == Factory::Registered)
     {
         CommTiming::setCurrent(shortTiming());
+        if (m_registered)
+            registerThreadedTransports(relay);
         thread = std::make_unique<CommThread>();
-        thread->setTransportFactory(threadedTransportFactory(relay));
+        if (!m_registered)
+            thread->setTransportFactory(threadedTransportFactory(relay));
         recorder = std::make_unique<Recorder>(thread.get(), relay.get());
         thread->start();
     }
@@ -119,11 +127,16 @@ public:
     {
         recorder.reset();
         thread.reset();
+        if (m_registered)
+            CommThread::setDefaultTransportFactory(CommThread::TransportFactory());
     }
 
     std::shared_ptr<FeedRelay> relay;
     std::unique_ptr<CommThread> thread;
     std::unique_ptr<Recorder> recorder;
+
+private:
+    bool m_registered;
 };
 
 } // namespace transportrig
