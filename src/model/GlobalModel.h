@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -72,6 +73,15 @@ public:
     void openPort(int channel, const QString& portName, int baudRate);
     void closeContext();
     void resetChannel(int channel);
+    // Offline counting of the resend poll: the second failure in a row marks
+    // the device offline and asks for one reopen of the port.
+    void onQueryResendFailed(int channel);
+    // The user cancelled the password prompt.
+    void reportInvalidPassword(int channel);
+    // Runs while a port is open and about to be lost (gone from the port list,
+    // replaced by a new open, reported closed), before the model is reset: the
+    // window writes its autosave here.
+    void setContextClosingHook(std::function<void()> hook) { m_contextClosingHook = std::move(hook); }
     // The frame channels whose values a window of this channel sends: the
     // module panels send on channels fixed by their module (5 for the EQ
     // configuration family, 6 for the effect modules), not on the window's.
@@ -269,6 +279,34 @@ protected:
     // New connection token; in-flight counter and pending list cleared with it.
     void beginNewConnection();
 
+    // Steps of the initial query, the file reads and the record query, one per
+    // answered result (GlobalModelLifecycle.cpp).
+    void onPortOpened(int channel);
+    void onVersionAnswered(int channel, const EQVer& version, const QString& sdkName);
+    void onEqGroupCount(int channel, int count);
+    void onEqGroupRange(int channel, const std::vector<int>& ids);
+    void onValidPoints(int channel, int groupId, int count);
+    void startDescFileRead(int channel);
+    void onModeCount(int channel, int count);
+    void onModeName(int channel, const QString& name);
+    void onModeSeq(int channel, int seq);
+    void onModeGroupCount(int channel, int count);
+    void onModeGroupRange(int channel, const std::vector<int>& ids);
+    void passwordTagStep(int channel, int tag);
+    void onFileSizeAnswered(int channel, int fileId, int size, const std::shared_ptr<CommCmd>& cmd);
+    void onFileContentAnswered(int channel, int fileId, int offset, const QByteArray& chunk);
+    // The device has no such file (size 0, or "ER" to the size query).
+    void onReadConfigFileUnsupported(int channel, const std::shared_ptr<CommCmd>& cmd);
+    void onModeChanged(int channel, int mode);
+    void onRecordCount(int channel, int count);
+    void onRecordPackageLength(int channel, int index, int length);
+    void onMicDutInfo(int channel, const std::vector<int>& info);
+    void onQueryResendAnswered(int channel, bool resendRequired);
+    // The synchronous link has no open port.
+    void onPortNotOpen(const CommCmd& cmd);
+    // The window's autosave, while the model is still complete.
+    void runContextClosingHook();
+
     // Time-out and post-reply pause the controller gives a kind.
     static int timeoutFor(CommCmdKind kind);
     int postDelayFor(CommCmdKind kind) const;
@@ -334,6 +372,12 @@ protected:
     bool m_sdkIsZq32n = false;
     bool m_micEffectVersion = false;
     bool m_saveDisabledEqPointData = false;
+
+    // Called before a context with an open port is lost (autosave).
+    std::function<void()> m_contextClosingHook;
+    // Consecutive re-posts of the command in flight; bounded so that a write
+    // that keeps failing cannot hold the slot (and the resend poll) forever.
+    int m_repostAttempts = 0;
 
     // Depth of live SendSuppressors.
     int m_sendSuppressDepth = 0;
