@@ -18,34 +18,36 @@ namespace {
 // relative error below 2e-12, far below the float the result is rounded to.
 inline float decibelsOfNormal(double x)
 {
-    constexpr double kLn2 = 0.6931471805599453094;
-    constexpr double kTenOverLn10 = 4.3429448190325182765;
+    // 10 log10 x = e * 10 log10 2 + (10 / ln 10) * 2 atanh(s).
+    constexpr double kDbPerOctave = 3.0102999566398119521;
+    constexpr double kK = 2.0 * 4.3429448190325182765;  // 2 * 10 / ln 10
     constexpr uint64_t kMantissa = 0x000fffffffffffffull;
     constexpr uint64_t kOne = 0x3ff0000000000000ull;
     constexpr uint64_t kSqrt2 = 0x3ff6a09e667f3bcdull;
+    constexpr uint64_t kExponentUnit = 0x0010000000000000ull;
     constexpr uint64_t kExponentBase = 0x4330000000000000ull;  // 2^52: low bits read as an integer
     constexpr double kExponentBias = 4503599627370496.0 + 1023.0;
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     const uint64_t mantissaBits = (bits & kMantissa) | kOne;
-    const uint64_t exponentBits = (bits >> 52) | kExponentBase;
-    const uint64_t bigBits = mantissaBits > kSqrt2 ? kOne : 0;
-    double m, biased, big;
-    std::memcpy(&m, &mantissaBits, sizeof m);
+    // A mantissa above sqrt(2) is halved and the exponent raised by one.
+    const uint64_t halve = mantissaBits > kSqrt2 ? kExponentUnit : 0;
+    const uint64_t foldedBits = mantissaBits - halve;
+    const uint64_t exponentBits = ((bits >> 52) + (halve >> 52)) | kExponentBase;
+    double folded, biased;
+    std::memcpy(&folded, &foldedBits, sizeof folded);
     std::memcpy(&biased, &exponentBits, sizeof biased);
-    std::memcpy(&big, &bigBits, sizeof big);
-    const double folded = m * (1.0 - 0.5 * big);
-    const double e = (biased - kExponentBias) + big;
+    const double e = biased - kExponentBias;
     const double s = (folded - 1.0) / (folded + 1.0);
     const double s2 = s * s;
-    // 2 (1 + s^2/3 + ... + s^12/13), grouped so the terms do not wait on
-    // each other.
+    // (1 + s^2/3 + ... + s^12/13), grouped so the terms do not wait on each
+    // other.
     const double s4 = s2 * s2;
     const double s8 = s4 * s4;
-    const double low = (2.0 + s2 * (2.0 / 3)) + s4 * (2.0 / 5 + s2 * (2.0 / 7));
-    const double high = (2.0 / 9 + s2 * (2.0 / 11)) + s4 * (2.0 / 13);
+    const double low = (kK + s2 * (kK / 3)) + s4 * (kK / 5 + s2 * (kK / 7));
+    const double high = (kK / 9 + s2 * (kK / 11)) + s4 * (kK / 13);
     const double series = low + s8 * high;
-    return float((e * kLn2 + s * series) * kTenOverLn10);
+    return float(e * kDbPerOctave + s * series);
 }
 
 // 1 for a value that is not a positive normal float (zero, subnormal,
