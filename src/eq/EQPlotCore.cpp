@@ -243,9 +243,10 @@ EQPlotCore::EQPlotCore(const EQPlotCoreVariant& variant, const float* plotFreqs,
         m_zIm[i] = -std::sin(double(w));
         m_z2Re[i] = m_zRe[i] * m_zRe[i] - m_zIm[i] * m_zIm[i];
         m_z2Im[i] = 2.0 * m_zRe[i] * m_zIm[i];
-        // sin^2(w/2) from the same cos and sin, without the cancellation of
-        // (1 - cos w)/2 at low frequencies.
-        m_phi[i] = m_zIm[i] * m_zIm[i] / (2.0 * (1.0 + m_zRe[i]));
+        // sin^2(w/2) from the same cos and sin; (1 - cos w)/2 would cancel
+        // at low frequencies, the other form near half the rate.
+        m_phi[i] = m_zRe[i] >= 0.0 ? m_zIm[i] * m_zIm[i] / (2.0 * (1.0 + m_zRe[i]))
+                                   : (1.0 - m_zRe[i]) / 2.0;
     }
     m_points.assign(points, points + m_pointCount);
     // Sized from the list itself, so a pass point that already has a steep
