@@ -24,6 +24,17 @@
 enum class CommCmdKind : uint8_t;
 class CommCmd;
 class CommThread;
+class OnlineEraseFlashAddrRangeCommCmd;
+class OnlinePrepareWriteFileCommCmd;
+class OnlineQueryFileContentCommCmd;
+class OnlineQueryFileSizeCommCmd;
+class OnlineReadFlashAddrRangeCommCmd;
+class OnlineWriteFileContentCommCmd;
+class OnlineWriteFileSizeCommCmd;
+class OnlineWriteFlashAddrRangeCommCmd;
+class QJsonObject;
+class QWidget;
+struct ChipConfig;
 class CommandSink;
 class ModeContext;
 class QDialog;
@@ -215,6 +226,46 @@ public:
     bool saveDisabledEQPoints() const { return m_saveDisabledEqPointData; }
     void setSaveDisabledEQPoints(bool on) { m_saveDisabledEqPointData = on; }
 
+    // --- Channel configuration: chip configuration, description file ---------------
+    // Everything in data is checked before the channel's model is replaced.
+    bool parseChipConfig(int channel, const QJsonObject& data, QString* error, bool closeFirst);
+    bool loadChipConfigResource(int channel, const QString& path);
+    QJsonObject buildOfflineUiSettings(int channel);
+    bool parseConstraintsFile(int channel, const QByteArray& content);
+    void loadReverseTranslations();
+    QString reverseTranslate(const QString& text) const;
+
+    // --- Offline configuration files --------------------------------------------------
+    QString getOpenConfigFileName(QWidget* parent, int channel);
+    QString getSaveConfigFileName(QWidget* parent, int channel);
+    QByteArray openOfflineConfigFile(QWidget* parent, int channel);
+    QByteArray readOfflineConfigFile(QWidget* parent, const QString& name);
+    // A refused image leaves the current model and connection as they were.
+    bool loadOfflineConfig(int channel, const QByteArray& data);
+    // All or nothing: a refused image leaves every group's values as they were.
+    bool applyConfigContent(int channel, bool fromDevice, const QByteArray& data);
+
+    // --- Device files: the step each result of a transfer takes ----------------------
+    void onFileSizeResult(const OnlineQueryFileSizeCommCmd& cmd);
+    void onFileContentResult(const OnlineQueryFileContentCommCmd& cmd);
+    // The device has no such file: size 0, or "ER" to the size query.
+    void onReadConfigFileUnsupported(int channel, const CommCmd& cmd);
+    void onWriteFileSizeResult(const OnlineWriteFileSizeCommCmd& cmd);
+    void onWriteFileContentResult(const OnlineWriteFileContentCommCmd& cmd);
+    void onPrepareWriteFileResult(const OnlinePrepareWriteFileCommCmd& cmd);
+    void onReadFlashAddrRangeResult(const OnlineReadFlashAddrRangeCommCmd& cmd);
+    void onEraseFlashAddrRangeResult(const OnlineEraseFlashAddrRangeCommCmd& cmd);
+    void onWriteFlashAddrRangeResult(const OnlineWriteFlashAddrRangeCommCmd& cmd);
+    // A write that cannot go on (a "FAIL" chunk, a failed or timed-out step of the
+    // direct write or the flash chain, "ER" to the size): ends in infoWriteFileFailed.
+    void onWriteFileFailed(const CommCmd& cmd, CommCmdResultTy ty);
+    // Restarts an interrupted flash write at the erase from a backup file; refuses a
+    // backup whose header, channel or length does not match its image.
+    bool continueFlashWrite(const QString& backupPath, QString* error);
+    // Where flash backups are written; empty for the working directory.
+    void setBackupDirectory(const QString& dir) { m_backupDirectory = dir; }
+    QString backupDirectory() const { return m_backupDirectory; }
+
     // --- Open edit dialogs (not owned) ----------------------------------------------
     void registerDialog(QDialog* dialog);
     void unregisterDialog(QDialog* dialog);
@@ -378,6 +429,17 @@ protected:
     // Consecutive re-posts of the command in flight; bounded so that a write
     // that keeps failing cannot hold the slot (and the resend poll) forever.
     int m_repostAttempts = 0;
+
+    // Empties the channel and closes the context for a model built from a file:
+    // no device is asked, late results of the old connection are dropped.
+    void closeForOfflineModel(int channel);
+    // Replaces the channel's model by config (the modes built with their panels).
+    void installChannelConfig(int channel, const ChipConfig& config);
+    void failFileWrite(int channel, int fileId, const QString& text);
+
+    // The "version" text of the chip configuration a channel was built from.
+    std::map<int, QString> m_versionTexts;
+    QString m_backupDirectory;
 
     // Depth of live SendSuppressors.
     int m_sendSuppressDepth = 0;

@@ -1,0 +1,142 @@
+// Offline firmware configuration files: choosing and reading a `.bin`, building a
+// channel's model from it, and loading an image into the groups of a model.
+#include "model/GlobalModel.h"
+
+#include "model/ChipConfig.h"
+#include "model/OfflineConfigReader.h"
+#include "platform/Prompt.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Larger than any configuration image the device can hold.
+constexpr qint64 kMaxConfigFileBytes = 16 * 1024 * 1024;
+
+struct SaveDialogText
+{
+    const char* defaultName;
+    const char* caption;
+    const char* filter;
+};
+
+bool saveDialogText(int channel, SaveDialogText* text)
+{
+    switch (channel) {
+    case 5:
+        *text = {"eq_cfg_hw.bin", QT_TRANSLATE_NOOP("GlobalModel", "Save EQ Config File"),
+                 QT_TRANSLATE_NOOP("GlobalModel", "EQ Config File(*.bin)")};
+        return true;
+    case 6:
+        *text = {"effects_cfg.bin", QT_TRANSLATE_NOOP("GlobalModel", "Save Audio Effect File"),
+                 QT_TRANSLATE_NOOP("GlobalModel", "Audio Effect File(*.bin)")};
+        return true;
+    case 8:
+        *text = {"aec_cfg.bin", QT_TRANSLATE_NOOP("GlobalModel", "Save AEC Config File"),
+                 QT_TRANSLATE_NOOP("GlobalModel", "AEC Config File (*.bin)")};
+        return true;
+    case 17:
+        *text = {"eq_cfg_hw.bin", QT_TRANSLATE_NOOP("GlobalModel", "Save Audio Effect File"),
+                 QT_TRANSLATE_NOOP("GlobalModel", "Audio Effect File(*.bin)")};
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString GlobalModel::getOpenConfigFileName(QWidget* parent, int channel)
+{
+    QString name;
+    if (channel == 5)
+        name = Prompt::instance().openFileName(parent, tr("Open EQ Config File"), m_lastDirectory,
+                                               tr("EQ Config File(*.bin)"));
+    else if (channel == 6)
+        name = Prompt::instance().openFileName(parent, tr("Open Audio Effect File"), m_lastDirectory,
+                                               tr("Audio Effect File(*.bin)"));
+    if (!name.isEmpty())
+        m_lastDirectory = QFileInfo(name).absolutePath();
+    return name;
+}
+
+QString GlobalModel::getSaveConfigFileName(QWidget* parent, int channel)
+{
+    SaveDialogText text;
+    if (!saveDialogText(channel, &text))
+        return QString();
+    const QString proposed = QDir(m_lastDirectory).filePath(QString::fromLatin1(text.defaultName));
+    const QString name = Prompt::instance().saveFileName(parent, tr(text.caption), proposed, tr(text.filter));
+    if (!name.isEmpty())
+        m_lastDirectory = QFileInfo(name).absolutePath();
+    return name;
+}
+
+QByteArray GlobalModel::openOfflineConfigFile(QWidget* parent, int channel)
+{
+    const QString name = getOpenConfigFileName(parent, channel);
+    if (name.isEmpty())
+        return QByteArray();
+    return readOfflineConfigFile(parent, name);
+}
+
+QByteArray GlobalModel::readOfflineConfigFile(QWidget* parent, const QString& name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Prompt::instance().warning(parent, tr("Open File Failed"),
+                                   tr("Error: %1:%2").arg(name, file.errorString()));
+        return QByteArray();
+    }
+    const QByteArray data = file.size() <= kMaxConfigFileBytes ? file.readAll() : QByteArray();
+    if (!OfflineConfigReader::looksLikeImage(data)) {
+        Prompt::instance().warning(parent, tr("Wrong File"), tr("File Format Error"));
+        return QByteArray();
+    }
+    return data;
+}
+
+bool GlobalModel::loadOfflineConfig(int channel, const QByteArray& data)
+{
+    ChipConfig config;
+    QString error;
+    // The whole image is walked before the current model is let go.
+    if (!OfflineConfigReader::readModel(data, &config, &error)) {
+        qDebug() << "offline config refused:" << error;
+        return false;
+    }
+    config.sdk = tr("Offline");
+    closeForOfflineModel(channel);
+    installChannelConfig(channel, config);
+    if (!applyConfigContent(channel, false, data))
+        Prompt::instance().warning(nullptr, tr("invalid config file"), tr("failed to parse config file"));
+    emit infoInitialQueryFinished(channel);
+    emit infoInitialSyncFinished(channel);
+    m_currentMode[channel] = 0;
+    fireChangeMode(channel, 0);
+    return true;
+}
+
+bool GlobalModel::applyConfigContent(int channel, bool fromDevice, const QByteArray& data)
+{
+    // Where the groups of a channel-8 image begin follows from the image itself.
+    Q_UNUSED(fromDevice)
+    qDebug().noquote() << "config file content: " + QString::fromLatin1(data.toHex());
+    if (m_modes[channel].empty())
+        return false;
+    bool ok = false;
+    {
+        // Loading the values must not send them one by one.
+        SendSuppressor hold(this);
+        QString error;
+        ok = OfflineConfigReader::apply(m_modes[channel], channel, data, &error);
+        if (!ok)
+            qDebug() << "config content refused:" << error;
+    }
+    if (ok && (channel == 5 || channel == 6))
+        fireChangeMode(channel, m_currentMode[channel]);
+    return ok;
+}

@@ -1,0 +1,250 @@
+#include "model/OfflineConfigReader.h"
+
+#include "model/ChipConfigJson.h"
+#include "platform/ByteReader.h"
+#include "values/ConfigBlockReader.h"
+#include "values/ModeContext.h"
+#include "values/ValueGroup.h"
+#include "values/ValueRegistry.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr int kFormatByte = 2;
+constexpr int kAecLengthBytes = 4;
+
+// The EQ curve groups of the effect modules.
+constexpr int kEqGroupIds[] = {0x1009, 0x2001, 0x2002, 0x2003, 0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2021};
+
+ModeContext* findBySeq(const std::vector<std::shared_ptr<ModeContext>>& modes, int seq)
+{
+    for (const auto& mode : modes) {
+        if (mode && mode->seq() == seq)
+            return mode.get();
+    }
+    return nullptr;
+}
+
+// One image to load into one group, gathered before anything is loaded.
+struct PendingLoad
+{
+    ValueGroup* group = nullptr;
+    QByteArray image;
+    bool extra = false;
+};
+
+// Channel 8: every group's image back to back, modes in order, groups in registry
+// order. The image the tool writes starts with its own total length; one without
+// that word starts with the first group.
+bool planAecImage(const std::vector<std::shared_ptr<ModeContext>>& modes, const QByteArray& data,
+                  std::vector<PendingLoad>* loads, QString* error)
+{
+    ByteReader head(data);
+    const quint32 total = head.u32();
+    int offset = head.ok() && total == quint32(data.size()) ? kAecLengthBytes : 0;
+    for (const auto& mode : modes) {
+        for (const auto& group : mode->registry()->groups()) {
+            const int size = group->toBytes().size();
+            if (size > data.size() - offset) {
+                *error = QStringLiteral("group %1 at offset %2: %3 bytes, only %4 left")
+                             .arg(ConfigBlockReader::hexText(group->id()))
+                             .arg(offset)
+                             .arg(size)
+                             .arg(data.size() - offset);
+                return false;
+            }
+            loads->push_back({group.get(), data.mid(offset, size), false});
+            offset += size;
+        }
+    }
+    return true;
+}
+
+bool planBlocks(const std::vector<std::shared_ptr<ModeContext>>& modes, const QByteArray& data,
+                std::vector<PendingLoad>* loads, QString* error)
+{
+    ConfigBlockReader blocks(data, OfflineConfigReader::kHeaderBytes);
+    ConfigBlock block;
+    while (blocks.next(&block)) {
+        ByteReader content = ConfigBlockReader::content(data, block);
+        if (block.tag == ConfigTag::ExtraData) {
+            uint16_t seq = 0;
+            uint16_t groupId = 0;
+            if (!ConfigBlockReader::readExtraHeader(content, &seq, &groupId, error))
+                return false;
+            ModeContext* mode = findBySeq(modes, seq);
+            ValueGroup* group = mode ? mode->registry()->findGroup(groupId) : nullptr;
+            if (group)
+                loads->push_back({group, data.mid(content.pos(), content.remaining()), true});
+            continue;
+        }
+        if (!ConfigTag::isModeSeq(block.tag))
+            continue;
+        ModeContext* mode = findBySeq(modes, block.tag);
+        if (!mode)
+            continue;
+        std::vector<ConfigItem> items;
+        if (!ConfigBlockReader::readItems(content, &items, error))
+            return false;
+        for (const ConfigItem& item : items) {
+            ValueGroup* group = mode->registry()->findGroup(item.groupId);
+            if (!group) {
+                *error = QStringLiteral("group %1 at offset %2: mode (SEQ %3) has no such group")
+                             .arg(ConfigBlockReader::hexText(item.groupId))
+                             .arg(item.offset)
+                             .arg(block.tag);
+                return false;
+            }
+            loads->push_back({group, data.mid(item.image, item.length), false});
+        }
+    }
+    if (blocks.failed()) {
+        *error = blocks.errorString();
+        return false;
+    }
+    return true;
+}
+
+// What a group held before the load, to put back when a later group refuses.
+struct SavedGroup
+{
+    ValueGroup* group = nullptr;
+    QByteArray image;
+    QByteArray extra;
+};
+
+void restore(const std::vector<SavedGroup>& saved)
+{
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+        it->group->fromBytes(it->image);
+        if (!it->extra.isEmpty())
+            it->group->fromExtraBytes(it->extra);
+        it->group->updateViews();
+    }
+}
+
+} // namespace
+
+bool OfflineConfigReader::looksLikeImage(const QByteArray& data)
+{
+    return data.size() > 4 && quint8(data.at(0)) == kFormatByte;
+}
+
+bool OfflineConfigReader::readModel(const QByteArray& data, ChipConfig* model, QString* error)
+{
+    if (data.size() < kHeaderBytes || quint8(data.at(0)) != kFormatByte) {
+        *error = QStringLiteral("%1 bytes: not a configuration image").arg(data.size());
+        return false;
+    }
+    ChipConfig result;
+    result.version = EQVer::fromBytes(data, 1);
+    QStringList names;
+    std::set<int> eqSeen;
+
+    ConfigBlockReader blocks(data, kHeaderBytes);
+    ConfigBlock block;
+    while (blocks.next(&block)) {
+        const ByteReader content = ConfigBlockReader::content(data, block);
+        if (block.tag == ConfigTag::ModeNames) {
+            QStringList blockNames;
+            if (!ConfigBlockReader::readNames(content, &blockNames, error))
+                return false;
+            names += blockNames;
+            continue;
+        }
+        // Extra group data and the other markers say nothing about the model.
+        if (!ConfigTag::isModeSeq(block.tag))
+            continue;
+        std::vector<ConfigItem> items;
+        if (!ConfigBlockReader::readItems(content, &items, error))
+            return false;
+        ChipConfig::Mode mode;
+        mode.id = int(result.modes.size());
+        mode.seq = block.tag;
+        for (const ConfigItem& item : items) {
+            mode.groups.push_back(item.groupId);
+            if (!isEqGroup(item.groupId) || !eqSeen.insert(item.groupId).second)
+                continue;
+            const int count = eqSegmentCountAt(data, item.image);
+            if (count < 0 || count > ChipConfigJson::kMaxSegmentCount) {
+                *error = QStringLiteral("group %1 at offset %2: %3 EQ segments")
+                             .arg(ConfigBlockReader::hexText(item.groupId))
+                             .arg(item.offset)
+                             .arg(count);
+                return false;
+            }
+            result.eqGroups.emplace_back(item.groupId, count);
+        }
+        result.modes.push_back(std::move(mode));
+    }
+    if (blocks.failed()) {
+        *error = blocks.errorString();
+        return false;
+    }
+    for (size_t i = 0; i < result.modes.size(); ++i) {
+        ChipConfig::Mode& mode = result.modes[i];
+        mode.name = int(i) < names.size()
+            ? names.at(int(i))
+            : QCoreApplication::translate("GlobalModel", "Mode (SEQ %1)").arg(mode.seq);
+    }
+    *model = std::move(result);
+    return true;
+}
+
+bool OfflineConfigReader::apply(const std::vector<std::shared_ptr<ModeContext>>& modes, int channel,
+                                const QByteArray& data, QString* error)
+{
+    if (modes.empty()) {
+        *error = QStringLiteral("the channel has no modes");
+        return false;
+    }
+    std::vector<PendingLoad> loads;
+    const bool planned = channel == kAecChannel ? planAecImage(modes, data, &loads, error)
+                                                : planBlocks(modes, data, &loads, error);
+    if (!planned)
+        return false;
+
+    std::vector<SavedGroup> saved;
+    for (const PendingLoad& load : loads) {
+        const bool known = std::any_of(saved.begin(), saved.end(),
+                                       [&load](const SavedGroup& s) { return s.group == load.group; });
+        if (!known) {
+            SavedGroup s;
+            s.group = load.group;
+            s.image = load.group->toBytes();
+            if (load.group->hasExtraCodec())
+                s.extra = load.group->toExtraBytes();
+            saved.push_back(std::move(s));
+        }
+        const bool loaded = load.extra ? load.group->fromExtraBytes(load.image) : load.group->fromBytes(load.image);
+        if (!loaded) {
+            *error = QStringLiteral("group %1: %2 image of %3 bytes refused")
+                         .arg(ConfigBlockReader::hexText(load.group->id()))
+                         .arg(load.extra ? QStringLiteral("extra") : QStringLiteral("an"))
+                         .arg(load.image.size());
+            restore(saved);
+            return false;
+        }
+    }
+    for (const SavedGroup& s : saved)
+        s.group->updateViews();
+    return true;
+}
+
+bool OfflineConfigReader::isEqGroup(int groupId)
+{
+    return std::find(std::begin(kEqGroupIds), std::end(kEqGroupIds), groupId) != std::end(kEqGroupIds);
+}
+
+int OfflineConfigReader::eqSegmentCountAt(const QByteArray& data, int offset)
+{
+    ByteReader r(data);
+    if (offset < 0 || !r.seek(offset) || !r.skip(4))
+        return 0;
+    const int count = r.i32();
+    return r.ok() ? count : 0;
+}
