@@ -242,6 +242,19 @@ void GlobalModel::openPort(int channel, const QString& portName, int baudRate)
     beginNewConnection();
     if (!m_portName.isEmpty())
         closeContext();
+    // Nothing of an earlier connection carries over: a reopen that the new
+    // token dropped must not block the next one, and a stale offline or
+    // sync-pending state would misreport the new device.
+    m_reopenAllowed = true;
+    m_deviceOffline = false;
+    m_resendFailures = 0;
+    m_initialSyncPending = false;
+    m_repostAttempts = 0;
+    // Also a model built from a file goes; its views hear of it as of a close.
+    const bool hadModel = !m_modes[channel].empty();
+    resetChannel(channel);
+    if (hadModel)
+        emit infoCurrentContextClosed();
     m_closed = false;
     m_portName = portName;
     for (int ch : sendChannelsForWindow(channel))
@@ -252,6 +265,9 @@ void GlobalModel::openPort(int channel, const QString& portName, int baudRate)
 
 void GlobalModel::closeContext()
 {
+    // The autosave needs the model and an open context; both go below.
+    if (!m_closed && !m_portName.isEmpty())
+        runContextClosingHook();
     m_closed = true;
     if (m_portName.isEmpty())
         return;

@@ -323,6 +323,13 @@ protected:
     // Called by infoResult after the token and closed checks; the in-flight
     // slot is released afterwards unless the command was re-posted.
     ResultOutcome dispatchResult(CommCmdResultTy ty, const std::shared_ptr<CommCmd>& cmd);
+    // The table of result codes behind dispatchResult.
+    ResultOutcome dispatchByCode(CommCmdResultTy ty, const std::shared_ptr<CommCmd>& cmd);
+    // Re-posts the command in flight unless it was re-posted too often already;
+    // then it is given up and the slot released.
+    ResultOutcome repostBounded(CommCmdResultTy ty, const std::shared_ptr<CommCmd>& cmd, int preDelayMs = 0);
+    // One of the four message signals, by the mark of the result table.
+    void emitMessage(int mark, const QString& text);
     // Hands the command in flight straight back to the sink (it keeps the slot).
     ResultOutcome repostInFlight(const std::shared_ptr<CommCmd>& cmd, int preDelayMs = 0);
     // False (with the stale-token debug line) for a command of an older connection.
@@ -344,10 +351,6 @@ protected:
     void onModeGroupCount(int channel, int count);
     void onModeGroupRange(int channel, const std::vector<int>& ids);
     void passwordTagStep(int channel, int tag);
-    void onFileSizeAnswered(int channel, int fileId, int size, const std::shared_ptr<CommCmd>& cmd);
-    void onFileContentAnswered(int channel, int fileId, int offset, const QByteArray& chunk);
-    // The device has no such file (size 0, or "ER" to the size query).
-    void onReadConfigFileUnsupported(int channel, const std::shared_ptr<CommCmd>& cmd);
     void onModeChanged(int channel, int mode);
     void onRecordCount(int channel, int count);
     void onRecordPackageLength(int channel, int index, int length);
@@ -357,6 +360,8 @@ protected:
     void onPortNotOpen(const CommCmd& cmd);
     // The window's autosave, while the model is still complete.
     void runContextClosingHook();
+    // "[0x1001,0x1002,]": how id lists are logged.
+    static QString idListText(const std::vector<int>& ids);
 
     // Time-out and post-reply pause the controller gives a kind.
     static int timeoutFor(CommCmdKind kind);
