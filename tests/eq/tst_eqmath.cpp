@@ -217,6 +217,7 @@ private slots:
     void disabledPassPointAddsNothing();
     void editedPointReSumsToFreshCore();
     void magnitudePathAgreesWithComplexResponse();
+    void curveFollowsSinglePrecisionPipeline();
     void updatePointRefusesBadIndex();
     void ratesPacketGolden();
     void ratesPacketCountsOnlyWrittenPoints();
@@ -687,6 +688,25 @@ void EqMathTest::magnitudePathAgreesWithComplexResponse()
                      qPrintable(QString("%1 Hz: %2 vs %3").arg(m_grid[size_t(i)]).arg(curve[size_t(i)]).arg(fromComplex)));
         }
     }
+}
+
+void EqMathTest::curveFollowsSinglePrecisionPipeline()
+{
+    // Peaking 1 kHz, Q 0.707, +6 dB as the device's float sections give it;
+    // at 20 Hz the double cookbook would read 0.005177 dB.
+    const EQPointParams p = point(EQPeaking, 1000, 0.707f, 6);
+    const float freqs[5] = {20, 100, 1000, 10000, 20000};
+    const double expected[5] = {0.005209, 0.128835, 6.000000, 0.094371, 0.004003};
+    EQPlotCore_xv2 core(freqs, 5, &p, 1);
+    float curve[5];
+    core.sumCurve(curve);
+    for (int i = 0; i < 5; ++i)
+        QVERIFY2(std::fabs(curve[i] - expected[i]) < 2e-6, qPrintable(QString::number(curve[i], 'f', 7)));
+    // On the chart grid the highest point is index 2234 (999.189 Hz).
+    std::vector<float> onGrid = curveOf(3, {p}, m_grid);
+    const auto top = std::max_element(onGrid.begin(), onGrid.end());
+    QCOMPARE(int(top - onGrid.begin()), 2234);
+    QCOMPARE(QString::asprintf("%.2f", double(*top)), QString("6.00"));
 }
 
 void EqMathTest::updatePointRefusesBadIndex()
