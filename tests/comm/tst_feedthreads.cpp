@@ -152,9 +152,10 @@ private slots:
         auto relay = std::make_shared<FeedRelay>();
         auto logQueue = std::make_shared<BlockingQueue<std::shared_ptr<QByteArray>>>();
         auto rawQueue = std::make_shared<BlockingQueue<StreamPacket>>();
+        auto remoteQueue = std::make_shared<BlockingQueue<StreamPacket>>();
         FeedLogThread log(logQueue, relay, kPopMs);
         FeedRawDataThread raw(rawQueue, relay, kPopMs);
-        FeedRemoteCmdThread remote(rawQueue, relay, kPopMs);
+        FeedRemoteCmdThread remote(remoteQueue, relay, kPopMs);
         log.start();
         raw.start();
         remote.start();

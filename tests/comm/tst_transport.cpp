@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QSerialPort>
 #include <QtTest>
 
@@ -590,6 +591,52 @@ private slots:
             }
         }
         QCOMPARE(rig.recorder->outcomes.size(), 2 * order.size());
+    }
+
+    // The frame dumps leave out the password of the password check.
+    void passwordIsNeverLogged_data()
+    {
+        QTest::addColumn<Transport>("transport");
+        for (const TransportCase& t : kTransports)
+            QTest::newRow(t.name) << t.transport;
+    }
+    void passwordIsNeverLogged()
+    {
+        QFETCH(Transport, transport);
+        std::unique_ptr<SimulatedDevice> device = startDevice(transport);
+        QVERIFY(device);
+        static QMutex mutex;
+        static QStringList messages;
+        messages.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                                                    const QString& text) {
+            QMutexLocker locker(&mutex);
+            messages.append(text);
+        });
+        {
+            Rig rig;
+            transportrig::selectTransport(*rig.thread, transport);
+            runStep(rig, *device, step("open", openDevice(), CCRT_OpenPort));
+            runStep(rig, *device,
+                    step("password valid",
+                         [](const SimulatedDevice&) {
+                             return std::make_shared<OnlineQueryPasswordValidCommCmd>(kChannel, 0, "Zq9#secret", 0,
+                                                                                      kToken, kTimeoutMs);
+                         },
+                         CCRT_QueryPasswordValid, {}, 1));
+        }
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+        QVERIFY(!QTest::currentTestFailed());
+        const QString secretHex = QString::fromLatin1(QByteArray("Zq9#secret").toHex(' '));
+        QMutexLocker locker(&mutex);
+        for (const QString& m : messages) {
+            QVERIFY2(!m.contains(secretHex) && !m.contains("Zq9#secret"), qPrintable(m));
+        }
+        // The request itself was dumped (on the transports that dump), just without the password.
+        if (transport != Transport::Bluetooth)
+            QVERIFY(messages.filter("<password>").size() >= 1);
     }
 };
 
