@@ -1,0 +1,353 @@
+#include "effects/AudioEffectView.h"
+
+#include "app/ShellGlobals.h"
+#include "effects/EffectConfigImage.h"
+#include "effects/EffectModel.h"
+#include "model/DeviceFileIds.h"
+#include "model/GlobalModel.h"
+#include "platform/Prompt.h"
+#include "values/LayoutTree.h"
+#include "values/ModeContext.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMultiChannelMarker = 0x0FFFEEEE;
+constexpr int kPreparedWriteChannel = 18; // frame channel of flash writes on the threaded links
+
+// Holds modes until the deferred deletion of the widgets posted before it has run.
+class ModeKeeper : public QObject
+{
+public:
+    explicit ModeKeeper(std::vector<std::shared_ptr<ModeContext>> modes) : m_modes(std::move(modes)) {}
+
+private:
+    std::vector<std::shared_ptr<ModeContext>> m_modes;
+};
+
+} // namespace
+
+AudioEffectView::AudioEffectView(int channel, QWidget* parent) : QWidget(parent), m_channel(channel)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* buttons = new QGridLayout;
+    m_saveConfigButton = new QPushButton(tr("Save Config To Device"), this);
+    m_clearConfigButton = new QPushButton(tr("Clear Config In Device"), this);
+    m_importButton = new QPushButton(tr("Import Firmware Configuration"), this);
+    m_exportButton = new QPushButton(tr("Export Firmware Configuration"), this);
+    m_resyncButton = new QPushButton(tr("Resync All Mode With Device"), this);
+    buttons->addWidget(m_saveConfigButton, 0, 0);
+    buttons->addWidget(m_clearConfigButton, 0, 1);
+    buttons->addWidget(m_importButton, 1, 0);
+    buttons->addWidget(m_exportButton, 1, 1);
+    buttons->addWidget(m_resyncButton, 1, 2);
+    m_saveConfigButton->hide();
+    m_clearConfigButton->hide(); // nothing in the tool offers clearing
+    layout->addLayout(buttons);
+
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addWidget(new QLabel(tr("Mode"), this));
+    m_modeBox = new QComboBox(this);
+    modeRow->addWidget(m_modeBox);
+    layout->addLayout(modeRow);
+    m_pageStack = new QStackedWidget(this);
+    layout->addWidget(m_pageStack);
+
+    connect(m_saveConfigButton, &QPushButton::clicked, this, [this] {
+        m_saveConfigButton->setEnabled(false);
+        // No write starts for an image that was refused, so nothing would enable it again.
+        if (!saveConfigToDevice())
+            m_saveConfigButton->setEnabled(true);
+        emit emitSaveConfigToDevice();
+    });
+    connect(m_clearConfigButton, &QPushButton::clicked, this, [this] {
+        m_clearConfigButton->setEnabled(false);
+        if (GlobalModel* model = effectModel())
+            model->clearDeviceConfigFile(m_channel);
+    });
+    connect(m_importButton, &QPushButton::clicked, this, [this] {
+        if (loadEffectFile())
+            emit emitLoadFirmware();
+    });
+    connect(m_exportButton, &QPushButton::clicked, this, [this] {
+        if (saveEffectFile())
+            emit emitSaveFirmware();
+    });
+    connect(m_resyncButton, &QPushButton::clicked, this, [this] {
+        GlobalModel* model = effectModel();
+        if (!model)
+            return;
+        // The main window enables the view again when the no-op behind the writes completes.
+        setEnabled(false);
+        model->resendChannelValues(m_channel);
+        model->fireNoop(m_channel);
+    });
+    connect(m_modeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &AudioEffectView::on_modeBoxIndexChanged);
+
+    if (GlobalModel* model = effectModel()) {
+        connect(model, &GlobalModel::infoInitialQueryFinished, this, &AudioEffectView::on_initialQueryFinished);
+        connect(model, &GlobalModel::infoInitialSyncFinished, this, &AudioEffectView::on_initialSyncFinished);
+        connect(model, &GlobalModel::infoInvalidPassword, this, &AudioEffectView::on_invalidPassword);
+        connect(model, &GlobalModel::infoModeChanged, this, &AudioEffectView::on_infoModeChanged);
+        connect(model, &GlobalModel::infoCurrentContextClosed, this, &AudioEffectView::on_closeCurrentContext);
+    }
+}
+
+AudioEffectView::~AudioEffectView()
+{
+    // The panels go before the modes that own their values.
+    for (QScrollArea* page : m_pages)
+        delete page;
+    m_pages.clear();
+}
+
+bool AudioEffectView::hasModes() const
+{
+    GlobalModel* model = effectModel();
+    return model && !model->modes(m_channel).empty();
+}
+
+bool AudioEffectView::buildConfigImage(QByteArray* image, QString* error)
+{
+    GlobalModel* model = effectModel();
+    if (!model) {
+        image->clear();
+        return true;
+    }
+    return buildEffectConfigImage(m_channel, model->versions()[m_channel], model->modes(m_channel), image, error);
+}
+
+QIODevice* AudioEffectView::buildConfigFile()
+{
+    QByteArray image;
+    QString error;
+    if (!buildConfigImage(&image, &error))
+        return nullptr;
+    auto* buffer = new QBuffer;
+    buffer->open(QIODevice::WriteOnly);
+    buffer->write(image);
+    return buffer;
+}
+
+bool AudioEffectView::writeConfigFile(const QString& path, QString* error)
+{
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    if (!hasModes())
+        return true;
+    QByteArray image;
+    if (!buildConfigImage(&image, error))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
+        *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool AudioEffectView::saveEffectFile()
+{
+    GlobalModel* model = effectModel();
+    if (!model || !hasModes())
+        return false;
+    const QString name = model->getSaveConfigFileName(this, m_channel);
+    if (name.isEmpty())
+        return false;
+    QString error;
+    if (!writeConfigFile(name, &error)) {
+        Prompt::instance().warning(this, tr("Save File Failed"), tr("Error: %1:%2").arg(name, error));
+        return false;
+    }
+    return true;
+}
+
+bool AudioEffectView::loadEffectFile()
+{
+    GlobalModel* model = effectModel();
+    if (!model || !hasModes())
+        return false;
+    const QByteArray bytes = model->openOfflineConfigFile(this, m_channel);
+    if (bytes.isEmpty())
+        return false;
+    // A refused file changed no value, so the device already holds what the tool shows.
+    if (!model->applyConfigContent(m_channel, false, bytes)) {
+        Prompt::instance().warning(this, tr("invalid config file"), tr("failed to parse config file"));
+        return false;
+    }
+    model->resendChannelValues(m_channel);
+    model->reapplyCurrentMode(m_channel);
+    return true;
+}
+
+bool AudioEffectView::loadConfigFile(const QString& path)
+{
+    GlobalModel* model = effectModel();
+    if (!model)
+        return false;
+    const QByteArray bytes = model->readOfflineConfigFile(this, path);
+    return !bytes.isEmpty() && model->loadOfflineConfig(m_channel, bytes);
+}
+
+bool AudioEffectView::saveConfigToDevice()
+{
+    GlobalModel* model = effectModel();
+    if (!model)
+        return false;
+    auto image = std::make_shared<QByteArray>();
+    QString error;
+    if (!buildConfigImage(image.get(), &error)) {
+        Prompt::instance().warning(this, tr("Save Config Failed"), error);
+        return false;
+    }
+    if (model->isBluetoothSerial() || model->isAsyncSerial() || model->isProxyMode())
+        model->firePrepareWriteFile(kPreparedWriteChannel, configFileIdForChannel(m_channel), image);
+    else
+        model->writeDeviceConfigFile(m_channel, image);
+    return true;
+}
+
+void AudioEffectView::setSaveConfigButtonEnabled(bool enabled)
+{
+    m_saveConfigButton->setEnabled(enabled);
+}
+
+void AudioEffectView::setClearConfigButtonEnabled(bool enabled)
+{
+    m_clearConfigButton->setEnabled(enabled);
+}
+
+void AudioEffectView::setSaveConfigButtonVisible(bool visible)
+{
+    m_saveConfigButton->setVisible(visible);
+}
+
+void AudioEffectView::setDeviceButtonsEnabled(bool enabled)
+{
+    m_saveConfigButton->setEnabled(enabled);
+    m_clearConfigButton->setEnabled(enabled);
+    m_resyncButton->setEnabled(enabled);
+}
+
+QScrollArea* AudioEffectView::buildPage(ModeContext& mode)
+{
+    auto* content = new QWidget;
+    if (QVBoxLayout* panels = mode.registry()->panelLayout()) {
+        // Taken once: the page owns the layout from now on.
+        mode.registry()->setPanelLayout(nullptr);
+        panels->setSizeConstraint(QLayout::SetMinAndMaxSize);
+        content->setLayout(panels);
+    }
+    auto* page = new QScrollArea;
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    page->setWidgetResizable(true);
+    page->setWidget(content);
+    return page;
+}
+
+void AudioEffectView::on_initialQueryFinished(int channel)
+{
+    GlobalModel* model = effectModel();
+    if (channel != m_channel || !model)
+        return;
+    clearPages();
+    const QSignalBlocker blocker(m_modeBox);
+    m_shownModes = model->modes(m_channel);
+    for (const std::shared_ptr<ModeContext>& mode : m_shownModes) {
+        if (!mode)
+            continue;
+        QScrollArea* page = buildPage(*mode);
+        m_pages.append(page);
+        m_pageStack->addWidget(page);
+        m_modeBox->addItem(isChineseUi() ? mode->name() : model->reverseTranslate(mode->name()));
+    }
+    m_modeBox->setCurrentIndex(0);
+    if (!m_pages.isEmpty())
+        m_pageStack->setCurrentIndex(0);
+    // Values are in step only when the initial synchronisation says so.
+    setEnabled(false);
+}
+
+void AudioEffectView::on_initialSyncFinished(int channel)
+{
+    GlobalModel* model = effectModel();
+    if (channel == kMultiChannelMarker || channel != m_channel || !model)
+        return;
+    setEnabled(true);
+    if (model->sdkIsZq33nV0711()) {
+        setDeviceButtonsEnabled(false);
+        m_saveConfigButton->hide();
+        return;
+    }
+    setDeviceButtonsEnabled(true);
+    m_saveConfigButton->setVisible(model->isBluetoothSerial() || model->isProxyMode() || model->isAsyncSerial());
+}
+
+void AudioEffectView::on_invalidPassword(int channel)
+{
+    if (channel != m_channel)
+        return;
+    clearPages();
+    if (GlobalModel* model = effectModel())
+        model->resetChannel(channel);
+    Prompt::instance().warning(this, tr("Wrong password"), tr("Wrong password"), QMessageBox::Ok);
+}
+
+void AudioEffectView::on_closeCurrentContext()
+{
+    clearPages();
+}
+
+void AudioEffectView::on_modeBoxIndexChanged(int index)
+{
+    if (index < 0)
+        return;
+    // Stays disabled until the device confirms the change.
+    if (QWidget* current = m_pageStack->currentWidget())
+        current->setEnabled(false);
+    if (GlobalModel* model = effectModel())
+        model->fireChangeMode(m_channel, index);
+}
+
+void AudioEffectView::on_infoModeChanged(int channel, int index)
+{
+    if (channel != m_channel || index < 0 || index >= m_pages.size())
+        return;
+    if (QWidget* current = m_pageStack->currentWidget())
+        current->setEnabled(true);
+    m_pageStack->setCurrentIndex(index);
+    const QSignalBlocker blocker(m_modeBox);
+    m_modeBox->setCurrentIndex(index);
+}
+
+void AudioEffectView::clearPages()
+{
+    const QSignalBlocker blocker(m_modeBox);
+    for (QScrollArea* page : m_pages) {
+        if (QWidget* content = page->widget())
+            deleteLayoutTree(content->layout());
+        m_pageStack->removeWidget(page);
+        page->deleteLater();
+    }
+    m_pages.clear();
+    m_modeBox->clear();
+    // Deferred deletions run in the order they were posted: the widgets first.
+    if (!m_shownModes.empty())
+        (new ModeKeeper(std::move(m_shownModes)))->deleteLater();
+    m_shownModes.clear();
+}

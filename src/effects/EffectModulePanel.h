@@ -1,0 +1,13 @@
+#pragma once
+
+class QWidget;
+class ValueGroup;
+class ValueRegistry;
+struct EffectModuleSpec;
+
+// Builds a regular module from its description: the group (sending on the module's
+// channel at every change), a collapsible section with an optional "reset" button
+// and one row per row description, in byte order. Returns the section (no parent).
+QWidget* buildModulePanel(const EffectModuleSpec& spec, ValueRegistry* registry);
+// The same, also handing out the group (for panels that add to it).
+QWidget* buildModulePanel(const EffectModuleSpec& spec, ValueRegistry* registry, ValueGroup** groupOut);

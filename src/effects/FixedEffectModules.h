@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+class QWidget;
+class ValueRegistry;
+struct EffectModuleSpec;
+
+// The nine fixed modules of the audio-effects channel, 0x1001 to 0x1008 and 0x100B.
+// Every change sends the module's whole group on channel 6 and "reset" resets it on
+// channel 6, whatever channel the builder is called with.
+const std::vector<EffectModuleSpec>& fixedEffectModules();
+// The module of that group id in the table, or null.
+const EffectModuleSpec* fixedEffectModule(int groupId);
+
+QWidget* buildReverberationPanel(int channel, ValueRegistry* registry);
+QWidget* buildToneSettingsPanel(int channel, ValueRegistry* registry);
+QWidget* buildToneVoicePanel(int channel, ValueRegistry* registry);
+QWidget* buildEchoPanel(int channel, ValueRegistry* registry);
+QWidget* buildNoisePanel(int channel, ValueRegistry* registry);
+QWidget* buildHighPanel(int channel, ValueRegistry* registry);
+QWidget* buildLowPanel(int channel, ValueRegistry* registry);
+QWidget* buildMcFilterPanel(int channel, ValueRegistry* registry);
+QWidget* buildMicGainPanel(int channel, ValueRegistry* registry);

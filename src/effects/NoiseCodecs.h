@@ -1,0 +1,15 @@
+#pragma once
+
+class QByteArray;
+
+// Fixed-point forms of the "Noise" module's threshold and gain (int32, little-endian).
+// A threshold in dB is stored in millidecibels; a linear gain in Q30.
+
+// Appends value x 1000 (saturated to int32).
+void noiseThresholdToMdb(QByteArray& out, int value);
+// The int32 at offset divided by 1000, truncated toward zero; returns 4 (0 when short).
+int noiseThresholdFromMdb(const char* data, int length, int offset, int& out);
+// Appends the int32 nearest to value x 2^30, halves away from zero (saturated; NaN as 0).
+void noiseGainToQ30(QByteArray& out, double value);
+// The int32 at offset times 2^-30; returns 4 (0 when short).
+int noiseGainFromQ30(const char* data, int length, int offset, double& out);
