@@ -1,0 +1,139 @@
+#include "app/AppStartup.h"
+
+#include "app/MainWindow.h"
+#include "app/ShellGlobals.h"
+#include "app/StartupOptions.h"
+#include "app/UiScale.h"
+#include "app/Version.h"
+#include "comm/CommMetaTypes.h"
+#include "comm/FeedRelay.h"
+#include "comm/ThreadedTransports.h"
+#include "model/GlobalModel.h"
+#include "platform/DeviceChangeWatcher.h"
+#include "platform/ScaleFactor.h"
+#include "values/EQVer.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDebug>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QTranslator>
+
+#include <portaudio.h>
+
+#include <cstdio>
+#include <memory>
+
+void initControllerWithTransports()
+{
+    if (GlobalModel::instance())
+        return;
+    // Lives as long as the controller: for the rest of the process.
+    static std::shared_ptr<FeedRelay> relay = std::make_shared<FeedRelay>();
+    registerThreadedTransports(relay);
+    GlobalModel::initGlobalModel();
+    GlobalModel* model = GlobalModel::instance();
+    QObject::connect(relay.get(), &FeedRelay::logData, model, &GlobalModel::feedLogData);
+    QObject::connect(relay.get(), &FeedRelay::rawData, model, &GlobalModel::feedRawData);
+    QObject::connect(relay.get(), &FeedRelay::remoteKeyPress, model, &GlobalModel::feedRemoteKeyPress);
+}
+
+void registerStartupMetaTypes()
+{
+    registerCommMetaTypes();
+    EQVer::registerMetaType();
+}
+
+bool chooseChineseUi(const QString& languageName, bool english)
+{
+    return languageName.contains(QLatin1String("Chinese")) && !english;
+}
+
+bool setupLanguage(QTranslator* translator, bool english)
+{
+    const QString language = QLocale::languageToString(QLocale().language());
+    translator->load(QStringLiteral(":/sonark.qm"), QString(), QString(), QString());
+    translatorList().push_back(translator);
+    const bool chinese = chooseChineseUi(language, english);
+    setChineseUi(chinese);
+    if (chinese)
+        QCoreApplication::installTranslator(translator);
+    else if (GlobalModel* model = GlobalModel::instance())
+        model->loadReverseTranslations();
+    return chinese;
+}
+
+QString appStyleSheet()
+{
+    return QStringLiteral(
+        "QSlider::groove:horizontal { border: 1px solid #999999; height: 4px; background: "
+        "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #B1B1B1, stop: 1 #c4c4c4); margin: 1px 0; "
+        "}QSlider::handle:horizontal { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #8ec329, "
+        "stop:1 #8ec329); border: 1px solid #5c5c5c; width: 18px; margin: -2px 0; border-radius: 3px }");
+}
+
+int runApp(int argc, char** argv)
+{
+    qDebug() << "before PA_Initialize()";
+    const PaError paError = Pa_Initialize();
+    if (paError != paNoError)
+        qDebug() << "init error: " << paError;
+
+    qDebug() << "before GlobalModel::initGlobalModel()";
+    initControllerWithTransports();
+
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    registerStartupMetaTypes();
+
+    QApplication app(argc, argv);
+    // The factor is read from the screen, which needs the application object.
+    qDebug() << "before calculateScaleFactor()";
+    const double scale = calculateScaleFactor();
+    qDebug() << "scaleFactor = " << scale;
+    setUiScale(scale);
+
+    initShellResources();
+    createEqPointPixmap();
+    QApplication::setApplicationName(QLatin1String(kAppName));
+    QApplication::setApplicationVersion(QLatin1String(kAppVersion));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    QCommandLineParser parser;
+    StartupOptions::declare(parser);
+    parser.process(app);
+    const StartupOptions options = StartupOptions::read(parser);
+
+    QTranslator translator;
+    setupLanguage(&translator, options.english);
+    app.setStyleSheet(appStyleSheet());
+
+    qDebug() << "before MainWindow";
+    auto window = std::make_unique<MainWindow>(options.type, options.port, options.file, options.duration,
+                                               options.samplerate, options.proxy, options.loadConfig,
+                                               options.loadUi, options.saveDir, options.asyncSerial, nullptr);
+    switch (window->startupOutcome()) {
+    case MainWindow::StartupOutcome::Ready:
+        break;
+    case MainWindow::StartupOutcome::Declined:
+        return 0;
+    case MainWindow::StartupOutcome::Unavailable:
+        std::fprintf(stderr, "sonark: the work type \"%s\" needs the view %s, which this build does not have yet\n",
+                     qPrintable(window->unavailableWorkType()), qPrintable(window->unavailableView()));
+        return 2;
+    }
+    window->show();
+
+    qDebug() << "before startUpdateSerialInfo";
+    GlobalModel* model = GlobalModel::instance();
+    model->startUpdateSerialInfo();
+    app.installNativeEventFilter(window.get());
+    DeviceChangeWatcher watcher;
+    QObject::connect(&watcher, &DeviceChangeWatcher::serialDevicesChanged, model,
+                     &GlobalModel::startUpdateSerialInfo);
+
+    const int result = app.exec();
+    app.removeNativeEventFilter(window.get());
+    window.reset();
+    return result;
+}

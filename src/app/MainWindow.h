@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class CommSettingForm;
+class GlobalModel;
+class QAction;
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMessageBox;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+struct WorkType;
+
+// The one top-level window, built once for one work type (channel): connection
+// settings with the offline box, the channel's view, and the log pane; menus, status
+// bar and the system-information line.
+//
+// The constructor never ends the process: when the user declines the start-up
+// choice, or the work type's view is not part of this build, it records that in
+// startupOutcome() and main decides.
+class MainWindow : public QMainWindow, public QAbstractNativeEventFilter
+{
+    Q_OBJECT
+public:
+    enum class StartupOutcome {
+        Ready,       // built; main shows it
+        Declined,    // the user declined the work-type choice: exit 0
+        Unavailable, // the work type's view is not in this build: exit with a message
+    };
+
+    static constexpr int kMultiChannel = 0x0FFFEEEE;
+    static constexpr int kQueryIntervalMs = 1000;
+
+    MainWindow(const QString& type, const QString& port, const QString& file, const QString& duration,
+               const QString& samplerate, const QString& proxy, const QString& loadConfig, const QString& loadUi,
+               const QString& saveDir, bool asyncSerial, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    StartupOutcome startupOutcome() const { return m_startupOutcome; }
+    // The --type value (or the dialog's choice) whose view is missing, and that view.
+    QString unavailableWorkType() const { return m_unavailableType; }
+    QString unavailableView() const { return m_unavailableView; }
+    int channel() const { return m_channel; }
+
+    // The window's base title; in proxy mode followed by " (Proxying)".
+    static QString baseTitle();
+
+    // How a failed command ends an automatic command-line recording; by default
+    // QCoreApplication::exit(code), which leaves every event loop.
+    using ProcessExit = std::function<void(int)>;
+    static void setProcessExit(ProcessExit exit);
+
+    // The help document of a work type, in the "helpdoc" folder beside the program.
+    static QString helpFileForChannel(int channel);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
+
+signals:
+    void show_message_box(QString msg);
+
+public slots:
+    // Status bar and log pane.
+    void on_commandFailed(QString msg);
+    void on_commandSuccessed(QString msg);
+    void on_commandSuccessedNoLog(QString msg);
+    void on_infoLog(QString msg);
+    void on_clearLogButton_clicked();
+    void on_message_box(QString msg);
+
+    // Initial synchronisation and the 1000 ms poll.
+    void on_initialSyncFinished(int channel);
+    void on_shouldFireQueryResend();
+    void on_shouldFireQuerySysInfo();
+
+    void on_actionHelp_triggered();
+    void on_actionCopyright_triggered();
+    void on_actionChinese_triggered();
+    void on_actionEnglish_triggered();
+
+    // Device handling (offline, resend, password, system information, file
+    // transfer results) and the file actions of the menus are added next to these,
+    // connected in connectControllerSignals() and connectActions().
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void setupUi();
+    void retranslateUi();
+    // The texts the work type and proxy mode put over the form's own.
+    void applyWorkTypeTexts();
+    void connectControllerSignals();
+    void connectActions();
+    // Settles the work type from --type or the selection dialog; false when the
+    // start-up ends here (declined, or the view is missing).
+    bool chooseWorkType(const QString& type);
+    void buildWorkTypeView(const QString& port, const QString& file, const QString& duration,
+                           const QString& samplerate);
+    void applyPanelChoices();
+    void startProxy(const QString& proxy, const QString& loadConfig);
+    void appendLog(const QString& msg);
+    void hideDeviceMenus();
+
+    GlobalModel* m_model = nullptr;
+    const WorkType* m_workType = nullptr;
+    int m_channel = 0;
+    QTimer* m_queryTimer = nullptr;
+    bool m_exitOnCommandFailure = false;
+    bool m_proxying = false;
+    QString m_saveDir;
+    // Shown non-modally over the active window, which may be deleted while it is
+    // shown: the box then goes with it and a new one is made next time.
+    QPointer<QMessageBox> m_messageBox;
+    StartupOutcome m_startupOutcome = StartupOutcome::Ready;
+    QString m_unavailableType;
+    QString m_unavailableView;
+
+    // The form.
+    QWidget* m_centralwidget = nullptr;
+    QTabWidget* m_tabWidget = nullptr;
+    QLabel* m_sysInfo = nullptr;
+    QWidget* m_tabCommSettings = nullptr;
+    QPushButton* m_btnSelectMultipleDataProcess = nullptr;
+    CommSettingForm* m_commSettingWidget = nullptr;
+    QGroupBox* m_boxOfflineConfig = nullptr;
+    QPushButton* m_btnOpenFirmwareAndOfflineEdit = nullptr;
+    QLabel* m_label = nullptr;
+    QLabel* m_label3 = nullptr;
+    QComboBox* m_boxSelectSDKVersion = nullptr;
+    QLabel* m_label2 = nullptr;
+    QComboBox* m_boxSelectVersion = nullptr;
+    QPlainTextEdit* m_editReadme = nullptr;
+    QPushButton* m_btnSelectSDKAndOffline = nullptr;
+    QWidget* m_tabType = nullptr;
+    QGridLayout* m_gridLayoutType = nullptr;
+    QWidget* m_tabLog = nullptr;
+    QPushButton* m_clearLogButton = nullptr;
+    QPlainTextEdit* m_logEdit = nullptr;
+
+    QMenu* m_menuFile = nullptr;
+    QMenu* m_menuReset = nullptr;
+    QMenu* m_menuSettings = nullptr;
+    QMenu* m_menuLanguage = nullptr;
+    QMenu* m_menuAbout = nullptr;
+    QMenu* m_menuManual = nullptr;
+    QAction* m_actionSave_Effect_File = nullptr;
+    QAction* m_actionLoad_Effect_File = nullptr;
+    QAction* m_actionExport_Firmware_Settings = nullptr;
+    QAction* m_actionImport_Firmware_Settings = nullptr;
+    QAction* m_actionReset = nullptr;
+    QAction* m_actionReset_All_Mode = nullptr;
+    QAction* m_actionReopen_Serial_Port = nullptr;
+    QAction* m_actionContinue_Write_Config_File = nullptr;
+    QAction* m_actionEnable_Offline_Detect = nullptr;
+    QAction* m_actionEnable_SysInfo_Detect = nullptr;
+    QAction* m_actionEnable_Unknown_Command_Prompt = nullptr;
+    QAction* m_actionEnable_Saving_Disabled_EQ_Point_Data = nullptr;
+    QAction* m_actionSet_Password = nullptr;
+    QAction* m_actionChinese = nullptr;
+    QAction* m_actionEnglish = nullptr;
+    QAction* m_actionHelp = nullptr;
+    QAction* m_actionCopyright = nullptr;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+#include <vector>
+
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+// Asks for the work type when the tool starts without --type.
+class SelectChannelDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // The "MIC SPK" choice: its low 16 bits (32) are the frame channel.
+    static constexpr int kMicSpkChoice = static_cast<int>(0xFFFF0020u);
+    static constexpr int kMultiChannelChoice = 0x0FFFEEEE;
+    static constexpr int kDefaultChannel = 6;
+
+    explicit SelectChannelDialog(QWidget* parent = nullptr);
+
+    // The channel of the checked choice; 6 when none is checked.
+    int selectedChannel() const;
+
+private:
+    struct Choice
+    {
+        QRadioButton* button = nullptr;
+        int channel = 0;
+    };
+    void retranslateUi();
+
+    QGroupBox* m_groupBox = nullptr;
+    std::vector<Choice> m_choices;
+    QPushButton* m_okBtn = nullptr;
+};
