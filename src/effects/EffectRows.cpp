@@ -36,7 +36,8 @@ void attach(Value* value, ValueGroup* group, int byteSize)
 // follows the view when it is shown or hidden. Returns the row.
 int placeRow(const QString& caption, ValueView* view, QGridLayout* layout)
 {
-    const int row = layout->rowCount();
+    // An empty grid reports one row; its first free row is 0.
+    const int row = layout->count() == 0 ? 0 : layout->rowCount();
     auto* label = new QLabel(caption);
     layout->addWidget(label, row, 0);
     layout->addWidget(view->widget(), row, 1);
