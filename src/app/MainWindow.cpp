@@ -90,6 +90,9 @@ MainWindow::MainWindow(const QString& type, const QString& port, const QString& 
         m_commSettingWidget->checkAsync();
     }
     startProxy(proxy, loadConfig);
+    // Device handling and file actions (MainWindowDevice.cpp, MainWindowFiles.cpp).
+    setupDeviceHandling();
+    setupFileActions();
 
     if (m_proxying && isEffectChannel(m_channel) && (!loadUi.isEmpty() || !loadConfig.isEmpty())) {
         // An offline load would close the proxy link at once and leave tab 0 disabled

@@ -5,7 +5,9 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
+class AudioEffectView;
 class CommSettingForm;
 class GlobalModel;
 class QAction;
@@ -90,6 +92,56 @@ public slots:
     // Device handling (offline, resend, password, system information, file
     // transfer results) and the file actions of the menus are added next to these,
     // connected in connectControllerSignals() and connectActions().
+    // --- Device handling and files (MainWindowDevice.cpp, MainWindowFiles.cpp) -----
+    // Controller reactions.
+    void on_infoAskForResend(int channel);
+    void on_infoResendReady(int channel);
+    void on_infoResendFinished(int channel);
+    void on_infoDeviceOffline(int channel);
+    void on_infoDeviceOnline(int channel);
+    void on_infoWriteFileFinished(int channel, int fileId);
+    void on_infoWriteFileFailed(int channel, int fileId, QString msg);
+    void on_infoClearFileFinished(int channel, int fileId);
+    void on_infoFailedWriteFileContent(int channel, int fileId, int offset, int size);
+    void on_infoConfigFileRead(int channel, int fileId, QByteArray buf);
+    void on_sysInfoUpdate(QByteArray qbaData);
+    void on_sysInfoNotSupported();
+    void on_infoResyncStart(int channel);
+    void on_infoResyncFinished(int channel);
+    void on_infoResyncFinishedFailed(int channel);
+    void on_passwordRequired(int channel, int tag);
+    // "Operations" and "Settings" actions on the device.
+    void on_actionReset_triggered();
+    void on_actionReset_All_Mode_triggered();
+    void on_actionReopen_Serial_Port_triggered();
+    void on_action_enable_sysinfo_query_triggered();
+    void on_actionEnable_Saving_Disabled_EQ_Point_Data_triggered(bool checked);
+    // File actions and the offline box.
+    void on_actionExport_Firmware_Settings_triggered();
+    void on_actionImport_Firmware_Settings_triggered();
+    void on_boxSelectSDKVersion_currentIndexChanged(int index);
+    void on_boxSelectVersion_currentIndexChanged(int index);
+    void on_btnSelectSDKAndOffline_clicked();
+    void on_btnOpenFirmwareAndOfflineEdit_clicked();
+    void on_actionLoad_Effect_File_triggered();
+    void on_actionSave_Effect_File_triggered();
+    void on_actionContinue_Write_Config_File_triggered();
+    void on_actionSet_Password_triggered();
+    void on_btnSelectMultipleDataProcess_clicked();
+
+public:
+    // The autosave of the current configuration, in the working directory; nothing
+    // while no device context is open. False when it was due and could not be written.
+    bool writeAutosave();
+    // Offers the autosave once the device is in step after an opening of the port.
+    void restoreAutosave(int channel);
+    // Reads offline UI settings (a chip configuration) into the controller; true when
+    // they were taken.
+    bool loadOfflineUiSettings(const QString& path, bool askEdit);
+    static QString readChipConfigReadme(const QString& path);
+    void showInvalidFileWarning(const QString& text);
+    void loadSdkList(const QString& iniPath);
+    // --- end of device handling and files --------------------------------------------
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -111,6 +163,31 @@ private:
     void startProxy(const QString& proxy, const QString& loadConfig);
     void appendLog(const QString& msg);
     void hideDeviceMenus();
+
+    // --- Device handling and files (MainWindowDevice.cpp, MainWindowFiles.cpp) -----
+    struct SdkEntry
+    {
+        QString name;
+        std::vector<QString> versions;
+        std::vector<QString> descFiles;
+    };
+    // Connects the controller's device signals, the menus and the offline box, and
+    // loads the SDK list of the offline box.
+    void setupDeviceHandling();
+    void setupFileActions();
+    // The rest of the reaction to the end of an initial synchronisation: the offer of
+    // the autosave once per opening of the port.
+    void continueInitialSync(int channel);
+    // The channel's effect view (channels 5, 6 and 8), or null.
+    AudioEffectView* effectView() const;
+    // Ends a resend cycle, so that the device may ask again.
+    void endResend();
+
+    std::vector<SdkEntry> m_sdkList;
+    // From the device's request for a resend until the cycle ends: the poll keeps
+    // running meanwhile, and a second request must not stack another prompt.
+    bool m_resendInProgress = false;
+    // --- end of device handling and files --------------------------------------------
 
     GlobalModel* m_model = nullptr;
     const WorkType* m_workType = nullptr;

@@ -1,0 +1,54 @@
+#include "app/Autosave.h"
+
+#include "platform/ByteReader.h"
+#include "platform/ByteWriter.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+QByteArray Autosave::encode(int channel, const QByteArray& image)
+{
+    QByteArray out;
+    out.reserve(kHeaderBytes + image.size());
+    ByteWriter writer(&out);
+    writer.i32(kVersion);
+    writer.i32(channel);
+    writer.bytes(image);
+    return out;
+}
+
+bool Autosave::decode(const QByteArray& bytes, Content* content)
+{
+    ByteReader reader(bytes);
+    Content decoded;
+    decoded.version = reader.i32();
+    decoded.channel = reader.i32();
+    if (!reader.ok())
+        return false;
+    decoded.image = reader.bytes(reader.remaining());
+    if (!reader.ok())
+        return false;
+    *content = decoded;
+    return true;
+}
+
+bool Autosave::write(const QString& path, int channel, const QByteArray& image, QString* error)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = encode(channel, image);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool Autosave::read(const QString& path, QByteArray* bytes)
+{
+    QFile file(path);
+    if (!file.exists() || file.size() > kMaxFileBytes || !file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    return true;
+}

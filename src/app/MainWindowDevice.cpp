@@ -1,0 +1,345 @@
+// MainWindow: what the controller reports about the device, and keeping the device in
+// step while the window is open (offline and back, resend and resynchronisation, the
+// password prompt, configuration-file transfer results, the device actions of the menus).
+#include "app/MainWindow.h"
+
+#include "app/Autosave.h"
+#include "app/InputPasswordDialog.h"
+#include "app/SysInfoText.h"
+#include "effects/AudioEffectView.h"
+#include "model/GlobalModel.h"
+#include "platform/Prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDebug>
+#include <QLabel>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int kAudioToolkitChannel = 17;
+constexpr int kFlashChannel = 18;
+
+bool isEffectChannel(int channel)
+{
+    return channel == 5 || channel == 6 || channel == 8;
+}
+
+// The channels whose views are taken offline, resent and enabled again by the window.
+bool isResyncedChannel(int channel)
+{
+    return isEffectChannel(channel) || channel == kAudioToolkitChannel;
+}
+
+// The channels a configuration-file write of the effect view reports on: its own, or
+// the flash chain's.
+bool isEffectWriteChannel(int channel)
+{
+    return isEffectChannel(channel) || channel == kFlashChannel;
+}
+
+} // namespace
+
+void MainWindow::setupDeviceHandling()
+{
+    if (m_model) {
+        GlobalModel* model = m_model;
+        connect(model, &GlobalModel::infoRequiredPassword, this, &MainWindow::on_passwordRequired);
+        connect(model, &GlobalModel::infoInitialSyncFinished, this, &MainWindow::continueInitialSync);
+        connect(model, &GlobalModel::infoAskForResend, this, &MainWindow::on_infoAskForResend);
+        connect(model, &GlobalModel::infoResendReady, this, &MainWindow::on_infoResendReady);
+        connect(model, &GlobalModel::infoResendFinished, this, &MainWindow::on_infoResendFinished);
+        connect(model, &GlobalModel::infoDeviceOffline, this, &MainWindow::on_infoDeviceOffline);
+        connect(model, &GlobalModel::infoDeviceOnline, this, &MainWindow::on_infoDeviceOnline);
+        connect(model, &GlobalModel::infoWriteFileFinished, this, &MainWindow::on_infoWriteFileFinished);
+        connect(model, &GlobalModel::infoWriteFileFailed, this, &MainWindow::on_infoWriteFileFailed);
+        connect(model, &GlobalModel::infoClearFileFinished, this, &MainWindow::on_infoClearFileFinished);
+        connect(model, &GlobalModel::infoFailedWriteFileContent, this, &MainWindow::on_infoFailedWriteFileContent);
+        connect(model, &GlobalModel::infoConfigFileRead, this, &MainWindow::on_infoConfigFileRead);
+        connect(model, &GlobalModel::sysInfoUpdate, this, &MainWindow::on_sysInfoUpdate);
+        connect(model, &GlobalModel::sysInfoNotSupported, this, &MainWindow::on_sysInfoNotSupported);
+        connect(model, &GlobalModel::infoResyncStart, this, &MainWindow::on_infoResyncStart);
+        connect(model, &GlobalModel::infoResyncFinished, this, &MainWindow::on_infoResyncFinished);
+        connect(model, &GlobalModel::infoResyncFinishedFailed, this, &MainWindow::on_infoResyncFinishedFailed);
+        // A refused password or a closed context ends a resend cycle that cannot finish.
+        connect(model, &GlobalModel::infoInvalidPassword, this, &MainWindow::endResend);
+        connect(model, &GlobalModel::infoCurrentContextClosed, this, &MainWindow::endResend);
+
+        // Unplugging the device resets the model before any offline report could
+        // come: the autosave is written while the model is still complete.
+        QPointer<MainWindow> self(this);
+        model->setContextClosingHook([self] {
+            if (self)
+                self->writeAutosave();
+        });
+    }
+
+    connect(m_actionReset, &QAction::triggered, this, &MainWindow::on_actionReset_triggered);
+    connect(m_actionReset_All_Mode, &QAction::triggered, this, &MainWindow::on_actionReset_All_Mode_triggered);
+    connect(m_actionReopen_Serial_Port, &QAction::triggered, this, &MainWindow::on_actionReopen_Serial_Port_triggered);
+    connect(m_actionEnable_SysInfo_Detect, &QAction::triggered, this,
+            &MainWindow::on_action_enable_sysinfo_query_triggered);
+    connect(m_actionEnable_Saving_Disabled_EQ_Point_Data, &QAction::triggered, this,
+            &MainWindow::on_actionEnable_Saving_Disabled_EQ_Point_Data_triggered);
+}
+
+AudioEffectView* MainWindow::effectView() const
+{
+    if (!isEffectChannel(m_channel))
+        return nullptr;
+    return m_tabType ? m_tabType->findChild<AudioEffectView*>() : nullptr;
+}
+
+void MainWindow::endResend()
+{
+    m_resendInProgress = false;
+}
+
+// --- Initial synchronisation ---------------------------------------------------------------
+
+void MainWindow::continueInitialSync(int channel)
+{
+    Q_UNUSED(channel)
+    if (m_channel == kMultiChannel || !m_model || m_model->closed())
+        return;
+    // The audio-toolkit view would send a configuration given on the command line
+    // here (skipDeviceConfigRead); this build has no audio-toolkit view.
+    if (m_model->firstSyncAfterOpen()) {
+        // Cleared first: the question below runs a nested event loop.
+        m_model->setFirstSyncAfterOpen(false);
+        restoreAutosave(m_channel);
+    }
+}
+
+// --- System information ----------------------------------------------------------------------
+
+void MainWindow::on_sysInfoUpdate(QByteArray qbaData)
+{
+    m_sysInfo->setText(formatSysInfo(qbaData));
+}
+
+void MainWindow::on_sysInfoNotSupported()
+{
+    m_actionEnable_SysInfo_Detect->setChecked(false);
+    m_sysInfo->clear();
+}
+
+void MainWindow::on_action_enable_sysinfo_query_triggered()
+{
+    m_sysInfo->clear();
+}
+
+// --- Offline and online --------------------------------------------------------------------------
+
+void MainWindow::on_infoDeviceOffline(int channel)
+{
+    qDebug() << "on_infoDeviceOffline";
+    // A new offline spell: a resend cycle that was under way cannot finish any more.
+    endResend();
+    Prompt::instance().warning(this, tr("device offline"), tr("device offline, data may be out of sync"));
+    writeAutosave();
+
+    if (channel == 5 || channel == 6) {
+        if (AudioEffectView* view = effectView()) {
+            view->setEnabled(false);
+            QString error;
+            // The box says the configuration was saved only when it was.
+            if (!m_model || m_model->modes(m_channel).empty()) {
+                appendLog(tr("failed to write %1: %2").arg(Autosave::offlineImageName(), tr("no configuration")));
+            } else if (view->writeConfigFile(Autosave::offlineImageName(), &error)) {
+                Prompt::instance().warning(this, tr("device offline"),
+                                           tr("current configuration save to file %1").arg(Autosave::offlineImageName()));
+            } else {
+                appendLog(tr("failed to write %1: %2").arg(Autosave::offlineImageName(), error));
+                Prompt::instance().warning(this, tr("device offline"),
+                                           tr("failed to write %1: %2").arg(Autosave::offlineImageName(), error));
+            }
+        }
+    }
+    // Channel 17 saves through its audio-toolkit view, which this build does not have:
+    // nothing is saved, so nothing is said to be.
+    if (m_model)
+        m_model->closeAllDialogs();
+}
+
+void MainWindow::on_infoDeviceOnline(int channel)
+{
+    if (isEffectChannel(channel)) {
+        if (AudioEffectView* view = effectView())
+            view->setEnabled(true);
+    }
+}
+
+// --- Resend and resynchronisation -------------------------------------------------------------
+
+void MainWindow::on_infoAskForResend(int channel)
+{
+    // The poll goes on while a password prompt or the question is open; a device that
+    // keeps asking must not stack prompts and reopens.
+    if (m_resendInProgress || !m_model)
+        return;
+    m_model->fireReOpenPort();
+    if (isEffectChannel(channel)) {
+        m_resendInProgress = true;
+        m_model->fireQueryPasswordRequired(channel, 1);
+        if (AudioEffectView* view = effectView())
+            view->setEnabled(false);
+        return;
+    }
+    if (channel == kAudioToolkitChannel) {
+        m_resendInProgress = true;
+        const auto answer = Prompt::instance().question(
+            this, windowTitle(), tr("Please confirm whether to synchronize the last data to the device?"),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes) {
+            on_infoResendReady(channel);
+        } else {
+            // Declined: the audio-toolkit view would read the configuration back.
+            endResend();
+        }
+    }
+}
+
+void MainWindow::on_infoResendReady(int channel)
+{
+    if (!m_model || !isResyncedChannel(channel))
+        return;
+    if (isEffectChannel(channel))
+        m_model->resendChannelValues(m_channel);
+    // Channel 17: the audio-toolkit view would write every mode here.
+    m_model->fireNoop(channel);
+    Prompt::instance().warning(this, tr("resyncing"),
+                               tr("resyncing with device, editing is disabled, please wait until finished"));
+}
+
+void MainWindow::on_infoResendFinished(int channel)
+{
+    if (!isResyncedChannel(channel))
+        return;
+    endResend();
+    Prompt::instance().information(this, tr("sync finished"), tr("already resync with device"));
+    if (isEffectChannel(channel)) {
+        if (AudioEffectView* view = effectView())
+            view->setEnabled(true);
+    }
+    statusBar()->setStyleSheet(QStringLiteral("color: green"));
+    statusBar()->showMessage(tr("synced"));
+}
+
+void MainWindow::on_infoResyncStart(int channel)
+{
+    // Only the audio-toolkit view resynchronises mode by mode.
+    Q_UNUSED(channel)
+}
+
+void MainWindow::on_infoResyncFinished(int channel)
+{
+    Q_UNUSED(channel)
+}
+
+void MainWindow::on_infoResyncFinishedFailed(int channel)
+{
+    Q_UNUSED(channel)
+}
+
+// --- Device password ------------------------------------------------------------------------------
+
+void MainWindow::on_passwordRequired(int channel, int tag)
+{
+    if (!m_model)
+        return;
+    InputPasswordDialog dialog;
+    if (dialog.exec() == QDialog::Accepted) {
+        // Handed on as typed; not kept here.
+        m_model->fireQueryPasswordValid(channel, tag, dialog.password());
+    } else {
+        endResend();
+        m_model->reportInvalidPassword(channel);
+    }
+}
+
+// --- Configuration file transfer results -----------------------------------------------------------
+
+void MainWindow::on_infoWriteFileFinished(int channel, int fileId)
+{
+    Q_UNUSED(fileId)
+    AudioEffectView* view = effectView();
+    if (!view) {
+        writeAutosave();
+        return;
+    }
+    if (!isEffectWriteChannel(channel))
+        return;
+    Prompt::instance().information(this, tr("ok"), tr("write to device finished"));
+    view->setSaveConfigButtonEnabled(true);
+    writeAutosave();
+}
+
+void MainWindow::on_infoWriteFileFailed(int channel, int fileId, QString msg)
+{
+    Q_UNUSED(fileId)
+    AudioEffectView* view = effectView();
+    if (!view || !isEffectWriteChannel(channel))
+        return;
+    Prompt::instance().warning(this, tr("failed to write to device"), msg);
+    const bool threaded = m_model && (m_model->isAsyncSerial() || m_model->isBluetoothSerial() || m_model->isProxyMode());
+    view->setSaveConfigButtonVisible(threaded);
+    // The button was disabled when the write started; the user may try again.
+    view->setSaveConfigButtonEnabled(true);
+}
+
+void MainWindow::on_infoFailedWriteFileContent(int channel, int fileId, int offset, int size)
+{
+    Q_UNUSED(channel)
+    Prompt::instance().warning(this, tr("failed to write file to device"),
+                               tr("failed to write file to device, file id=%1, size=%2, stop at offset=%3")
+                                   .arg(fileId)
+                                   .arg(size)
+                                   .arg(offset));
+}
+
+void MainWindow::on_infoClearFileFinished(int channel, int fileId)
+{
+    Q_UNUSED(channel)
+    Q_UNUSED(fileId)
+    if (AudioEffectView* view = effectView())
+        view->setClearConfigButtonEnabled(true);
+}
+
+void MainWindow::on_infoConfigFileRead(int channel, int fileId, QByteArray buf)
+{
+    // Read for the audio-toolkit view only (channels 17 and 18), which this build
+    // does not have.
+    Q_UNUSED(channel)
+    Q_UNUSED(fileId)
+    Q_UNUSED(buf)
+}
+
+// --- Menu actions on the device ---------------------------------------------------------------------
+
+void MainWindow::on_actionReset_triggered()
+{
+    if (m_model)
+        m_model->resetCurrentMode(m_channel);
+}
+
+void MainWindow::on_actionReset_All_Mode_triggered()
+{
+    if (m_model)
+        m_model->resetAllModes(m_channel);
+}
+
+void MainWindow::on_actionReopen_Serial_Port_triggered()
+{
+    if (m_model)
+        m_model->fireReOpenPort();
+}
+
+void MainWindow::on_actionEnable_Saving_Disabled_EQ_Point_Data_triggered(bool checked)
+{
+    if (m_model)
+        m_model->setSaveDisabledEQPoints(checked);
+}

@@ -1,0 +1,381 @@
+// MainWindow: the window's own files (the autosave, offline UI settings, the SDK list of
+// the offline box, firmware files opened for offline editing, the flash backup of an
+// interrupted write) and the file actions of the menus that go to the channel's view.
+#include "app/MainWindow.h"
+
+#include "app/Autosave.h"
+#include "app/ModifyOfflineSettingDialog.h"
+#include "app/WorkType.h"
+#include "effects/AudioEffectView.h"
+#include "model/FlashBackup.h"
+#include "model/GlobalModel.h"
+#include "platform/Prompt.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSettings>
+#include <QSignalBlocker>
+
+#include <memory>
+
+namespace {
+
+// Offline UI settings and chip descriptions are small; a larger file is not read.
+constexpr qint64 kMaxSettingsFileBytes = 4 * 1024 * 1024;
+
+bool isEffectChannel(int channel)
+{
+    return channel == 5 || channel == 6 || channel == 8;
+}
+
+} // namespace
+
+void MainWindow::setupFileActions()
+{
+    connect(m_actionExport_Firmware_Settings, &QAction::triggered, this,
+            &MainWindow::on_actionExport_Firmware_Settings_triggered);
+    connect(m_actionImport_Firmware_Settings, &QAction::triggered, this,
+            &MainWindow::on_actionImport_Firmware_Settings_triggered);
+    connect(m_actionLoad_Effect_File, &QAction::triggered, this, &MainWindow::on_actionLoad_Effect_File_triggered);
+    connect(m_actionSave_Effect_File, &QAction::triggered, this, &MainWindow::on_actionSave_Effect_File_triggered);
+    connect(m_actionContinue_Write_Config_File, &QAction::triggered, this,
+            &MainWindow::on_actionContinue_Write_Config_File_triggered);
+    connect(m_actionSet_Password, &QAction::triggered, this, &MainWindow::on_actionSet_Password_triggered);
+    connect(m_boxSelectSDKVersion, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &MainWindow::on_boxSelectSDKVersion_currentIndexChanged);
+    connect(m_boxSelectVersion, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &MainWindow::on_boxSelectVersion_currentIndexChanged);
+    connect(m_btnSelectSDKAndOffline, &QPushButton::clicked, this, &MainWindow::on_btnSelectSDKAndOffline_clicked);
+    connect(m_btnOpenFirmwareAndOfflineEdit, &QPushButton::clicked, this,
+            &MainWindow::on_btnOpenFirmwareAndOfflineEdit_clicked);
+    connect(m_btnSelectMultipleDataProcess, &QPushButton::clicked, this,
+            &MainWindow::on_btnSelectMultipleDataProcess_clicked);
+
+    if (m_workType && m_workType->sdkList && *m_workType->sdkList)
+        loadSdkList(QString::fromLatin1(m_workType->sdkList));
+}
+
+// --- Autosave ----------------------------------------------------------------------------------
+
+bool MainWindow::writeAutosave()
+{
+    // Nothing without a device context (offline editing, no port opened), and nothing
+    // before the device's configuration was read: a half-read model would replace the
+    // last good autosave before it was offered.
+    if (!m_model || m_model->closed() || m_model->firstSyncAfterOpen())
+        return true;
+    AudioEffectView* view = effectView();
+    if (!view || m_model->modes(m_channel).empty())
+        return true;
+    QByteArray image;
+    QString error;
+    if (!view->buildConfigImage(&image, &error) || !Autosave::write(Autosave::fileName(), m_channel, image, &error)) {
+        appendLog(tr("failed to write autosave file %1: %2").arg(Autosave::fileName(), error));
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::restoreAutosave(int channel)
+{
+    const QString name = Autosave::fileName();
+    QByteArray bytes;
+    Autosave::Content content;
+    // Read before asking: the file may be rewritten while the question is open.
+    if (!Autosave::read(name, &bytes) || !Autosave::decode(bytes, &content))
+        return;
+    if (Prompt::instance().question(this, windowTitle(),
+                                    tr("Please confirm whether to synchronize the last automatically saved data to "
+                                       "the device?"),
+                                    QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    if (content.version != Autosave::kVersion || content.channel != channel) {
+        appendLog(tr("invalid audio save file %1, file ver=%2 channel=%3, current channel %4")
+                      .arg(name)
+                      .arg(content.version)
+                      .arg(content.channel)
+                      .arg(channel));
+        return;
+    }
+    if (!m_model || !isEffectChannel(channel))
+        return;
+    // All or nothing: a refused image leaves the values as they were, and the resend
+    // below then only repeats them.
+    if (m_model->applyConfigContent(channel, false, content.image))
+        on_commandSuccessed(tr("load auto save file %1 ... ok").arg(name));
+    else
+        appendLog(tr("failed to load auto save file %1").arg(name));
+    m_model->resendChannelValues(channel);
+    if (channel == 5 || channel == 6)
+        m_model->reapplyCurrentMode(channel);
+}
+
+// --- Offline UI settings -------------------------------------------------------------------------
+
+void MainWindow::showInvalidFileWarning(const QString& text)
+{
+    Prompt::instance().warning(this, tr("Invalid File"), text, QMessageBox::Ok);
+}
+
+bool MainWindow::loadOfflineUiSettings(const QString& path, bool askEdit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Prompt::instance().warning(this, tr("Open File Failed"),
+                                   tr("Failed to Open File %1: Error %2").arg(path, file.errorString()));
+        return false;
+    }
+    if (file.size() > kMaxSettingsFileBytes) {
+        Prompt::instance().warning(this, tr("Open File Failed"),
+                                   tr("Failed to Open File %1: Error %2").arg(path, tr("file too large")));
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        showInvalidFileWarning(
+            tr("Failed to Parse File, Error %1 at Offset %2").arg(parseError.errorString()).arg(parseError.offset));
+        return false;
+    }
+    const QJsonObject top = doc.object();
+    if (!top.contains(QLatin1String("ver")) || !top.contains(QLatin1String("data"))
+        || !top.contains(QLatin1String("channel"))) {
+        showInvalidFileWarning(tr("Missing Field"));
+        return false;
+    }
+    const QJsonValue channelValue = top.value(QLatin1String("channel"));
+    if (!channelValue.isDouble()) {
+        showInvalidFileWarning(tr("Invalid 'channel' Field"));
+        return false;
+    }
+    const int channel = channelValue.toInt();
+    const int current = m_model ? m_model->currentChannel() : m_channel;
+    if (channel != current) {
+        showInvalidFileWarning(tr("Channel Mismatch, Config ch=%1, Current ch=%2").arg(channel).arg(current));
+        return false;
+    }
+    if (!top.value(QLatin1String("data")).isObject()) {
+        showInvalidFileWarning(tr("'data' Should be Object"));
+        return false;
+    }
+    QJsonObject data = top.value(QLatin1String("data")).toObject();
+    if (askEdit && !data.value(QLatin1String("eq_groups")).toArray().isEmpty()) {
+        ModifyOfflineSettingDialog dialog;
+        dialog.setChipConfig(data);
+        if (dialog.buildAndExec() == 1)
+            data = dialog.chipConfig();
+    }
+    if (!m_model)
+        return false;
+    QString error;
+    if (!m_model->parseChipConfig(channel, data, &error, true)) {
+        showInvalidFileWarning(error);
+        return false;
+    }
+    appendLog(tr("Open Offline Configuration %1").arg(path));
+    return true;
+}
+
+QString MainWindow::readChipConfigReadme(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsFileBytes)
+        return QString();
+    const QJsonObject top = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonValue data = top.value(QLatin1String("data"));
+    if (!data.isObject())
+        return QString();
+    const QJsonObject dataObject = data.toObject();
+    if (!dataObject.contains(QLatin1String("readme")))
+        return QString();
+    return dataObject.value(QLatin1String("readme")).toString();
+}
+
+void MainWindow::on_actionExport_Firmware_Settings_triggered()
+{
+    const QString path = Prompt::instance().saveFileName(this, tr("Save Offline UI Settings"),
+                                                         m_model ? m_model->lastDirectory() : QString(),
+                                                         tr("Offline UI Settings (*.json)"));
+    if (path.isEmpty() || !m_model)
+        return;
+    QJsonObject top;
+    top.insert(QStringLiteral("ver"), 1);
+    top.insert(QStringLiteral("channel"), m_channel);
+    top.insert(QStringLiteral("data"), m_model->buildOfflineUiSettings(m_channel));
+    const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        Prompt::instance().warning(this, tr("Open File Failed"),
+                                   tr("Open For Write Failed %1: %2").arg(path, file.errorString()));
+        return;
+    }
+    Prompt::instance().information(this, tr("File Saved"), tr("Offline UI Settings Saved to %1").arg(path));
+}
+
+void MainWindow::on_actionImport_Firmware_Settings_triggered()
+{
+    const QString path = Prompt::instance().openFileName(this, tr("Open Offline UI Settings"),
+                                                         m_model ? m_model->lastDirectory() : QString(),
+                                                         tr("Offline UI Settings (*.json)"));
+    if (path.isEmpty())
+        return;
+    if (m_model)
+        m_model->setLastDirectory(QFileInfo(path).absolutePath());
+    loadOfflineUiSettings(path, true);
+}
+
+// --- SDK list of the offline box ---------------------------------------------------------------------
+
+void MainWindow::loadSdkList(const QString& iniPath)
+{
+    QSettings ini(iniPath, QSettings::IniFormat);
+    const QStringList keys = ini.allKeys();
+    QStringList sdkNames;
+    for (const QString& key : keys) {
+        if (key.startsWith(QLatin1String("sdks/")))
+            sdkNames << ini.value(key).toString();
+    }
+    const int slash = iniPath.lastIndexOf(QLatin1Char('/'));
+    const QString baseDir = slash >= 0 ? iniPath.left(slash) : QString();
+
+    {
+        const QSignalBlocker blocker(m_boxSelectSDKVersion);
+        m_boxSelectVersion->clear();
+        m_boxSelectSDKVersion->clear();
+        m_sdkList.clear();
+        for (const QString& name : sdkNames) {
+            SdkEntry entry;
+            entry.name = name;
+            const QString prefix = name + QLatin1Char('/');
+            for (const QString& key : keys) {
+                if (!key.startsWith(prefix))
+                    continue;
+                const QString version = ini.value(key).toString();
+                entry.versions.push_back(version);
+                entry.descFiles.push_back(baseDir + QLatin1Char('/') + ini.value(version + QLatin1String("/desc")).toString());
+            }
+            m_boxSelectSDKVersion->addItem(name);
+            m_sdkList.push_back(entry);
+        }
+    }
+    if (!m_sdkList.empty()) {
+        m_boxSelectSDKVersion->setCurrentIndex(0);
+        on_boxSelectSDKVersion_currentIndexChanged(0);
+    }
+}
+
+void MainWindow::on_boxSelectSDKVersion_currentIndexChanged(int index)
+{
+    if (index < 0 || index >= int(m_sdkList.size()))
+        return;
+    m_boxSelectVersion->clear();
+    for (const QString& version : m_sdkList[size_t(index)].versions)
+        m_boxSelectVersion->addItem(version);
+}
+
+void MainWindow::on_boxSelectVersion_currentIndexChanged(int index)
+{
+    if (index < 0)
+        return;
+    const int sdk = m_boxSelectSDKVersion->currentIndex();
+    if (sdk < 0 || sdk >= int(m_sdkList.size()) || index >= int(m_sdkList[size_t(sdk)].descFiles.size()))
+        return;
+    m_editReadme->setPlainText(readChipConfigReadme(m_sdkList[size_t(sdk)].descFiles[size_t(index)]));
+}
+
+void MainWindow::on_btnSelectSDKAndOffline_clicked()
+{
+    const int sdk = m_boxSelectSDKVersion->currentIndex();
+    const int version = m_boxSelectVersion->currentIndex();
+    if (sdk < 0 || sdk >= int(m_sdkList.size()) || version < 0
+        || version >= int(m_sdkList[size_t(sdk)].descFiles.size()))
+        return;
+    loadOfflineUiSettings(m_sdkList[size_t(sdk)].descFiles[size_t(version)], true);
+    if (AudioEffectView* view = effectView())
+        view->setDeviceButtonsEnabled(false);
+}
+
+void MainWindow::on_btnOpenFirmwareAndOfflineEdit_clicked()
+{
+    if (!m_model)
+        return;
+    const QByteArray bytes = m_model->openOfflineConfigFile(this, m_channel);
+    if (bytes.isEmpty())
+        return;
+    // A refused image leaves the current model as it was; say so.
+    if (!m_model->loadOfflineConfig(m_channel, bytes))
+        showInvalidFileWarning(tr("failed to parse config file"));
+}
+
+// --- File menu -------------------------------------------------------------------------------------
+
+void MainWindow::on_actionLoad_Effect_File_triggered()
+{
+    if (AudioEffectView* view = effectView())
+        view->loadEffectFile();
+}
+
+void MainWindow::on_actionSave_Effect_File_triggered()
+{
+    if (AudioEffectView* view = effectView())
+        view->saveEffectFile();
+}
+
+void MainWindow::on_actionContinue_Write_Config_File_triggered()
+{
+    const QString path =
+        Prompt::instance().openFileName(this, tr("select backup file"), QString(), tr("backup (*.lbk)"));
+    if (path.isEmpty() || !m_model)
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Prompt::instance().warning(this, windowTitle(),
+                                   tr("failed to open file %1, error %2").arg(path, file.errorString()));
+        return;
+    }
+    // The header decides how much of the device's flash is erased: it must describe
+    // exactly the image that follows, on the flash channel.
+    FlashBackup backup;
+    QString error;
+    const bool sizeOk = file.size() <= FlashBackup::kHeaderBytes + FlashBackup::kMaxRangeBytes;
+    if (!sizeOk || !FlashBackup::decode(file.readAll(), &backup, &error) || backup.rangeLength <= 0
+        || backup.fileId < 0 || backup.channel != FlashBackup::kFlashChannel) {
+        if (!error.isEmpty())
+            appendLog(error);
+        Prompt::instance().warning(this, windowTitle(), tr("not a valid lbk file %1").arg(path));
+        return;
+    }
+    if (Prompt::instance().question(this, windowTitle(),
+                                    tr("Erase and rewrite %1 bytes of device flash at 0x%2 for file id %3 from %4?")
+                                        .arg(backup.rangeLength)
+                                        .arg(backup.rangeStart, 0, 16)
+                                        .arg(backup.fileId)
+                                        .arg(path),
+                                    QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    // No backup name: the backup file stays after the write.
+    m_model->fireEraseFlashAddrRange(backup.channel, backup.fileId, backup.rangeStart, backup.rangeLength,
+                                     std::make_shared<QByteArray>(backup.image), QString());
+}
+
+void MainWindow::on_actionSet_Password_triggered()
+{
+    // The password of an audio-toolkit configuration; other work types have none.
+}
+
+void MainWindow::on_btnSelectMultipleDataProcess_clicked()
+{
+    // Runs the touch-debugging form's processing of several files; shown for that
+    // work type only.
+}
