@@ -7,6 +7,7 @@
 #include "app/ShellGlobals.h"
 #include "app/UiScale.h"
 #include "app/WorkType.h"
+#include "effects/AudioEffectView.h"
 #include "model/GlobalModel.h"
 #include "platform/DeviceChangeWatcher.h"
 #include "platform/DocumentOpener.h"
@@ -93,14 +94,7 @@ MainWindow::MainWindow(const QString& type, const QString& port, const QString& 
     // Device handling and file actions (MainWindowDevice.cpp, MainWindowFiles.cpp).
     setupDeviceHandling();
     setupFileActions();
-
-    if (m_proxying && isEffectChannel(m_channel) && (!loadUi.isEmpty() || !loadConfig.isEmpty())) {
-        // An offline load would close the proxy link at once and leave tab 0 disabled
-        // with nothing ever sent: keep the link and say why the files were not loaded.
-        appendLog(tr("proxy mode: --load-config and --load-ui are not used, the device connection stays open"));
-    }
-    // --load-ui (channels 5 and 6) and --load-config are carried out here once the
-    // offline settings reader and the channel's view can load them.
+    loadStartupFiles(loadConfig, loadUi);
 
     resize(static_cast<int>(uiScaleFactor() * 800), static_cast<int>(uiScaleFactor() * 600));
 }
@@ -366,7 +360,10 @@ void MainWindow::buildWorkTypeView(const QString& port, const QString& file, con
     Q_UNUSED(samplerate)
 
     applyWorkTypeTexts();
-    // The effect view of channels 5, 6 and 8 goes into m_gridLayoutType here.
+    if (isEffectChannel(m_channel)) {
+        m_effectView = new AudioEffectView(m_channel);
+        m_gridLayoutType->addWidget(m_effectView, 0, 0);
+    }
     if (!*m_workType->sdkList)
         m_boxOfflineConfig->setVisible(false);
     // The SDK list of the offline box (m_workType->sdkList) is loaded here.
@@ -417,6 +414,22 @@ void MainWindow::startProxy(const QString& proxy, const QString& loadConfig)
     if (!loadConfig.isEmpty())
         m_model->setSkipDeviceConfigRead(true);
     m_model->openPort(m_model->currentChannel(), proxy, 0);
+}
+
+void MainWindow::loadStartupFiles(const QString& loadConfig, const QString& loadUi)
+{
+    if (m_proxying && isEffectChannel(m_channel) && (!loadUi.isEmpty() || !loadConfig.isEmpty())) {
+        // An offline load would close the proxy link at once and leave tab 0 disabled
+        // with nothing ever sent: keep the link and say why the files were not loaded.
+        appendLog(tr("proxy mode: --load-config and --load-ui are not used, the device connection stays open"));
+        return;
+    }
+    if (!loadUi.isEmpty() && (m_channel == 5 || m_channel == 6)) {
+        loadOfflineUiSettings(loadUi, false);
+        m_tabWidget->setCurrentIndex(kTypeTab);
+    }
+    if (!loadConfig.isEmpty() && m_effectView && m_effectView->loadConfigFile(loadConfig))
+        m_tabWidget->setCurrentIndex(kTypeTab);
 }
 
 // --- Status bar and log pane -----------------------------------------------------------
@@ -552,7 +565,7 @@ void MainWindow::on_actionEnglish_triggered()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // The autosave of the current configuration is written first, here.
+    writeAutosave();
     if (m_model)
         m_model->closeAllDialogs();
     QMainWindow::closeEvent(event);

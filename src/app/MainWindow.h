@@ -89,9 +89,6 @@ public slots:
     void on_actionChinese_triggered();
     void on_actionEnglish_triggered();
 
-    // Device handling (offline, resend, password, system information, file
-    // transfer results) and the file actions of the menus are added next to these,
-    // connected in connectControllerSignals() and connectActions().
     // --- Device handling and files (MainWindowDevice.cpp, MainWindowFiles.cpp) -----
     // Controller reactions.
     void on_infoAskForResend(int channel);
@@ -161,6 +158,7 @@ private:
                            const QString& samplerate);
     void applyPanelChoices();
     void startProxy(const QString& proxy, const QString& loadConfig);
+    void loadStartupFiles(const QString& loadConfig, const QString& loadUi);
     void appendLog(const QString& msg);
     void hideDeviceMenus();
 
@@ -191,6 +189,8 @@ private:
 
     GlobalModel* m_model = nullptr;
     const WorkType* m_workType = nullptr;
+    // The view of channels 5, 6 and 8; a child of tab 1, null for other work types.
+    AudioEffectView* m_effectView = nullptr;
     int m_channel = 0;
     QTimer* m_queryTimer = nullptr;
     bool m_exitOnCommandFailure = false;
