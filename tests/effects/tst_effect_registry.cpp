@@ -91,7 +91,7 @@ void EffectRegistryTest::registeredModulesAndEqSet()
 {
     for (int id : {0x1001, 0x1002, 0x1003, 0x1004, 0x1005, 0x1006, 0x1007, 0x1008, 0x100B})
         QVERIFY2(EffectPanelRegistry::builder(id), qPrintable(QString::number(id, 16)));
-    QCOMPARE(EffectPanelRegistry::builder(0x100A), nullptr);
+    QVERIFY(!EffectPanelRegistry::builder(0x100A));
     QCOMPARE(EffectPanelRegistry::eqGroupIds(),
              (std::set<int>{0x1009, 0x2001, 0x2002, 0x2003, 0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2021}));
     QVERIFY(isEqGroup(0x1009));
@@ -100,7 +100,7 @@ void EffectRegistryTest::registeredModulesAndEqSet()
     // Registering again keeps the same entries.
     const auto before = EffectPanelRegistry::builders();
     registerEffectPanels();
-    QCOMPARE(EffectPanelRegistry::builders(), before);
+    QVERIFY(EffectPanelRegistry::builders() == before);
 }
 
 void EffectRegistryTest::foldButtons_data()
