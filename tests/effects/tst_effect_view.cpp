@@ -1,0 +1,508 @@
+#include "comm/CommCmd.h"
+#include "comm/CommMetaTypes.h"
+#include "comm/CommTiming.h"
+#include "devsim/SimulatedDevice.h"
+#include "effects/AudioEffectView.h"
+#include "effects/EffectConfigImage.h"
+#include "effects/EffectModel.h"
+#include "effects/EffectPanelRegistry.h"
+#include "platform/ScriptedPrompt.h"
+#include "support/CtrlTestModel.h"
+#include "values/IntValue.h"
+#include "values/IntValueView.h"
+#include "values/ModeContext.h"
+#include "values/ValueGroup.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+constexpr int kMultiChannel = 0x0FFFEEEE;
+
+class ViewTestModel : public CtrlTestModel
+{
+public:
+    using GlobalModel::m_sdkIsZq33nV0711;
+    using GlobalModel::m_versions;
+};
+
+// A controller on a recording sink with three modes of a channel, installed for the view.
+struct ViewFixture
+{
+    explicit ViewFixture(int channel = 6, int modeCount = 3) : channel(channel)
+    {
+        previous = setEffectModel(&model);
+        model.openAndHold(channel);
+        const std::vector<std::vector<int>> groups{{0x1001, 0x1005}, {0x1003}, {0x1004, 0x1002}};
+        const QStringList names{"Music", "Movie", "Game"};
+        for (int i = 0; i < modeCount; ++i)
+            model.m_modes[channel].push_back(createModeContext(channel, i, 0x3000 + i, names[i], groups[size_t(i)]));
+        model.m_versions[channel] = EQVer{1, 2, 3, 4};
+        view = std::make_unique<AudioEffectView>(channel);
+    }
+    ~ViewFixture()
+    {
+        view.reset();
+        model.m_modes.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setEffectModel(previous);
+    }
+    void showModes()
+    {
+        emit model.infoInitialQueryFinished(channel);
+        emit model.infoInitialSyncFinished(channel);
+    }
+    IntValue* value(int mode, int groupId, int index)
+    {
+        return static_cast<IntValue*>(
+            model.modes(channel)[size_t(mode)]->registry()->findGroup(groupId)->values()[size_t(index)]);
+    }
+    // Kind and channel of every pending command: "6:SendBuffer"-like labels by kind number.
+    QStringList pending() const
+    {
+        QStringList out;
+        for (const CommandQueueEntry& e : model.pendingCommands())
+            out << QStringLiteral("%1@%2").arg(int(e.cmd->type())).arg(e.cmd->channel());
+        return out;
+    }
+
+    int channel;
+    ViewTestModel model;
+    GlobalModel* previous = nullptr;
+    std::unique_ptr<AudioEffectView> view;
+};
+
+QString label(CommCmdTy type, int channel)
+{
+    return QStringLiteral("%1@%2").arg(int(type)).arg(channel);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray channelImage(GlobalModel& model, int channel)
+{
+    QByteArray image;
+    buildEffectConfigImage(channel, model.versions()[channel], model.modes(channel), &image, nullptr);
+    return image;
+}
+
+} // namespace
+
+class EffectViewTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        registerCommMetaTypes();
+        registerEffectPanels();
+    }
+
+    void modesGivePagesAndTheViewWaitsForSync();
+    void modeBoxAsksTheDeviceAndTheConfirmationSwitches();
+    void saveButtonShowsOnThreadedLinksOnly_data();
+    void saveButtonShowsOnThreadedLinksOnly();
+    void notificationsOfOtherChannelsAreIgnored();
+    void wrongPasswordEmptiesTheView();
+    void exportWithoutModesAsksNothing();
+    void exportAndImportRoundTrip();
+    void failedExportIsReportedAsFailure();
+    void damagedImportChangesAndSendsNothing();
+    void loadConfigFileReportsTheLoad();
+    void saveToDevice_data();
+    void saveToDevice();
+    void clearStaysHiddenAndClearsOnItsChannel();
+    void resyncSendsEverythingThenANoop();
+    void panelsOutliveAChannelResetWhileShown();
+    void editReachesTheSimulatedDevice();
+};
+
+void EffectViewTest::modesGivePagesAndTheViewWaitsForSync()
+{
+    ViewFixture f;
+    emit f.model.infoInitialQueryFinished(6);
+    QCOMPARE(f.view->pages().size(), 3);
+    QCOMPARE(f.view->pageStack()->count(), 3);
+    QCOMPARE(f.view->modeBox()->count(), 3);
+    QCOMPARE(f.view->modeBox()->itemText(1), QStringLiteral("Movie"));
+    QCOMPARE(f.view->modeBox()->currentIndex(), 0);
+    QCOMPARE(f.view->pageStack()->currentIndex(), 0);
+    QVERIFY(!f.view->isEnabled());
+    // Building the pages asks the device nothing.
+    QCOMPARE(f.pending(), QStringList());
+    // The page took the panel layout; nothing can take it a second time.
+    QCOMPARE(f.model.modes(6)[0]->registry()->panelLayout(), nullptr);
+    QCOMPARE(f.view->pages()[2]->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(f.view->pages()[2]->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    emit f.model.infoInitialSyncFinished(6);
+    QVERIFY(f.view->isEnabled());
+}
+
+void EffectViewTest::modeBoxAsksTheDeviceAndTheConfirmationSwitches()
+{
+    ViewFixture f;
+    f.showModes();
+    f.view->modeBox()->setCurrentIndex(2);
+    QVERIFY(!f.view->pages()[0]->isEnabled());
+    QCOMPARE(f.view->pageStack()->currentIndex(), 0);
+    QCOMPARE(f.pending(), QStringList{label(CCT_ChangeMode, 6)});
+
+    emit f.model.infoModeChanged(6, 2);
+    QCOMPARE(f.view->pageStack()->currentIndex(), 2);
+    QVERIFY(f.view->pages()[0]->isEnabled());
+    QCOMPARE(f.view->modeBox()->currentIndex(), 2);
+    QCOMPARE(f.pending().size(), 1); // the confirmation does not ask again
+
+    emit f.model.infoModeChanged(6, 5);
+    emit f.model.infoModeChanged(6, -1);
+    QCOMPARE(f.view->pageStack()->currentIndex(), 2);
+    QCOMPARE(f.view->modeBox()->currentIndex(), 2);
+}
+
+void EffectViewTest::saveButtonShowsOnThreadedLinksOnly_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("zq33n");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("plain serial") << "plain" << false << false;
+    QTest::newRow("Bluetooth serial") << "bt" << false << true;
+    QTest::newRow("asynchronous serial") << "async" << false << true;
+    QTest::newRow("proxy") << "proxy" << false << true;
+    QTest::newRow("ZQ33N 0.7.1.1 on Bluetooth") << "bt" << true << false;
+}
+
+void EffectViewTest::saveButtonShowsOnThreadedLinksOnly()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, zq33n);
+    QFETCH(bool, shown);
+    ViewFixture f;
+    f.model.sink().bluetooth = link == "bt";
+    f.model.sink().async = link == "async";
+    f.model.sink().proxy = link == "proxy";
+    f.model.m_sdkIsZq33nV0711 = zq33n;
+    f.view->show();
+    QVERIFY(!f.view->saveConfigButton()->isVisible());
+    f.showModes();
+    QCOMPARE(f.view->saveConfigButton()->isVisible(), shown);
+    QVERIFY(!f.view->clearConfigButton()->isVisible());
+    QCOMPARE(f.view->resyncButton()->isEnabled(), !zq33n);
+    QCOMPARE(f.view->saveConfigButton()->isEnabled(), !zq33n);
+}
+
+void EffectViewTest::notificationsOfOtherChannelsAreIgnored()
+{
+    ViewFixture f(5);
+    emit f.model.infoInitialQueryFinished(5);
+    QCOMPARE(f.view->pages().size(), 3);
+
+    // The microphone query of the multi-channel form, and the marker itself.
+    emit f.model.infoInitialSyncFinished(32);
+    emit f.model.infoInitialSyncFinished(kMultiChannel);
+    QVERIFY(!f.view->isEnabled());
+
+    ScriptedPrompt prompt;
+    emit f.model.infoInitialQueryFinished(6);
+    emit f.model.infoInvalidPassword(6);
+    emit f.model.infoModeChanged(6, 1);
+    QCOMPARE(f.view->pages().size(), 3);
+    QCOMPARE(f.view->pageStack()->currentIndex(), 0);
+    QCOMPARE(prompt.asks().size(), 0);
+    QCOMPARE(int(f.model.modes(5).size()), 3);
+
+    emit f.model.infoInitialSyncFinished(5);
+    QVERIFY(f.view->isEnabled());
+    emit f.model.infoModeChanged(5, 1);
+    QCOMPARE(f.view->pageStack()->currentIndex(), 1);
+}
+
+void EffectViewTest::wrongPasswordEmptiesTheView()
+{
+    ViewFixture f;
+    f.showModes();
+    ScriptedPrompt prompt;
+    emit f.model.infoInvalidPassword(6);
+    QCOMPARE(f.view->pages().size(), 0);
+    QCOMPARE(f.view->pageStack()->count(), 0);
+    QCOMPARE(f.view->modeBox()->count(), 0);
+    QVERIFY(f.model.modes(6).empty());
+    QCOMPARE(prompt.asks().size(), 1);
+    QCOMPARE(prompt.asks()[0].kind, Prompt::Kind::Warning);
+    QCOMPARE(prompt.asks()[0].title, QStringLiteral("Wrong password"));
+    QCOMPARE(prompt.asks()[0].text, QStringLiteral("Wrong password"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void EffectViewTest::exportWithoutModesAsksNothing()
+{
+    ViewFixture f(6, 0);
+    ScriptedPrompt prompt;
+    QSignalSpy saved(f.view.get(), &AudioEffectView::emitSaveFirmware);
+    QSignalSpy loaded(f.view.get(), &AudioEffectView::emitLoadFirmware);
+    f.view->exportButton()->click();
+    f.view->importButton()->click();
+    QCOMPARE(prompt.asks().size(), 0);
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(loaded.count(), 0);
+}
+
+void EffectViewTest::exportAndImportRoundTrip()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("effects_cfg.bin");
+    ViewFixture f;
+    f.showModes();
+    f.value(0, 0x1001, 0)->setValue(150);
+    f.value(2, 0x1004, 1)->setValue(60);
+    const QByteArray expected = channelImage(f.model, 6);
+
+    ScriptedPrompt prompt;
+    QSignalSpy saved(f.view.get(), &AudioEffectView::emitSaveFirmware);
+    prompt.answerPath(path);
+    f.view->exportButton()->click();
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(prompt.asks().size(), 1);
+    QCOMPARE(prompt.asks()[0].kind, Prompt::Kind::SaveFile);
+    QCOMPARE(prompt.asks()[0].title, QStringLiteral("Save Audio Effect File"));
+    QCOMPARE(readFile(path).toHex(), expected.toHex());
+    QCOMPARE(expected.left(5).toHex(), QByteArray("0201020304"));
+
+    // Edits after the export, then the import brings the exported values back and
+    // sends every group of every mode again, then selects the current mode.
+    f.value(0, 0x1001, 0)->setValue(20);
+    f.value(1, 0x1003, 2)->setValue(230);
+    const int before = int(f.model.pendingCommands().size());
+    QSignalSpy loaded(f.view.get(), &AudioEffectView::emitLoadFirmware);
+    prompt.answerPath(path);
+    f.view->importButton()->click();
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(prompt.asks().size(), 2);
+    QCOMPARE(prompt.asks()[1].kind, Prompt::Kind::OpenFile);
+    QCOMPARE(f.value(0, 0x1001, 0)->value(), 150);
+    QCOMPARE(f.value(1, 0x1003, 2)->value(), 100);
+    QCOMPARE(f.value(2, 0x1004, 1)->value(), 60);
+    QCOMPARE(channelImage(f.model, 6).toHex(), expected.toHex());
+    const QStringList sent = f.pending().mid(before);
+    QCOMPARE(sent.count(label(CCT_SendBuffer, 6)), 5);
+    QCOMPARE(sent.last(), label(CCT_ChangeMode, 6));
+}
+
+void EffectViewTest::failedExportIsReportedAsFailure()
+{
+    QTemporaryDir dir;
+    ViewFixture f;
+    f.showModes();
+    ScriptedPrompt prompt;
+    QSignalSpy saved(f.view.get(), &AudioEffectView::emitSaveFirmware);
+    const QString path = dir.filePath("missing/effects_cfg.bin");
+    prompt.answerPath(path);
+    f.view->exportButton()->click();
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(prompt.asks().size(), 2);
+    QCOMPARE(prompt.asks()[1].kind, Prompt::Kind::Warning);
+    QCOMPARE(prompt.asks()[1].title, QStringLiteral("Save File Failed"));
+    QVERIFY(prompt.asks()[1].text.startsWith("Error: " + path + ":"));
+    QVERIFY(!QFile::exists(path));
+
+    QString error;
+    QVERIFY(!f.view->writeConfigFile(path, &error));
+    QVERIFY(!error.isEmpty());
+
+    // A mode whose sequence number is a marker tag cannot be written at all.
+    f.model.m_modes[6][1]->setSeq(0xFFFF);
+    const QString good = dir.filePath("effects_cfg.bin");
+    QVERIFY(!f.view->writeConfigFile(good, &error));
+    QVERIFY2(error.contains("sequence number"), qPrintable(error));
+    QVERIFY(!QFile::exists(good));
+    QCOMPARE(f.view->buildConfigFile(), nullptr);
+}
+
+void EffectViewTest::damagedImportChangesAndSendsNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("effects_cfg.bin");
+    ViewFixture f;
+    f.showModes();
+    f.value(0, 0x1001, 0)->setValue(150);
+    QByteArray image = channelImage(f.model, 6);
+    f.value(0, 0x1001, 0)->setValue(30);
+    // The first image byte of the first item: its CRC no longer holds.
+    image[5 + 4 + 6] = char(image[5 + 4 + 6] ^ 0x01);
+    QVERIFY(writeFile(path, image));
+
+    ScriptedPrompt prompt;
+    QSignalSpy loaded(f.view.get(), &AudioEffectView::emitLoadFirmware);
+    const int before = int(f.model.pendingCommands().size());
+    prompt.answerPath(path);
+    QVERIFY(!f.view->loadEffectFile());
+    f.view->importButton()->click(); // no answer: cancelled
+    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(prompt.asks().size(), 3);
+    QCOMPARE(prompt.asks()[1].kind, Prompt::Kind::Warning);
+    QCOMPARE(prompt.asks()[1].title, QStringLiteral("invalid config file"));
+    QCOMPARE(prompt.asks()[1].text, QStringLiteral("failed to parse config file"));
+    QCOMPARE(f.value(0, 0x1001, 0)->value(), 30);
+    QCOMPARE(int(f.model.pendingCommands().size()), before);
+}
+
+void EffectViewTest::loadConfigFileReportsTheLoad()
+{
+    QTemporaryDir dir;
+    ViewFixture f;
+    f.showModes();
+    ScriptedPrompt prompt;
+    const QString wrong = dir.filePath("wrong.bin");
+    QVERIFY(writeFile(wrong, QByteArray::fromHex("0301000000")));
+    QVERIFY(!f.view->loadConfigFile(wrong));
+    QCOMPARE(prompt.asks().size(), 1);
+    QCOMPARE(prompt.asks()[0].title, QStringLiteral("Wrong File"));
+
+    const QString good = dir.filePath("effects_cfg.bin");
+    QVERIFY(writeFile(good, channelImage(f.model, 6)));
+    QVERIFY(f.view->loadConfigFile(good));
+    QCOMPARE(int(f.model.modes(6).size()), 3);
+    // The offline model replaced the shown one: its pages are the new modes'.
+    QCOMPARE(f.view->pages().size(), 3);
+    QCOMPARE(f.view->modeBox()->itemText(2), QStringLiteral("Game"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void EffectViewTest::saveToDevice_data()
+{
+    QTest::addColumn<bool>("bluetooth");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("frameChannel");
+    QTest::newRow("plain serial writes the file directly") << false << int(CCT_WriteFileSize) << 6;
+    QTest::newRow("Bluetooth prepares a flash write on 18") << true << int(CCT_PrepareWriteFile) << 18;
+}
+
+void EffectViewTest::saveToDevice()
+{
+    QFETCH(bool, bluetooth);
+    QFETCH(int, type);
+    QFETCH(int, frameChannel);
+    ViewFixture f;
+    f.model.sink().bluetooth = bluetooth;
+    f.showModes();
+    QSignalSpy spy(f.view.get(), &AudioEffectView::emitSaveConfigToDevice);
+    f.view->saveConfigButton()->click();
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!f.view->saveConfigButton()->isEnabled());
+    QCOMPARE(f.pending(), QStringList{label(CommCmdTy(type), frameChannel)});
+    // The file id of the effect channel's configuration file is 2.
+    QCOMPARE(qFromLittleEndian<qint32>(payloadOf(f.model.pendingCommands().front().cmd).constData() + 4), 2);
+}
+
+void EffectViewTest::clearStaysHiddenAndClearsOnItsChannel()
+{
+    ViewFixture f;
+    f.view->show();
+    f.showModes();
+    QVERIFY(!f.view->clearConfigButton()->isVisible());
+    f.view->clearConfigButton()->click();
+    QVERIFY(!f.view->clearConfigButton()->isEnabled());
+    QCOMPARE(f.pending(), QStringList{label(CCT_WriteFileSize, 6)});
+    f.view->setClearConfigButtonEnabled(true);
+    QVERIFY(f.view->clearConfigButton()->isEnabled());
+}
+
+void EffectViewTest::resyncSendsEverythingThenANoop()
+{
+    ViewFixture f;
+    f.showModes();
+    f.view->resyncButton()->click();
+    QVERIFY(!f.view->isEnabled());
+    QStringList expected;
+    for (int i = 0; i < 5; ++i)
+        expected << label(CCT_SendBuffer, 6);
+    expected << label(CCT_Noop, 6);
+    QCOMPARE(f.pending(), expected);
+}
+
+void EffectViewTest::panelsOutliveAChannelResetWhileShown()
+{
+    ViewFixture f;
+    f.showModes();
+    f.view->show();
+    IntValue* dry = f.value(0, 0x1001, 0);
+    auto* view = qobject_cast<IntValueView*>(dry->view());
+    QPointer<QSpinBox> spin = view->spinBox();
+    // The controller drops the modes without telling the view (the multi-channel form's "Start EQ").
+    f.model.resetChannel(6);
+    QVERIFY(f.model.modes(6).empty());
+    spin->setValue(42);
+    QCOMPARE(dry->value(), 42);
+    QCoreApplication::processEvents();
+
+    emit f.model.infoCurrentContextClosed();
+    QCOMPARE(f.view->pages().size(), 0);
+    QVERIFY(spin); // deleted later, from the event loop
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!spin);
+}
+
+void EffectViewTest::editReachesTheSimulatedDevice()
+{
+    const CommTiming saved = CommTiming::current();
+    devsim::SimulatedDevice dev(devsim::Transport::Sync);
+    QVERIFY(dev.start());
+    {
+        GlobalModel model;
+        GlobalModel* previous = setEffectModel(&model);
+        AudioEffectView view(6);
+        QSignalSpy synced(&model, &GlobalModel::infoInitialSyncFinished);
+        model.openPort(6, dev.portPath(), 115200);
+        QTRY_VERIFY_WITH_TIMEOUT(synced.count() >= 1, 20000);
+        QCOMPARE(synced.first().first().toInt(), 6);
+        QCOMPARE(view.pages().size(), 2);
+        QVERIFY(view.isEnabled());
+        QVERIFY(model.pendingCommands().empty());
+
+        // "dry" of the first mode's reverberation panel, through its spin box.
+        const std::shared_ptr<ModeContext> music = model.modes(6)[0];
+        ValueGroup* reverb = music->registry()->findGroup(0x1001);
+        auto* dryView = qobject_cast<IntValueView*>(reverb->values()[0]->view());
+        QVERIFY(view.pages()[0]->isAncestorOf(dryView->spinBox()));
+        dev.clearRequests();
+        dryView->spinBox()->setValue(123);
+
+        QByteArray expected;
+        for (qint32 word : {0x1001, music->id()}) {
+            char le[4];
+            qToLittleEndian(word, le);
+            expected.append(le, 4);
+        }
+        expected += QByteArray::fromHex("7b000000 50000000 46000000 d0070000 3c000000 b4000000 64000000 64000000"
+                                        "00000000 64000000 46000000 983a0000 f4010000 0a000000 50460000 50460000");
+        QTRY_VERIFY_WITH_TIMEOUT(dev.payloads().contains(expected), 5000);
+        QCOMPARE(dev.requests().last().channel, quint32(6));
+        model.closeContext();
+        setEffectModel(previous);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dev.stop();
+    CommTiming::setCurrent(saved);
+}
+
+QTEST_MAIN(EffectViewTest)
+#include "tst_effect_view.moc"
