@@ -1,7 +1,8 @@
 // One device connection, step by step: the initial query that builds a
-// channel's model from the device, the device-file reads it needs, the record
-// query, the end of the initial synchronisation, and the offline counting of
-// the resend poll. Each step runs from the result handler of the step before.
+// channel's model from the device, the record query, the end of the initial
+// synchronisation, and the offline counting of the resend poll. Each step runs
+// from the result handler of the step before; the device files are read by the
+// steps in GlobalModelDeviceFiles.cpp.
 #include "model/GlobalModel.h"
 
 #include "comm/CommCmd.h"
@@ -12,7 +13,6 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -307,10 +307,19 @@ void GlobalModel::onRecordPackageLength(int channel, int index, int length)
 
 void GlobalModel::onMicDutInfo(int channel, const std::vector<int>& info)
 {
-    int32_t words[10] = {};
-    for (size_t i = 0; i < info.size() && i < 10; ++i)
-        words[i] = int32_t(info[i]);
-    std::memcpy(&m_micDutInfo, words, sizeof words);
+    auto at = [&info](size_t i) { return i < info.size() ? int32_t(info[i]) : 0; };
+    MicDutInfo record;
+    record.analogMicMask = at(0);
+    record.digitalMicMask = at(1);
+    record.channelCount = at(2);
+    record.reserved = at(3);
+    record.sampleRateMask = at(4);
+    record.sampleRate = at(5);
+    record.micGainMax = at(6);
+    record.micGain = at(7);
+    record.dacGainMax = at(8);
+    record.dacGain = at(9);
+    m_micDutInfo = record;
     emit infoInitialSyncFinished(channel);
     emit infoMicDutQueryInfo(channel);
 }
@@ -359,7 +368,10 @@ void GlobalModel::onPortNotOpen(const CommCmd& cmd)
     case CommCmdKind::QuerySysInfo:
         return;
     default:
-        runContextClosingHook();
+        // Once the model is gone, later commands of the dead port must not
+        // save an empty one over the autosave.
+        if (!m_modes[cmd.channel()].empty())
+            runContextClosingHook();
         resetChannel(cmd.channel());
         emit infoCurrentContextClosed();
         return;

@@ -274,6 +274,9 @@ void TestCtrlOffline::autosaveHookRunsBeforeTheModelGoes()
     model.infoResult(CCRT_PortNotOpen, std::make_shared<OnlineChangeModeCommCmd>(6, 0, 0, model.commToken(), 5000));
     QCOMPARE(calls, (QStringList{"modes=2 closed=0"}));
     QVERIFY(model.modes(6).empty());
+    // Later commands on the dead port find nothing to save.
+    model.infoResult(CCRT_PortNotOpen, std::make_shared<OnlineChangeModeCommCmd>(6, 1, 0, model.commToken(), 5000));
+    QCOMPARE(calls.size(), 1);
 }
 
 void TestCtrlOffline::invalidPasswordIsReportedWhenThePromptIsCancelled()

@@ -8,6 +8,7 @@
 #include "devsim/SimulatedDevice.h"
 #include "model/GlobalModel.h"
 #include "support/LifecycleSignalLog.h"
+#include "support/TransportRig.h"
 #include "values/IntValue.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
@@ -106,15 +107,7 @@ void TestE2eConnection::initTestCase()
 {
     registerCommMetaTypes();
     m_savedTiming = CommTiming::current();
-    CommTiming t = m_savedTiming;
-    t.proxyReplyWaitMs = 1000;
-    t.ackWaitMs = 3000;
-    t.openAckWaitMs = 4000;
-    t.workerWriteWaitMs = 500;
-    t.proxyConnectWaitMs = 1000;
-    t.workerJoinStepMs = 50;
-    t.feedPopMs = 50;
-    CommTiming::setCurrent(t);
+    CommTiming::setCurrent(transportrig::shortTiming());
     // Only the proxy scenario selects a threaded transport; the others run the synchronous link.
     registerThreadedTransports(nullptr);
 }

@@ -54,7 +54,7 @@ int LifecycleCommandDevice::run(CtrlTestModel& model, int maxSteps)
         const std::shared_ptr<CommCmd> cmd = model.sink().pushed[m_next++];
         ++steps;
         // Built once: the poll kinds count their builds.
-        const QByteArray payload = cmd->kind() == CommCmdKind::OpenPort ? QByteArray() : cmd->payload();
+        const QByteArray payload = cmd->payload();
         words << label(*cmd, payload);
         CommCmdResultTy result = CCRT_Noop;
         if (intercept && intercept(*cmd, &result)) {
