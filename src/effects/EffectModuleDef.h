@@ -7,7 +7,7 @@
 // collapsible panel of rows. Texts are source strings of the "QObject" translation
 // context (marked with QT_TRANSLATE_NOOP where the table is written).
 
-struct EffectRowSpec
+struct EffectRowDef
 {
     enum Kind { Int, Check, Combo, Double };
     // How the value is stored in the group image (4 bytes each unless bytes says otherwise).
@@ -30,7 +30,7 @@ struct EffectRowSpec
     Codec codec = Plain;
 };
 
-struct EffectModuleSpec
+struct EffectModuleDef
 {
     int groupId = 0;
     const char* title = "";
@@ -40,14 +40,14 @@ struct EffectModuleSpec
     bool resetButton = true;  // "reset" in the grid's first cell
     bool unitsTranslated = false;
     bool itemsTranslated = true;
-    std::vector<EffectRowSpec> rows;
+    std::vector<EffectRowDef> rows;
 };
 
 // Row makers, so the tables read as one line per row.
-EffectRowSpec intRow(const char* caption, int defaultValue, int minimum, int maximum, const char* unit = "",
-                     EffectRowSpec::Codec codec = EffectRowSpec::Plain);
-EffectRowSpec checkRow(const char* caption, int defaultValue);
-EffectRowSpec comboRow(const char* caption, int defaultValue, std::vector<std::pair<const char*, int>> items,
+EffectRowDef intRow(const char* caption, int defaultValue, int minimum, int maximum, const char* unit = "",
+                     EffectRowDef::Codec codec = EffectRowDef::Plain);
+EffectRowDef checkRow(const char* caption, int defaultValue);
+EffectRowDef comboRow(const char* caption, int defaultValue, std::vector<std::pair<const char*, int>> items,
                        const char* unit = "");
-EffectRowSpec doubleRow(const char* caption, double defaultValue, double minimum, double maximum, double step,
-                        int decimals, const char* unit = "", EffectRowSpec::Codec codec = EffectRowSpec::Plain);
+EffectRowDef doubleRow(const char* caption, double defaultValue, double minimum, double maximum, double step,
+                        int decimals, const char* unit = "", EffectRowDef::Codec codec = EffectRowDef::Plain);

@@ -1,7 +1,7 @@
 #include "effects/EffectModulePanel.h"
 
 #include "app/Spoiler.h"
-#include "effects/EffectModuleSpec.h"
+#include "effects/EffectModuleDef.h"
 #include "effects/EffectRows.h"
 #include "effects/NoiseCodecs.h"
 #include "values/DoubleValue.h"
@@ -15,10 +15,10 @@
 
 namespace {
 
-EffectRowSpec numberRow(EffectRowSpec::Kind kind, const char* caption, double defaultValue, double minimum,
-                        double maximum, double step, int decimals, const char* unit, EffectRowSpec::Codec codec)
+EffectRowDef numberRow(EffectRowDef::Kind kind, const char* caption, double defaultValue, double minimum,
+                        double maximum, double step, int decimals, const char* unit, EffectRowDef::Codec codec)
 {
-    EffectRowSpec row;
+    EffectRowDef row;
     row.kind = kind;
     row.caption = caption;
     row.defaultValue = defaultValue;
@@ -33,30 +33,30 @@ EffectRowSpec numberRow(EffectRowSpec::Kind kind, const char* caption, double de
 
 } // namespace
 
-EffectRowSpec intRow(const char* caption, int defaultValue, int minimum, int maximum, const char* unit,
-                     EffectRowSpec::Codec codec)
+EffectRowDef intRow(const char* caption, int defaultValue, int minimum, int maximum, const char* unit,
+                     EffectRowDef::Codec codec)
 {
-    return numberRow(EffectRowSpec::Int, caption, defaultValue, minimum, maximum, 1.0, 0, unit, codec);
+    return numberRow(EffectRowDef::Int, caption, defaultValue, minimum, maximum, 1.0, 0, unit, codec);
 }
 
-EffectRowSpec checkRow(const char* caption, int defaultValue)
+EffectRowDef checkRow(const char* caption, int defaultValue)
 {
-    return numberRow(EffectRowSpec::Check, caption, defaultValue, 0, 1, 1.0, 0, "", EffectRowSpec::Plain);
+    return numberRow(EffectRowDef::Check, caption, defaultValue, 0, 1, 1.0, 0, "", EffectRowDef::Plain);
 }
 
-EffectRowSpec comboRow(const char* caption, int defaultValue, std::vector<std::pair<const char*, int>> items,
+EffectRowDef comboRow(const char* caption, int defaultValue, std::vector<std::pair<const char*, int>> items,
                        const char* unit)
 {
-    EffectRowSpec row = numberRow(EffectRowSpec::Combo, caption, defaultValue, 0, 0, 1.0, 0, unit,
-                                  EffectRowSpec::Plain);
+    EffectRowDef row = numberRow(EffectRowDef::Combo, caption, defaultValue, 0, 0, 1.0, 0, unit,
+                                  EffectRowDef::Plain);
     row.items = std::move(items);
     return row;
 }
 
-EffectRowSpec doubleRow(const char* caption, double defaultValue, double minimum, double maximum, double step,
-                        int decimals, const char* unit, EffectRowSpec::Codec codec)
+EffectRowDef doubleRow(const char* caption, double defaultValue, double minimum, double maximum, double step,
+                        int decimals, const char* unit, EffectRowDef::Codec codec)
 {
-    return numberRow(EffectRowSpec::Double, caption, defaultValue, minimum, maximum, step, decimals, unit, codec);
+    return numberRow(EffectRowDef::Double, caption, defaultValue, minimum, maximum, step, decimals, unit, codec);
 }
 
 namespace {
@@ -66,35 +66,35 @@ QString shown(const char* text, bool translated)
     return translated ? QObject::tr(text) : QString::fromUtf8(text);
 }
 
-void installCodec(Value* value, EffectRowSpec::Codec codec)
+void installCodec(Value* value, EffectRowDef::Codec codec)
 {
     switch (codec) {
-    case EffectRowSpec::Plain:
+    case EffectRowDef::Plain:
         return;
-    case EffectRowSpec::MilliDb:
+    case EffectRowDef::MilliDb:
         if (auto* v = dynamic_cast<IntValue*>(value))
             v->setCodec(noiseThresholdToMdb, noiseThresholdFromMdb);
         return;
-    case EffectRowSpec::Q30Round:
+    case EffectRowDef::Q30Round:
         if (auto* v = dynamic_cast<DoubleValue*>(value))
             v->setCodec(noiseGainToQ30, noiseGainFromQ30);
         return;
     }
 }
 
-Value* addRow(const EffectModuleSpec& module, const EffectRowSpec& row, ValueRegistry* registry,
+Value* addRow(const EffectModuleDef& module, const EffectRowDef& row, ValueRegistry* registry,
               ValueGroup* group, QGridLayout* layout)
 {
     const QString caption = QObject::tr(row.caption);
     const QString unit = shown(row.unit, module.unitsTranslated);
     const int def = int(std::lround(row.defaultValue));
     switch (row.kind) {
-    case EffectRowSpec::Int:
+    case EffectRowDef::Int:
         return addIntValueRow(registry, group, row.bytes, def, int(row.minimum), int(row.maximum), caption, unit,
                               layout);
-    case EffectRowSpec::Check:
+    case EffectRowDef::Check:
         return addCheckBoxRow(registry, group, row.bytes, def, caption, layout);
-    case EffectRowSpec::Combo: {
+    case EffectRowDef::Combo: {
         QStringList texts;
         std::vector<int> codes;
         for (const auto& item : row.items) {
@@ -103,7 +103,7 @@ Value* addRow(const EffectModuleSpec& module, const EffectRowSpec& row, ValueReg
         }
         return addComboBoxRow(registry, group, row.bytes, def, texts, codes, caption, layout, unit);
     }
-    case EffectRowSpec::Double:
+    case EffectRowDef::Double:
         return addDoubleValueRow(registry, group, row.bytes, row.defaultValue, row.minimum, row.maximum, row.step,
                                  row.decimals, caption, unit, layout);
     }
@@ -112,23 +112,23 @@ Value* addRow(const EffectModuleSpec& module, const EffectRowSpec& row, ValueReg
 
 } // namespace
 
-QWidget* buildModulePanel(const EffectModuleSpec& spec, ValueRegistry* registry)
+QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry)
 {
-    return buildModulePanel(spec, registry, nullptr);
+    return buildModulePanel(module, registry, nullptr);
 }
 
-QWidget* buildModulePanel(const EffectModuleSpec& spec, ValueRegistry* registry, ValueGroup** groupOut)
+QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry, ValueGroup** groupOut)
 {
-    ValueGroup* group = createValueGroup(registry, spec.groupId);
+    ValueGroup* group = createValueGroup(registry, module.groupId);
     if (!group)
         return nullptr;
-    group->addChangeHandler(spec.channel == 5 ? sendEqChannelGroup : sendEffectChannelGroup);
-    auto* section = new Spoiler(shown(spec.title, spec.titleTranslated), QString::fromUtf8(spec.helpDoc), 300);
+    group->addChangeHandler(module.channel == 5 ? sendEqChannelGroup : sendEffectChannelGroup);
+    auto* section = new Spoiler(shown(module.title, module.titleTranslated), QString::fromUtf8(module.helpDoc), 300);
     auto* layout = new QGridLayout;
-    if (spec.resetButton)
-        addResetGroupButton(spec.channel, group, layout);
-    for (const EffectRowSpec& row : spec.rows) {
-        if (Value* value = addRow(spec, row, registry, group, layout))
+    if (module.resetButton)
+        addResetGroupButton(module.channel, group, layout);
+    for (const EffectRowDef& row : module.rows) {
+        if (Value* value = addRow(module, row, registry, group, layout))
             installCodec(value, row.codec);
     }
     section->setContentLayout(layout);

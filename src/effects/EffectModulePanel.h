@@ -3,11 +3,11 @@
 class QWidget;
 class ValueGroup;
 class ValueRegistry;
-struct EffectModuleSpec;
+struct EffectModuleDef;
 
 // Builds a regular module from its description: the group (sending on the module's
 // channel at every change), a collapsible section with an optional "reset" button
 // and one row per row description, in byte order. Returns the section (no parent).
-QWidget* buildModulePanel(const EffectModuleSpec& spec, ValueRegistry* registry);
+QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry);
 // The same, also handing out the group (for panels that add to it).
-QWidget* buildModulePanel(const EffectModuleSpec& spec, ValueRegistry* registry, ValueGroup** groupOut);
+QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry, ValueGroup** groupOut);

@@ -1,7 +1,7 @@
 #include "effects/FixedEffectModules.h"
 
 #include "effects/EffectModulePanel.h"
-#include "effects/EffectModuleSpec.h"
+#include "effects/EffectModuleDef.h"
 
 #include <QtGlobal>
 
@@ -10,7 +10,7 @@ namespace {
 #define TR(text) QT_TRANSLATE_NOOP("QObject", text)
 
 // The high and low shelves share one layout with two parameter sets.
-std::vector<EffectRowSpec> shelfRows(int cutoff, int cutoffMax, int highest, int lowest)
+std::vector<EffectRowDef> shelfRows(int cutoff, int cutoffMax, int highest, int lowest)
 {
     return {
         intRow(TR("cutoff frequency"), cutoff, 0, cutoffMax, "Hz"),
@@ -19,21 +19,21 @@ std::vector<EffectRowSpec> shelfRows(int cutoff, int cutoffMax, int highest, int
     };
 }
 
-EffectModuleSpec module(int groupId, const char* title, std::vector<EffectRowSpec> rows)
+EffectModuleDef fixedModule(int groupId, const char* title, std::vector<EffectRowDef> rows)
 {
-    EffectModuleSpec spec;
-    spec.groupId = groupId;
-    spec.title = title;
-    spec.channel = 6;
-    spec.resetButton = true;
-    spec.rows = std::move(rows);
-    return spec;
+    EffectModuleDef module;
+    module.groupId = groupId;
+    module.title = title;
+    module.channel = 6;
+    module.resetButton = true;
+    module.rows = std::move(rows);
+    return module;
 }
 
-std::vector<EffectModuleSpec> makeTable()
+std::vector<EffectModuleDef> makeTable()
 {
     return {
-        module(0x1001, TR("Reverberation"),
+        fixedModule(0x1001, TR("Reverberation"),
                {
                    intRow(TR("dry"), 100, 0, 200, "%"),
                    intRow(TR("wet"), 80, 0, 300, "%"),
@@ -52,8 +52,8 @@ std::vector<EffectModuleSpec> makeTable()
                    intRow(TR("inputlpf"), 18000, 0, 18000),
                    intRow(TR("outputlpf"), 18000, 0, 18000),
                }),
-        module(0x1002, TR("Tone Settings"), {intRow(TR("pitchshift"), 100, 40, 230, "%")}),
-        module(0x1003, TR("Tone & Voice Settings"),
+        fixedModule(0x1002, TR("Tone Settings"), {intRow(TR("pitchshift"), 100, 40, 230, "%")}),
+        fixedModule(0x1003, TR("Tone & Voice Settings"),
                {
                    comboRow(TR("effect_v"), 0,
                             {{TR("Tone"), 0}, {TR("Voice 0"), 1}, {TR("Voice 1"), 2}, {TR("Voice 2"), 3},
@@ -61,29 +61,29 @@ std::vector<EffectModuleSpec> makeTable()
                    intRow(TR("pitch"), 100, 40, 230, "%"),
                    intRow(TR("formant"), 100, 40, 230, "%"),
                }),
-        module(0x1004, TR("Echo"),
+        fixedModule(0x1004, TR("Echo"),
                {
                    intRow(TR("delay"), 43, 0, 300, "ms"),
                    intRow(TR("decay"), 44, 0, 70, "%"),
                    checkRow(TR("direct sound"), 1),
                    checkRow(TR("fit"), 1),
                }),
-        module(0x1005, TR("Noise"),
+        fixedModule(0x1005, TR("Noise"),
                {
                    intRow(TR("attack time"), 15, 1, 1500, "ms"),
                    intRow(TR("release time"), 46, 1, 300, "ms"),
-                   intRow(TR("threshold"), -92, -92, 0, "db", EffectRowSpec::MilliDb),
-                   doubleRow(TR("gain"), 1.0, 0.0, 1.0, 0.01, 2, "", EffectRowSpec::Q30Round),
+                   intRow(TR("threshold"), -92, -92, 0, "db", EffectRowDef::MilliDb),
+                   doubleRow(TR("gain"), 1.0, 0.0, 1.0, 0.01, 2, "", EffectRowDef::Q30Round),
                }),
-        module(0x1006, TR("High"), shelfRows(1800, 22000, 0, -12000)),
-        module(0x1007, TR("Low"), shelfRows(600, 10000, 0, -12000)),
-        module(0x1008, TR("MC Filter"),
+        fixedModule(0x1006, TR("High"), shelfRows(1800, 22000, 0, -12000)),
+        fixedModule(0x1007, TR("Low"), shelfRows(600, 10000, 0, -12000)),
+        fixedModule(0x1008, TR("MC Filter"),
                {
                    intRow(TR("center frequency"), 800, 0, 20000, "Hz"),
                    intRow(TR("bandwith"), 4000, 10, 20000),
                    intRow(TR("occupy"), 100, 0, 100, "%"),
                }),
-        module(0x100B, TR("Gain"), {intRow(TR("mic gain"), 0, 0, 14)}),
+        fixedModule(0x100B, TR("Gain"), {intRow(TR("mic gain"), 0, 0, 14)}),
     };
 }
 
@@ -91,23 +91,23 @@ std::vector<EffectModuleSpec> makeTable()
 
 QWidget* build(int groupId, ValueRegistry* registry)
 {
-    const EffectModuleSpec* spec = fixedEffectModule(groupId);
-    return spec ? buildModulePanel(*spec, registry) : nullptr;
+    const EffectModuleDef* module = fixedEffectModule(groupId);
+    return module ? buildModulePanel(*module, registry) : nullptr;
 }
 
 } // namespace
 
-const std::vector<EffectModuleSpec>& fixedEffectModules()
+const std::vector<EffectModuleDef>& fixedEffectModules()
 {
-    static const std::vector<EffectModuleSpec> table = makeTable();
+    static const std::vector<EffectModuleDef> table = makeTable();
     return table;
 }
 
-const EffectModuleSpec* fixedEffectModule(int groupId)
+const EffectModuleDef* fixedEffectModule(int groupId)
 {
-    for (const EffectModuleSpec& spec : fixedEffectModules()) {
-        if (spec.groupId == groupId)
-            return &spec;
+    for (const EffectModuleDef& module : fixedEffectModules()) {
+        if (module.groupId == groupId)
+            return &module;
     }
     return nullptr;
 }

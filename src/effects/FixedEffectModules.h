@@ -4,14 +4,14 @@
 
 class QWidget;
 class ValueRegistry;
-struct EffectModuleSpec;
+struct EffectModuleDef;
 
 // The nine fixed modules of the audio-effects channel, 0x1001 to 0x1008 and 0x100B.
 // Every change sends the module's whole group on channel 6 and "reset" resets it on
 // channel 6, whatever channel the builder is called with.
-const std::vector<EffectModuleSpec>& fixedEffectModules();
+const std::vector<EffectModuleDef>& fixedEffectModules();
 // The module of that group id in the table, or null.
-const EffectModuleSpec* fixedEffectModule(int groupId);
+const EffectModuleDef* fixedEffectModule(int groupId);
 
 QWidget* buildReverberationPanel(int channel, ValueRegistry* registry);
 QWidget* buildToneSettingsPanel(int channel, ValueRegistry* registry);

@@ -1,5 +1,5 @@
 #include "app/Spoiler.h"
-#include "effects/EffectModuleSpec.h"
+#include "effects/EffectModuleDef.h"
 #include "effects/FixedEffectModules.h"
 #include "effects/NoiseCodecs.h"
 #include "support/EffectPanelFixture.h"
@@ -152,16 +152,16 @@ void EffectModulesTest::resetIsTheFirstCellAndRowsStartBelowIt()
 void EffectModulesTest::tableIsConsistent()
 {
     std::set<int> ids;
-    for (const EffectModuleSpec& spec : fixedEffectModules()) {
-        const QString where = QStringLiteral("group 0x%1").arg(spec.groupId, 0, 16);
-        QVERIFY2(ids.insert(spec.groupId).second, qPrintable(where + " listed twice"));
-        QCOMPARE(spec.channel, 6);
-        QVERIFY(spec.resetButton);
-        QCOMPARE(fixedEffectModule(spec.groupId), &spec);
-        for (const EffectRowSpec& row : spec.rows) {
+    for (const EffectModuleDef& module : fixedEffectModules()) {
+        const QString where = QStringLiteral("group 0x%1").arg(module.groupId, 0, 16);
+        QVERIFY2(ids.insert(module.groupId).second, qPrintable(where + " listed twice"));
+        QCOMPARE(module.channel, 6);
+        QVERIFY(module.resetButton);
+        QCOMPARE(fixedEffectModule(module.groupId), &module);
+        for (const EffectRowDef& row : module.rows) {
             const QString at = where + " " + row.caption;
             QCOMPARE(row.bytes, 4);
-            if (row.kind == EffectRowSpec::Combo) {
+            if (row.kind == EffectRowDef::Combo) {
                 bool known = false;
                 for (const auto& item : row.items)
                     known = known || item.second == int(row.defaultValue);
