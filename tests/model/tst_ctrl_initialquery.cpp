@@ -58,6 +58,7 @@ enum class Setup {
     NoRecords,
     PasswordGood,
     PasswordBad,
+    OtherZq33nVersion,
 };
 
 } // namespace
@@ -139,6 +140,10 @@ void TestCtrlInitialQuery::initialQueryPerChannel_data()
     QTest::newRow("toolkit-skips-the-device-config")
         << 17 << "standard" << int(Setup::ToolkitSkipRead) << "open 5 14:0"
         << "infoModeChanged(17,0) infoInitialSyncFinished(17)";
+    QTest::newRow("eq-zq33n-other-version-asks-the-device")
+        << 5 << "zq33n-0711" << int(Setup::OtherZq33nVersion)
+        << "open 5 260 261 13 13 13 11:17 256 257 262 258 259 257 262 258 259 9 11:1 w2001 w2002 w2003 14:0"
+        << "infoInitialQueryFinished(5) infoModeChanged(5,0) infoInitialSyncFinished(5)";
     QTest::newRow("eq-zq33n-0711-from-the-built-in-model")
         << 5 << "zq33n-0711" << int(Setup::None) << "open 5"
         << "infoInitialQueryFinished(5) infoInitialSyncFinished(5)";
@@ -188,6 +193,9 @@ void TestCtrlInitialQuery::initialQueryPerChannel()
         QObject::connect(&model, &GlobalModel::infoRequiredPassword, &model, [&model, setup](int ch, int tag) {
             model.fireQueryPasswordValid(ch, tag, Setup(setup) == Setup::PasswordGood ? "pw" : "nope");
         });
+        break;
+    case Setup::OtherZq33nVersion:
+        st.version[3] = 2;
         break;
     case Setup::None:
         break;

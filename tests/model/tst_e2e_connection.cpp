@@ -64,7 +64,10 @@ public:
             m_model->fireNoop(ch);
         });
         m_poll.setInterval(kPollMs);
-        connect(&m_poll, &QTimer::timeout, this, [this] { m_model->fireQueryResend(m_channel); });
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            m_model->fireQueryResend(m_channel);
+            m_model->fireQuerySysInfo(m_channel);
+        });
     }
     void startPolling() { m_poll.start(); }
     void stopPolling() { m_poll.stop(); }
@@ -141,6 +144,8 @@ void TestE2eConnection::effectChannelFromOpenToOfflineModel()
     // Poll: the device is there and wants nothing.
     window.startPolling();
     QTRY_VERIFY_WITH_TIMEOUT(log.count("infoDeviceOnline(6)") >= 2, 5000);
+    QVERIFY(log.entries.contains(
+        "sysInfoUpdate(" + QString::fromLatin1(dev.channelState(6).sysInfo.toHex()) + ")"));
 
     // Silence: two failed queries make it offline once and reopen the port.
     dev.injectFault(devsim::DeviceFault::make(devsim::DeviceFault::Kind::NoReply, -1).forWord(4));
@@ -155,13 +160,19 @@ void TestE2eConnection::effectChannelFromOpenToOfflineModel()
     log.clear();
     dev.clearFaults();
     QTRY_COMPARE_WITH_TIMEOUT(log.count("infoResendFinished(6)"), 1, 10000);
-    window.stopPolling();
     const QStringList order = log.signalsOnly().filter(QRegularExpression("Resend|Ready"));
     QCOMPARE(order, (QStringList{"infoAskForResend(6)", "infoResendReady(6)", "infoResendFinished(6)"}));
     QVERIFY(log.entries.contains("S:resend required: 6"));
     QCOMPARE(dev.channelState(6).writeLog.size(), writesBefore + 5);
 
+    // The firmware restarts and asks for every value itself.
+    dev.requestResend();
+    QTRY_COMPARE_WITH_TIMEOUT(log.count("infoResendFinished(6)"), 2, 10000);
+    QCOMPARE(dev.channelState(6).writeLog.size(), writesBefore + 10);
+    QCOMPARE(log.count("infoDeviceOffline(6)"), 0);
+
     // The port goes away: the context closes and nothing is sent any more.
+    window.stopPolling();
     QTest::qWait(kPollMs);
     log.clear();
     model.closeContext();
