@@ -86,6 +86,7 @@ private slots:
     void noModesGiveAnEmptyImage();
     void aecImageIsLengthThenGroupImages();
     void extraDataFollowsTheNames();
+    void longNamesAreCutToWhatTheirLengthByteHolds();
     void refusals_data();
     void refusals();
     void roundTripThroughTheOfflineReader();
@@ -158,6 +159,19 @@ void EffectImageTest::extraDataFollowsTheNames()
                                 .toHex());
     // The same version as a 0.7.1.0 image drops the extra data with the names.
     QVERIFY(!build(6, EQVer{0, 7, 1, 0}, {m}).contains(hex("feff")));
+}
+
+void EffectImageTest::longNamesAreCutToWhatTheirLengthByteHolds()
+{
+    // 300 bytes: a length byte of 300 mod 256 would announce 44 and leave the rest as junk.
+    auto ascii = mode(5, QString(300, 'a'));
+    const QByteArray image = build(6, EQVer{1, 0, 0, 0}, {ascii});
+    QCOMPARE(image.mid(9).toHex(), (hex("ffff 0001 ff") + QByteArray(255, 'a')).toHex());
+    // A cut never splits a character: 128 two-byte characters keep 127 of them.
+    auto wide = mode(5, QString(128, QChar(0x00e9)));
+    const QByteArray cut = build(6, EQVer{1, 0, 0, 0}, {wide});
+    QCOMPARE(cut.mid(9, 5).toHex(), hex("ffff ff00 fe").toHex());
+    QCOMPARE(cut.size(), 9 + 5 + 254);
 }
 
 void EffectImageTest::refusals_data()
