@@ -20,7 +20,6 @@ constexpr int kRecordChannel = 9;
 constexpr int kTouchDebugChannel = 10;
 constexpr int kIoTestChannel = 11;
 constexpr int kEqConfigChannel = 5;
-constexpr int kAudioToolkitChannel = 17;
 constexpr int kVarRecordChannel = 19;
 constexpr int kMicChannel = 32;
 constexpr int kMultiChannelMarker = 0x0FFFEEEE;
@@ -91,12 +90,7 @@ void GlobalModel::onVersionAnswered(int channel, const EQVer& version, const QSt
         }
         return;
     case kEqConfigChannel: {
-        EQVer v0711;
-        v0711.a = 0;
-        v0711.b = 7;
-        v0711.c = 1;
-        v0711.d = 1;
-        if (sdkName == QLatin1String(kZq33nSdk) && version == v0711) {
+        if (sdkName == QLatin1String(kZq33nSdk) && version == EQVer{0, 7, 1, 1}) {
             // This firmware cannot describe itself: its model is built in. The
             // chip configuration announces the end of the query itself.
             loadChipConfigResource(channel, QString::fromLatin1(kZq33nChipConfig));
