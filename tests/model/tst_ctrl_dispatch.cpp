@@ -184,6 +184,7 @@ private slots:
     void rePostIsBoundedAndReleasesTheSlot();
     void successfulResultEndsTheRePostCount();
     void microphoneInformationIsKeptAsSent();
+    void announcedCountsAreBounded();
 };
 
 void TestCtrlDispatch::everyResultCode_data()
@@ -519,6 +520,27 @@ void TestCtrlDispatch::microphoneInformationIsKeptAsSent()
     QCOMPARE(info.micGain, 10);
     QCOMPARE(info.dacGainMax, 20);
     QCOMPARE(info.dacGain, 5);
+}
+
+void TestCtrlDispatch::announcedCountsAreBounded()
+{
+    DispatchModel model;
+    model.openAndHold(6);
+    const QByteArray million = QByteArray::fromHex("40420f00");
+    auto eqCount = std::make_shared<OnlineQueryEQGroupCountCommCmd>(6, 100, model.commToken(), 1000);
+    QCOMPARE(eqCount->parseReply(million, 0), CCRT_QueryEQGroupCount);
+    model.infoResult(CCRT_QueryEQGroupCount, eqCount);
+    QCOMPARE(model.m_eqGroupCount[6], 255);
+
+    auto modeCount = std::make_shared<OnlineQueryModeCountCommCmd>(6, 100, model.commToken(), 1000);
+    QCOMPARE(modeCount->parseReply(million, 0), CCRT_QueryModeCount);
+    model.infoResult(CCRT_QueryModeCount, modeCount);
+    QCOMPARE(model.m_modeCount[6], 255);
+
+    auto groupCount = std::make_shared<OnlineQueryModeEnableGroupCountCommCmd>(6, 0, 100, model.commToken(), 1000);
+    QCOMPARE(groupCount->parseReply(million, 0), CCRT_QueryModeEnableGroupCount);
+    model.infoResult(CCRT_QueryModeEnableGroupCount, groupCount);
+    QCOMPARE(model.m_queryModeGroupCount[6], 255);
 }
 
 QTEST_MAIN(TestCtrlDispatch)
