@@ -78,6 +78,8 @@ private slots:
     void selectionDialogChoosesWorkType();
     void asyncSerialOption();
     void proxyOptionConnectsThroughLocalServer();
+    void proxyKeepsLinkInsteadOfOfflineLoad_data();
+    void proxyKeepsLinkInsteadOfOfflineLoad();
     void languageChangeKeepsWorkTypeTexts();
     void initialSyncShowsViewAndStartsPoll_data();
     void initialSyncShowsViewAndStartsPoll();
@@ -303,6 +305,31 @@ void MainWindowTest::proxyOptionConnectsThroughLocalServer()
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(w.get(), &change);
     QCOMPARE(w->windowTitle(), kTitle + QStringLiteral(" (Proxying)"));
+}
+
+void MainWindowTest::proxyKeepsLinkInsteadOfOfflineLoad_data()
+{
+    QTest::addColumn<QString>("loadConfig");
+    QTest::addColumn<QString>("loadUi");
+    QTest::newRow("--load-config") << "/nonexistent/effects_cfg.bin" << "";
+    QTest::newRow("--load-ui") << "" << "/nonexistent/ui.json";
+}
+
+void MainWindowTest::proxyKeepsLinkInsteadOfOfflineLoad()
+{
+    QFETCH(QString, loadConfig);
+    QFETCH(QString, loadUi);
+    ScriptedPrompt prompt;
+    devsim::SimulatedDevice proxy(devsim::Transport::Proxy);
+    QVERIFY(proxy.start());
+    MainWindow w(QStringLiteral("eff"), QString(), QString(), QString(), QString(), proxy.serverName(), loadConfig,
+                 loadUi, QString(), false, nullptr);
+    // An offline load would close the proxy link with tab 0 disabled: nothing could
+    // ever be sent. The link stays and the log says why the file was not loaded.
+    QVERIFY(!m_model->closed());
+    QVERIFY(prompt.asks().isEmpty());
+    QVERIFY(child<QPlainTextEdit>(w, "logEdit")->toPlainText().contains(QStringLiteral("proxy mode")));
+    QTRY_VERIFY_WITH_TIMEOUT(!proxy.requests().isEmpty(), 5000);
 }
 
 void MainWindowTest::languageChangeKeepsWorkTypeTexts()

@@ -11,7 +11,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -54,6 +56,8 @@ private slots:
     void deviceChangeMessages_data();
     void deviceChangeMessages();
     void watcherReportsChangedPortListOnce();
+    void programExitsAsStartupDecides_data();
+    void programExitsAsStartupDecides();
 };
 
 void StartupTest::optionsParsed_data()
@@ -320,6 +324,34 @@ void StartupTest::watcherReportsChangedPortListOnce()
 
     QVERIFY(QFile::remove(root + "/ttyUSB0"));
     QTRY_COMPARE(spy.count(), 2);
+}
+
+void StartupTest::programExitsAsStartupDecides_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "sonark 1.x";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Sonark Tuner";
+    QTest::newRow("bad option") << QStringList{"--no-such-option"} << 1 << "no-such-option";
+    QTest::newRow("view not in this build") << QStringList{"--type", "record"} << 2 << "AudioRecordView";
+}
+
+void StartupTest::programExitsAsStartupDecides()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/sonark"));
+    if (!QFileInfo::exists(program))
+        QSKIP("the sonark program is not built in this tree");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY2(QString::fromLocal8Bit(process.readAll()).contains(output), qPrintable(output));
 }
 
 QTEST_MAIN(StartupTest)
