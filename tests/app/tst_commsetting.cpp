@@ -1,7 +1,9 @@
 #include "app/AppStartup.h"
 #include "app/CommSettingForm.h"
 #include "devsim/SimulatedDevice.h"
+#include "effects/AudioEffectView.h"
 #include "model/GlobalModel.h"
+#include "platform/ScriptedPrompt.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -64,6 +68,7 @@ class CommSettingTest : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    void cleanupTestCase() { m_view.reset(); }
     void baudRatesOffered();
     void transportChoices_data();
     void transportChoices();
@@ -82,6 +87,8 @@ private slots:
 
 private:
     GlobalModel* m_model = nullptr;
+    // Shows the device's modes, as in the main window; it owns their panels.
+    std::unique_ptr<AudioEffectView> m_view;
 };
 
 void CommSettingTest::initTestCase()
@@ -91,6 +98,7 @@ void CommSettingTest::initTestCase()
     m_model = GlobalModel::instance();
     QVERIFY(m_model);
     m_model->setCurrentChannel(kEffectChannel);
+    m_view = std::make_unique<AudioEffectView>(kEffectChannel);
 }
 
 void CommSettingTest::cleanup()
@@ -349,6 +357,7 @@ void CommSettingTest::offlineModelSurvivesPortList()
 
 void CommSettingTest::statusLine()
 {
+    ScriptedPrompt prompt; // the effect view warns about the password
     CommSettingForm form;
     Panel p(form);
     emit m_model->infoInvalidPassword(kEffectChannel);
