@@ -180,6 +180,11 @@ void MainWindowTest::windowPerWorkType()
     }
     QVERIFY(child<QRadioButton>(*w, "radioSync")->isChecked());
     QVERIFY(child<QWidget>(*w, "sysInfo")->isVisibleTo(w.get()));
+
+    // For a look at the window: SONARK_SHOT_DIR=/some/dir saves it there.
+    const QString shots = qEnvironmentVariable("SONARK_SHOT_DIR");
+    if (!shots.isEmpty())
+        QVERIFY(w->grab().save(QDir(shots).filePath(type + QStringLiteral(".png"))));
 }
 
 void MainWindowTest::sizeFollowsScale_data()
