@@ -156,7 +156,15 @@ bool OfflineConfigReader::readModel(const QByteArray& data, ChipConfig* model, Q
             names += blockNames;
             continue;
         }
-        // Extra group data and the other markers say nothing about the model.
+        if (block.tag == ConfigTag::ExtraData) {
+            // Says nothing about the model, but the apply that follows needs its header.
+            ByteReader extra = content;
+            uint16_t seq = 0;
+            uint16_t groupId = 0;
+            if (!ConfigBlockReader::readExtraHeader(extra, &seq, &groupId, error))
+                return false;
+            continue;
+        }
         if (!ConfigTag::isModeSeq(block.tag))
             continue;
         std::vector<ConfigItem> items;

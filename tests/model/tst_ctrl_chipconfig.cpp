@@ -314,11 +314,8 @@ void TestCtrlChipConfig::unreadableResourceLeavesTheModel()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("chip.json");
-    if (!content.isNull()) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
+    if (!content.isNull())
+        QVERIFY(writeTestFile(path, content));
     ChipCfgTestModel m;
     QString error;
     QVERIFY(m.parseChipConfig(5, jsonObject(kTwoModes), &error, false));

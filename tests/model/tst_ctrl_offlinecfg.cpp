@@ -106,6 +106,7 @@ void TestCtrlOfflineCfg::refusedImages_data()
     QTest::newRow("item-overrun") << hexBytes(HDR "00 30 08 00 97 48 01 10 03 00 aa bb");
     QTest::newRow("item-header-cut") << hexBytes(HDR "00 30 05 00 97 48 01 10 02");
     QTest::newRow("name-overrun") << hexBytes(HDR "ff ff 02 00 05 41");
+    QTest::newRow("extra-block-short") << hexBytes(HDR "00 30 00 00 fe ff 03 00 00 30 01");
     QTest::newRow("trailing-two-bytes") << hexBytes(HDR "00 30 00 00 00 30");
     // 256 segments of 0x2001.
     QTest::newRow("eq-segments-unbounded")
@@ -232,11 +233,8 @@ void TestCtrlOfflineCfg::readingAFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("cfg.bin");
-    if (!content.isNull()) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
+    if (!content.isNull())
+        QVERIFY(writeTestFile(path, content));
     ScriptedPrompt prompt;
     ChipCfgTestModel m;
     const QByteArray read = m.readOfflineConfigFile(nullptr, path);

@@ -7,6 +7,7 @@
 #include "values/ValueRegistry.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -90,4 +91,10 @@ inline QJsonObject jsonObject(const char* text)
 inline QByteArray hexBytes(const char* hex)
 {
     return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+}
+
+inline bool writeTestFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
