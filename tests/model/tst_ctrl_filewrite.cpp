@@ -81,6 +81,8 @@ private slots:
     void clearingWritesOnlyTheSize();
     void writeFailuresEndInFailedNeverFinished_data();
     void writeFailuresEndInFailedNeverFinished();
+    void resultsReachTheWriteSteps_data();
+    void resultsReachTheWriteSteps();
     void flashChainBacksUpErasesAndWrites();
     void prepareAnswersThatNeverTouchFlash_data();
     void prepareAnswersThatNeverTouchFlash();
@@ -363,6 +365,42 @@ void TestCtrlFileWrite::writeFailuresEndInFailedNeverFinished()
     }
     QCOMPARE(finished.count(), 0);
     QVERIFY(m.pendingCommands().empty());
+}
+
+void TestCtrlFileWrite::resultsReachTheWriteSteps_data()
+{
+    QTest::addColumn<QByteArray>("reply"); // empty: time-out
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("ok") << QByteArray("OK") << true;
+    QTest::newRow("fail") << QByteArray("FAIL") << false;
+    QTest::newRow("timeout") << QByteArray() << false;
+}
+
+// The whole road: the command thread's result goes through the result dispatch.
+void TestCtrlFileWrite::resultsReachTheWriteSteps()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, finished);
+    ChipCfgTestModel m;
+    m.openAndHold(6);
+    m.completeInFlight();
+    QSignalSpy failed(&m, &GlobalModel::infoWriteFileFailed);
+    QSignalSpy done(&m, &GlobalModel::infoWriteFileFinished);
+    m.writeDeviceConfigFile(6, std::make_shared<QByteArray>(20, 'c'));
+    // The open's own steps (version query) may be in flight first: answer in order.
+    for (int i = 0; i < 20 && !done.count() && !failed.count(); ++i) {
+        const std::shared_ptr<CommCmd> cmd = m.lastPushed();
+        if (cmd->kind() == CommCmdKind::WriteFileContent) {
+            m.infoResult(reply.isEmpty() ? CCRT_Timeout : cmd->parseReply(reply, 0), cmd);
+        } else if (cmd->kind() == CommCmdKind::WriteFileSize) {
+            m.infoResult(cmd->parseReply("OK", 0), cmd);
+        } else {
+            // Anything else in the way is released unanswered.
+            m.releaseSlot();
+        }
+    }
+    QCOMPARE(done.count(), finished ? 1 : 0);
+    QCOMPARE(failed.count(), finished ? 0 : 1);
 }
 
 void TestCtrlFileWrite::flashChainBacksUpErasesAndWrites()
