@@ -47,6 +47,7 @@ private slots:
     void declinedOfferLoadsNothing();
     void damagedImageChangesNoValue();
     void unwritableAutosaveIsLogged();
+    void unpluggedDeviceLeavesTheAutosaveOfTheWholeModel();
     void unwritableOfflineImageIsNotReportedSaved();
 };
 
@@ -192,6 +193,24 @@ void TstAutosave::unwritableAutosaveIsLogged()
     QVERIFY(rig.openWindow());
     QVERIFY(!rig.window()->writeAutosave());
     QVERIFY(logText(rig.window()).contains(QStringLiteral("failed to write autosave file sonark.autosave.eas: ")));
+}
+
+void TstAutosave::unpluggedDeviceLeavesTheAutosaveOfTheWholeModel()
+{
+    Rig rig;
+    QVERIFY(rig.openWindow());
+    IntValue* value = firstIntValue(6, 0x1002);
+    value->setValue(value->value() == 170 ? 171 : 170);
+    QByteArray image;
+    QString error;
+    QVERIFY2(rig.effectView()->buildConfigImage(&image, &error), qPrintable(error));
+    // The port vanishes from the list: the context closes and the model is reset at once,
+    // before any offline report could come.
+    rig.model()->closeContext();
+    QVERIFY(rig.model()->modes(6).empty());
+    QByteArray bytes;
+    QVERIFY(Autosave::read(Autosave::fileName(), &bytes));
+    QCOMPARE(bytes, Autosave::encode(6, image));
 }
 
 void TstAutosave::unwritableOfflineImageIsNotReportedSaved()

@@ -126,8 +126,8 @@ void TstE2eWindow::restartRestoresTheAutosaveOnTheDevice()
         edited = value->value() == 130 ? 131 : 130;
         value->setValue(edited);
         editedImage = firstIntValue(6, 0x1002)->group()->toBytes();
-        // The port goes away (unplugged): the autosave is written before the model is reset.
-        first.model()->closeContext();
+        // The user closes the window: the autosave is written.
+        first.window()->close();
         QVERIFY(QFile::exists(Autosave::fileName()));
         QVERIFY(QFile::copy(Autosave::fileName(), saved));
     }

@@ -54,6 +54,7 @@ private slots:
     void repeatedResendRequestsRunOneCycle();
     void resendAsksForThePasswordAndSendsItAsTyped();
     void onlineAgainEnablesTheView();
+    void echoCancellationViewComesBackAfterAResend();
     void writeResultsOfTheEffectView();
     void savingDisabledPointDataFollowsTheMenu();
 };
@@ -192,6 +193,19 @@ void TstWindowDevice::onlineAgainEnablesTheView()
     QVERIFY(!rig.effectView()->isEnabled());
     emit rig.model()->infoDeviceOnline(6);
     QVERIFY(rig.effectView()->isEnabled());
+}
+
+void TstWindowDevice::echoCancellationViewComesBackAfterAResend()
+{
+    Rig rig(QStringLiteral("aec"), 8);
+    QVERIFY(rig.openWindow());
+    QVERIFY(rig.effectView());
+    rig.device().clearRequests();
+    emit rig.model()->infoAskForResend(8);
+    QVERIFY(!rig.effectView()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(asked(rig.prompt(), QStringLiteral("sync finished")), 5000);
+    QVERIFY(rig.effectView()->isEnabled());
+    QCOMPARE(requestCount(rig.device(), 9), 1);
 }
 
 void TstWindowDevice::writeResultsOfTheEffectView()
