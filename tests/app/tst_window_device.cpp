@@ -55,6 +55,9 @@ private slots:
     void resendAsksForThePasswordAndSendsItAsTyped();
     void onlineAgainEnablesTheView();
     void echoCancellationViewComesBackAfterAResend();
+    void echoCancellationOfflineKeepsTheViewEnabled();
+    void audioToolkitResendAsksFirst_data();
+    void audioToolkitResendAsksFirst();
     void writeResultsOfTheEffectView();
     void savingDisabledPointDataFollowsTheMenu();
 };
@@ -206,6 +209,47 @@ void TstWindowDevice::echoCancellationViewComesBackAfterAResend()
     QTRY_VERIFY_WITH_TIMEOUT(asked(rig.prompt(), QStringLiteral("sync finished")), 5000);
     QVERIFY(rig.effectView()->isEnabled());
     QCOMPARE(requestCount(rig.device(), 9), 1);
+}
+
+void TstWindowDevice::echoCancellationOfflineKeepsTheViewEnabled()
+{
+    Rig rig(QStringLiteral("aec"), 8);
+    QVERIFY(rig.openWindow());
+    emit rig.model()->infoDeviceOffline(8);
+    QCOMPARE(askCount(rig.prompt(), QStringLiteral("device offline")), 1);
+    QVERIFY(rig.effectView()->isEnabled());
+    QVERIFY(QFile::exists(Autosave::fileName()));
+    QVERIFY(!QFile::exists(Autosave::offlineImageName()));
+}
+
+void TstWindowDevice::audioToolkitResendAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("resynced");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+    QTest::newRow("closed") << int(QMessageBox::NoButton) << false;
+}
+
+void TstWindowDevice::audioToolkitResendAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, resynced);
+    Rig rig;
+    QVERIFY(rig.openWindow());
+    rig.prompt().answerButton(QMessageBox::StandardButton(answer));
+    emit rig.model()->infoAskForResend(17);
+    QVERIFY(asked(rig.prompt(), rig.window()->windowTitle(),
+                  QStringLiteral("Please confirm whether to synchronize the last data to the device?")));
+    QCOMPARE(asked(rig.prompt(), QStringLiteral("resyncing")), resynced);
+    QTest::qWait(300);
+    QCOMPARE(asked(rig.prompt(), QStringLiteral("sync finished")), resynced);
+    // The effect view of the window is not part of the audio-toolkit cycle.
+    QVERIFY(rig.effectView()->isEnabled());
+    // The cycle is over either way: the next request asks again.
+    rig.prompt().answerButton(QMessageBox::No);
+    emit rig.model()->infoAskForResend(17);
+    QCOMPARE(askCount(rig.prompt(), rig.window()->windowTitle()), 2);
 }
 
 void TstWindowDevice::writeResultsOfTheEffectView()
