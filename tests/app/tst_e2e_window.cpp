@@ -171,6 +171,8 @@ void TstE2eWindow::offlineFirmwareFileIsEditedWithNothingSent()
     const int edited = value->value() == 140 ? 141 : 140;
     value->setValue(edited);
     // A port list without the old port (the device unplugged) leaves the offline model.
+    // The connection panel hears port lists only while its tab is usable.
+    rig.window()->findChild<QTabWidget*>(QStringLiteral("tabWidget"))->setTabEnabled(0, true);
     emit rig.model()->serialInfoUpdated(QStringList(), QStringList());
     QTest::qWait(1500);
     QCOMPARE(rig.device().requests().size(), 0);
