@@ -9,7 +9,6 @@
 #include "comm/CommTiming.h"
 #include "devsim/SimulatedDevice.h"
 #include "effects/AudioEffectView.h"
-#include "effects/EffectPanelRegistry.h"
 #include "model/GlobalModel.h"
 #include "platform/ScriptedPrompt.h"
 #include "values/IntValue.h"
@@ -51,8 +50,6 @@ inline GlobalModel* controller()
         CommTiming::setCurrent(t);
         registerStartupMetaTypes();
         initControllerWithTransports();
-        // Start-up does not fill the panel registry yet; the modes need their panels.
-        registerEffectPanels();
     }
     return GlobalModel::instance();
 }
