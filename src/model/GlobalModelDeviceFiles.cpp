@@ -87,12 +87,14 @@ void GlobalModel::onFileContentResult(const OnlineQueryFileContentCommCmd& cmd)
     const QByteArray content = m_fileContent[channel];
     if (fileId == configFileIdForChannel(channel)) {
         if (channel == kToolkitChannel) {
+            // The audio-toolkit editor builds its graphs from the file; the
+            // change to mode 0 below still ends the initial synchronisation.
             emit infoConfigFileRead(channel, fileId, content);
-            return;
+        } else {
+            if (!applyConfigContent(channel, true, content))
+                Prompt::instance().warning(nullptr, tr("invalid config file"), tr("failed to parse config file"));
+            linkChannelGroupValues(m_constraints[channel], m_modes[channel]);
         }
-        if (!applyConfigContent(channel, true, content))
-            Prompt::instance().warning(nullptr, tr("invalid config file"), tr("failed to parse config file"));
-        linkChannelGroupValues(m_constraints[channel], m_modes[channel]);
         if (channel == kAecChannel) {
             m_currentMode[channel] = 0;
             emit infoInitialSyncFinished(channel);

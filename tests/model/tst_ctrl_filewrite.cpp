@@ -234,7 +234,8 @@ void TestCtrlFileWrite::fileEndsByItsId()
         QCOMPARE(read.at(0).at(0).toInt(), 17);
         QCOMPARE(read.at(0).at(1).toInt(), 3);
         QCOMPARE(read.at(0).at(2).toByteArray(), content);
-        QVERIFY(pending.empty());
+        // The change to mode 0 ends the initial synchronisation, as on the other channels.
+        QCOMPARE(pending, std::vector<CommCmdKind>{CommCmdKind::ChangeMode});
     } else if (outcome == "syncNoModeChange") {
         QCOMPARE(groupWords(m.modes(8)), (std::vector<int>{1, 2, 3, 4}));
         QCOMPARE(m.currentMode(8), 0);

@@ -204,7 +204,6 @@ void TestCtrlInitialQuery::initialQueryPerChannel()
     model.openPort(channel, QStringLiteral("/dev/ttyTEST0"), 115200);
     device.run(model);
 
-    QEXPECT_FAIL("toolkit-config-file", "audio-toolkit configuration read ends without the change to mode 0", Abort);
     QCOMPARE(device.words.join(' '), words);
     QString expected = signalOrder;
     if (Setup(setup) == Setup::ToolkitFile)

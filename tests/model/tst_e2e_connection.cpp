@@ -231,10 +231,8 @@ void TestE2eConnection::toolkitChannelReadsItsConfiguration()
     QCOMPARE(read.at(0).at(1).toInt(), 3);
     QCOMPARE(read.at(0).at(2).toByteArray(), config);
     QCOMPARE(requestLabels(dev).mid(0, 5).join(' '), QStringLiteral("5 11:3 12:3 12:3 12:3"));
-    // The read should end, as on the other channels, with the change to mode 0
-    // and the end of the initial synchronisation; the device-file step stops
-    // after the signal for now.
-    QEXPECT_FAIL("", "audio-toolkit configuration read ends without the change to mode 0", Abort);
+    // The read ends, as on the other channels, with the change to mode 0 and
+    // the end of the initial synchronisation.
     QTRY_COMPARE_WITH_TIMEOUT(log.count("infoInitialSyncFinished(17)"), 1, 3000);
     QCOMPARE(requestLabels(dev).join(' '), QStringLiteral("5 11:3 12:3 12:3 12:3 14:0"));
 }
