@@ -2,6 +2,7 @@
 
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"
+#include "values/SaturatingInt.h"
 
 #include <QByteArray>
 
@@ -13,16 +14,6 @@ namespace {
 
 constexpr double kQ30 = 1073741824.0; // 2^30
 
-int32_t saturate(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (v <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(v);
-}
 
 bool readInt32(const char* data, int length, int offset, int32_t* out)
 {
@@ -39,7 +30,7 @@ bool readInt32(const char* data, int length, int offset, int32_t* out)
 
 void noiseThresholdToMdb(QByteArray& out, int value)
 {
-    ByteWriter(&out).i32(saturate(double(value) * 1000.0));
+    ByteWriter(&out).i32(saturatingInt32(double(value) * 1000.0));
 }
 
 int noiseThresholdFromMdb(const char* data, int length, int offset, int& out)
@@ -54,7 +45,7 @@ int noiseThresholdFromMdb(const char* data, int length, int offset, int& out)
 void noiseGainToQ30(QByteArray& out, double value)
 {
     // std::round takes halves away from zero.
-    ByteWriter(&out).i32(saturate(std::round(value * kQ30)));
+    ByteWriter(&out).i32(saturatingInt32(std::round(value * kQ30)));
 }
 
 int noiseGainFromQ30(const char* data, int length, int offset, double& out)

@@ -1,21 +1,13 @@
 #pragma once
 
+#include "values/SaturatingInt.h"
+
 #include <cmath>
 #include <cstdint>
 
 // Fixed-point words as the device takes them: the single-precision product
 // rounded half away from zero. Conversions saturate and map NaN to 0, so no
 // input can make a float-to-int conversion undefined.
-inline int32_t saturatingInt32(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483648.0f)
-        return INT32_MAX;
-    if (v < -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(v);
-}
 
 inline int32_t toFixedPoint(float value, float scale)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"
+#include "values/SaturatingInt.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -32,16 +33,7 @@ float silenceDbfs()
 void dbToQ15(QByteArray& out, double dB)
 {
     const double x = std::round(std::pow(10.0, dB / 20.0) * kQ15One);
-    int32_t v = 0;
-    if (std::isnan(x))
-        v = 0;
-    else if (x >= 2147483647.0)
-        v = std::numeric_limits<int32_t>::max();
-    else if (x <= -2147483648.0)
-        v = std::numeric_limits<int32_t>::min();
-    else
-        v = int32_t(x);
-    ByteWriter(&out).i32(v);
+    ByteWriter(&out).i32(saturatingInt32(x));
 }
 
 int q15ToDb(const char* data, int length, int offset, double& out)

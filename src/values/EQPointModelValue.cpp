@@ -3,6 +3,7 @@
 #include "eq/EQPointModel.h"
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"
+#include "values/SaturatingInt.h"
 #include "values/ValueRegistry.h"
 #include "values/ValueVisitor.h"
 
@@ -30,17 +31,6 @@ bool isPassType(uint32_t type)
     return type == EQHighPassAdvance || type == EQLowPassAdvance;
 }
 
-// Truncation toward zero, saturated to int32; NaN gives 0.
-int32_t truncToInt32(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (v <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(v);
-}
 
 } // namespace
 
@@ -84,7 +74,7 @@ void EQPointModelValue::serialize(QByteArray& out)
     ByteWriter w(&out);
     w.u16(uint16_t(m_model->index()));
     w.u16(uint16_t(src.type));
-    w.i32(truncToInt32(src.freq));
+    w.i32(saturatingInt32(src.freq));
     // The branch follows the type actually written, so type and fields always agree.
     if (isPassType(src.type)) {
         w.f32(live.enabled ? float(src.rollOff + 1) : 0.0f);
@@ -93,8 +83,8 @@ void EQPointModelValue::serialize(QByteArray& out)
         w.f32(src.gain);
         w.f32(src.q);
     } else {
-        w.i32(truncToInt32(double(src.gain) * kGainScale));
-        w.i32(truncToInt32(double(src.q) * kQScale));
+        w.i32(saturatingInt32(double(src.gain) * kGainScale));
+        w.i32(saturatingInt32(double(src.q) * kQScale));
     }
 }
 
