@@ -111,7 +111,12 @@ void registerEffectPanels()
 
 bool isEqGroup(int groupId)
 {
-    return EffectPanelRegistry::eqGroupIds().count(groupId) > 0;
+    // Read from the table itself, so readers of files and images need no registration.
+    for (const Registration& r : kRegistrations) {
+        if (r.groupId == groupId)
+            return r.eq;
+    }
+    return false;
 }
 
 void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<int>& groupIds)

@@ -1,5 +1,6 @@
 #include "model/OfflineConfigReader.h"
 
+#include "effects/EffectPanelRegistry.h"
 #include "model/ChipConfigJson.h"
 #include "platform/ByteReader.h"
 #include "values/ConfigBlockReader.h"
@@ -18,7 +19,6 @@ constexpr int kFormatByte = 2;
 constexpr int kAecLengthBytes = 4;
 
 // The EQ curve groups of the effect modules.
-constexpr int kEqGroupIds[] = {0x1009, 0x2001, 0x2002, 0x2003, 0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2021};
 
 ModeContext* findBySeq(const std::vector<std::shared_ptr<ModeContext>>& modes, int seq)
 {
@@ -177,7 +177,7 @@ bool OfflineConfigReader::readModel(const QByteArray& data, ChipConfig* model, Q
             mode.groups.push_back(item.groupId);
             if (!isEqGroup(item.groupId) || !eqSeen.insert(item.groupId).second)
                 continue;
-            const int count = eqSegmentCountAt(data, item.image);
+            const int count = eqSegmentCountAt(data, item.groupId, item.image);
             if (count < 0 || count > ChipConfigJson::kMaxSegmentCount) {
                 *error = QStringLiteral("group %1 at offset %2: %3 EQ segments")
                              .arg(ConfigBlockReader::hexText(item.groupId))
@@ -243,16 +243,3 @@ bool OfflineConfigReader::apply(const std::vector<std::shared_ptr<ModeContext>>&
     return true;
 }
 
-bool OfflineConfigReader::isEqGroup(int groupId)
-{
-    return std::find(std::begin(kEqGroupIds), std::end(kEqGroupIds), groupId) != std::end(kEqGroupIds);
-}
-
-int OfflineConfigReader::eqSegmentCountAt(const QByteArray& data, int offset)
-{
-    ByteReader r(data);
-    if (offset < 0 || !r.seek(offset) || !r.skip(4))
-        return 0;
-    const int count = r.i32();
-    return r.ok() ? count : 0;
-}

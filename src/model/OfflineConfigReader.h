@@ -33,10 +33,4 @@ public:
     // group loaded before it restored, so a failure leaves the values as they were.
     static bool apply(const std::vector<std::shared_ptr<ModeContext>>& modes, int channel,
                       const QByteArray& data, QString* error);
-
-    // The EQ curve groups, whose images begin with a 32-bit word and the 32-bit
-    // segment count.
-    static bool isEqGroup(int groupId);
-    // The 32-bit word 4 bytes into an EQ group's image at offset; 0 when short.
-    static int eqSegmentCountAt(const QByteArray& data, int offset);
 };
