@@ -132,6 +132,7 @@ int runApp(int argc, char** argv)
     QObject::connect(&watcher, &DeviceChangeWatcher::serialDevicesChanged, model,
                      &GlobalModel::startUpdateSerialInfo);
 
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, model, &GlobalModel::stopThreads);
     const int result = app.exec();
     app.removeNativeEventFilter(window.get());
     window.reset();

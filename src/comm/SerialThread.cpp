@@ -13,6 +13,11 @@ SerialThread::SerialThread(QObject* parent)
 
 SerialThread::~SerialThread()
 {
+    stop();
+}
+
+void SerialThread::stop()
+{
     {
         QMutexLocker locker(&m_mutex);
         m_abort = true;

@@ -25,6 +25,8 @@ public:
 
     explicit SerialThread(QObject* parent = nullptr);
     ~SerialThread() override;
+    // Ends the thread once the current port scan returns, and waits for it.
+    void stop();
 
     // Asks for a new list: starts the thread (low priority) or wakes it.
     void refresh();

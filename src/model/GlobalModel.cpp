@@ -20,6 +20,8 @@ GlobalModel* g_instance = nullptr;
 
 constexpr int kOpenPortTimeoutMs = 30000;
 constexpr int kMultiChannelMarker = 0x0FFFEEEE;
+// A command in its reply budget may hold the command thread this long at exit.
+constexpr unsigned long kThreadStopWaitMs = 2000;
 
 } // namespace
 
@@ -43,6 +45,18 @@ GlobalModel::~GlobalModel()
     delete m_serialThread;
     if (g_instance == this)
         g_instance = nullptr;
+}
+
+void GlobalModel::stopThreads()
+{
+    m_closed = true;
+    if (m_serialThread)
+        m_serialThread->stop();
+    if (m_commThread) {
+        m_commThread->stop();
+        if (!m_commThread->wait(kThreadStopWaitMs))
+            qWarning() << "command thread still busy at exit";
+    }
 }
 
 void GlobalModel::connectThreads()

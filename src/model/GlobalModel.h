@@ -83,6 +83,10 @@ public:
     // --- Connection (the steps that touch the token and the queue) -----------
     void openPort(int channel, const QString& portName, int baudRate);
     void closeContext();
+    // At exit: nothing more is queued, the port-list thread ends and the command
+    // thread is asked to stop (closing its port and transport) and waited for,
+    // within a bound, so no thread posts into a dying application.
+    void stopThreads();
     void resetChannel(int channel);
     // Offline counting of the resend poll: the second failure in a row marks
     // the device offline and asks for one reopen of the port.
