@@ -49,7 +49,12 @@ GlobalModel::~GlobalModel()
 
 void GlobalModel::stopThreads()
 {
-    m_closed = true;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_closed = true;
+        m_pendingCommands.clear();
+        m_inFlight = 0;
+    }
     if (m_serialThread)
         m_serialThread->stop();
     if (m_commThread) {
