@@ -37,6 +37,7 @@ private slots:
 
     void controllerStartsClosedAndQueuesNothing();
     void openGoesOutAloneAndTheRestWaitsItsTurn();
+    void lastResultLeavesTheSlotFree();
     void frontPlacementOvertakesWaitingCommands();
     void duplicateResultNeverDrivesTheCounterNegative();
     void staleResultIsLoggedAndChangesNothing();
@@ -68,27 +69,51 @@ void CtrlQueueTest::openGoesOutAloneAndTheRestWaitsItsTurn()
 {
     CtrlTestModel model;
     model.openAndHold(6);
-    model.fireQueryVersion(6);
-    model.fireQueryModeCount(6);
-    model.fireQueryEQGroupCount(6);
+    // Commands whose results only report, so that no result queues a step of its own.
+    model.fireIoTestSetLevel(11, 1, 5, 1);
+    model.fireStartRecord(9, 0);
+    model.fireMicDutStart(32);
 
     QCOMPARE(pushedTypes(model), std::vector<CommCmdTy>{CCT_OpenPort});
     QCOMPARE(model.inFlight(), 1);
-    QCOMPARE(pendingTypes(model),
-             (std::vector<CommCmdTy>{CCT_QueryVersion, CCT_QueryModeCount, CCT_QueryEQGroupCount}));
+    QCOMPARE(pendingTypes(model), (std::vector<CommCmdTy>{CCT_IoTestSetLevel, CCT_StartRecord, CCT_MicDutStart}));
 
-    // Each result releases the slot for exactly the next command.
+    // Each result releases the slot for exactly the next command; the version
+    // query the open starts waits behind what was queued before it.
     model.completeInFlight();
-    QCOMPARE(pushedTypes(model), (std::vector<CommCmdTy>{CCT_OpenPort, CCT_QueryVersion}));
+    QCOMPARE(pushedTypes(model), (std::vector<CommCmdTy>{CCT_OpenPort, CCT_IoTestSetLevel}));
+    QCOMPARE(model.inFlight(), 1);
+    QCOMPARE(pendingTypes(model), (std::vector<CommCmdTy>{CCT_StartRecord, CCT_MicDutStart, CCT_QueryVersion}));
+    model.completeInFlight();
+    model.completeInFlight();
+    QCOMPARE(pushedTypes(model), (std::vector<CommCmdTy>{CCT_OpenPort, CCT_IoTestSetLevel, CCT_StartRecord,
+                                                        CCT_MicDutStart}));
+    QCOMPARE(model.inFlight(), 1);
+    QCOMPARE(pendingTypes(model), std::vector<CommCmdTy>{CCT_QueryVersion});
+    model.completeInFlight();
+    QCOMPARE(pushedTypes(model), (std::vector<CommCmdTy>{CCT_OpenPort, CCT_IoTestSetLevel, CCT_StartRecord,
+                                                        CCT_MicDutStart, CCT_QueryVersion}));
+    QCOMPARE(model.lastPushed()->channel(), 6);
+    QVERIFY(model.pendingCommands().empty());
+    QCOMPARE(model.inFlight(), 1);
+}
+
+void CtrlQueueTest::lastResultLeavesTheSlotFree()
+{
+    CtrlTestModel model;
+    QVERIFY(model.openIdle(6));
+    const size_t pushedBefore = model.sink().pushed.size();
+    model.fireIoTestSetLevel(11, 1, 5, 1);
+    model.fireStartRecord(9, 0);
+    QCOMPARE(model.sink().pushed.size(), pushedBefore + 1);
     QCOMPARE(model.inFlight(), 1);
     model.completeInFlight();
-    model.completeInFlight();
-    QCOMPARE(pushedTypes(model), (std::vector<CommCmdTy>{CCT_OpenPort, CCT_QueryVersion, CCT_QueryModeCount,
-                                                        CCT_QueryEQGroupCount}));
-    QVERIFY(model.pendingCommands().empty());
+    QCOMPARE(model.sink().pushed.size(), pushedBefore + 2);
+    QCOMPARE(model.lastPushed()->type(), CCT_StartRecord);
     model.completeInFlight();
     QCOMPARE(model.inFlight(), 0);
-    QCOMPARE(model.sink().pushed.size(), size_t(4));
+    QVERIFY(model.pendingCommands().empty());
+    QCOMPARE(model.sink().pushed.size(), pushedBefore + 2);
 }
 
 void CtrlQueueTest::frontPlacementOvertakesWaitingCommands()
@@ -103,10 +128,13 @@ void CtrlQueueTest::frontPlacementOvertakesWaitingCommands()
 void CtrlQueueTest::duplicateResultNeverDrivesTheCounterNegative()
 {
     CtrlTestModel model;
-    model.openAndHold(6);
-    const auto open = model.lastPushed();
-    model.infoResult(CCRT_OpenPort, open);
-    model.infoResult(CCRT_OpenPort, open);
+    QVERIFY(model.openIdle(6));
+    // A command whose result queues nothing further.
+    model.fireIoTestSetLevel(11, 1, 5, 1);
+    const auto cmd = model.lastPushed();
+    QCOMPARE(cmd->type(), CCT_IoTestSetLevel);
+    model.infoResult(CCRT_IoTestSetLevel, cmd);
+    model.infoResult(CCRT_IoTestSetLevel, cmd);
     QCOMPARE(model.inFlight(), 0);
     // The pump still works from zero.
     model.fireQueryVersion(6);
@@ -162,8 +190,7 @@ void CtrlQueueTest::staleBeginCommandIsLogged()
 void CtrlQueueTest::resultWhileClosedIsDroppedSilently()
 {
     CtrlTestModel model;
-    model.openAndHold(6);
-    model.completeInFlight();
+    QVERIFY(model.openIdle(6));
     model.fireQueryVersion(6);
     const auto query = model.lastPushed();
     QSignalSpy closedSpy(&model, &GlobalModel::infoCurrentContextClosed);

@@ -176,8 +176,9 @@ QByteArray hex(const char* text)
 }
 
 // Lengths of the range requests that calls queue while `more` holds, each
-// call moving forward by what was asked (as the result handlers do). The
-// controller is idle, so each request goes straight out and is answered.
+// call moving forward by what was asked (as the result handlers do). The open
+// stays in flight, so each request waits on the list (at its end or, for the
+// flash kinds, at its head) and no result handler runs in between.
 template <typename Cmd>
 std::vector<int> chunkLengths(CtrlTestModel& model, const std::function<bool()>& more,
                               const std::function<void()>& fire, const std::function<int(const Cmd&)>& lengthOf,
@@ -185,17 +186,18 @@ std::vector<int> chunkLengths(CtrlTestModel& model, const std::function<bool()>&
 {
     std::vector<int> lengths;
     for (int guard = 0; guard < 100 && more(); ++guard) {
-        const size_t before = model.sink().pushed.size();
+        const std::vector<CommandQueueEntry> before = model.pendingCommands();
         fire();
-        if (model.sink().pushed.size() == before)
+        const std::vector<CommandQueueEntry> after = model.pendingCommands();
+        if (after.size() != before.size() + 1)
             break;
-        const auto* chunk = dynamic_cast<const Cmd*>(model.lastPushed().get());
+        const bool atHead = after.back().cmd == (before.empty() ? nullptr : before.back().cmd);
+        const auto* chunk = dynamic_cast<const Cmd*>((atHead ? after.front() : after.back()).cmd.get());
         if (!chunk)
             break;
         const int n = lengthOf(*chunk);
         lengths.push_back(n);
         advance(n);
-        model.completeInFlight();
     }
     return lengths;
 }
@@ -345,7 +347,6 @@ void CtrlRequestsTest::eqGroupRangeAsksSixteenSixteenThenEight()
 {
     CtrlTestModel model;
     model.openAndHold(5);
-    model.completeInFlight();
     model.m_eqGroupCount[5] = 40;
     std::vector<int> firsts;
     const auto lengths = chunkLengths<OnlineQueryEQGroupRangeCommCmd>(
@@ -363,7 +364,6 @@ void CtrlRequestsTest::modeGroupRangeAsksAtMostSixteen()
 {
     CtrlTestModel model;
     model.openAndHold(6);
-    model.completeInFlight();
     model.m_queryModeGroupCount[6] = 20;
     const auto lengths = chunkLengths<OnlineQueryModeEnableGroupRangeCommCmd>(
         model, [&] { return model.m_queryModeGroupIdsRead[6] < 20; }, [&] { model.fireQueryModeEnableGroupRange(6); },
@@ -376,7 +376,6 @@ void CtrlRequestsTest::fileContentAsksThirtyTwoThirtyTwoThenSix()
 {
     CtrlTestModel model;
     model.openAndHold(6);
-    model.completeInFlight();
     model.m_fileIdReading[6] = 2;
     model.m_fileSize[6] = 70;
     std::vector<int> offsets;
@@ -390,10 +389,10 @@ void CtrlRequestsTest::fileContentAsksThirtyTwoThirtyTwoThenSix()
     QCOMPARE(lengths, (std::vector<int>{32, 32, 6}));
     QCOMPARE(offsets, (std::vector<int>{0, 32, 64}));
     // Everything read: nothing more is asked.
-    const size_t pushed = model.sink().pushed.size();
+    const size_t pending = model.pendingCommands().size();
     model.fireQueryFileContent(6);
-    QCOMPARE(model.sink().pushed.size(), pushed);
-    QVERIFY(model.pendingCommands().empty());
+    QCOMPARE(model.pendingCommands().size(), pending);
+    QCOMPARE(model.sink().pushed.size(), size_t(1));
 }
 
 void CtrlRequestsTest::flashReadBacksTheRangeInPiecesOfTwoHundred()
@@ -401,7 +400,6 @@ void CtrlRequestsTest::flashReadBacksTheRangeInPiecesOfTwoHundred()
     // start 0x1000, length 0x1000 (a file at 0x1100 of 0x300 bytes, units of 0x1000).
     CtrlTestModel model;
     model.openAndHold(18);
-    model.completeInFlight();
     int address = 0x1000;
     const auto image = std::make_shared<QByteArray>();
     const auto lengths = chunkLengths<OnlineReadFlashAddrRangeCommCmd>(
@@ -430,7 +428,6 @@ void CtrlRequestsTest::flashWriteGoesInPiecesOfAtMost128()
 {
     CtrlTestModel model;
     model.openAndHold(18);
-    model.completeInFlight();
     int address = 0x1000;
     const auto image = std::make_shared<QByteArray>(300, '\x5a');
     const auto lengths = chunkLengths<OnlineWriteFlashAddrRangeCommCmd>(
@@ -466,7 +463,10 @@ void CtrlRequestsTest::guardedRequestsSkipAPendingTwin()
         [](CtrlTestModel& m) { m.fireReOpenPort(); },
     };
     CtrlTestModel model;
-    model.openAndHold(6);
+    QVERIFY(model.openIdle(6));
+    // A command whose result queues nothing holds the slot.
+    model.fireIoTestSetLevel(11, 1, 5, 1);
+    QCOMPARE(model.inFlight(), 1);
     fire[which](model);
     fire[which](model);
     QCOMPARE(model.pendingCommands().size(), size_t(1));

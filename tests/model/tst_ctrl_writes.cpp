@@ -274,19 +274,19 @@ void CtrlWritesTest::burstWhileAWriteIsInFlightLeavesTwoWrites()
     value->appendTo(group, 4);
     CtrlTestModel model;
     group->addChangeHandler([&model](ValueGroup* g, Value*) { model.sendValue(6, g); });
-    model.openAndHold(6);
-    model.completeInFlight();
+    QVERIFY(model.openIdle(6));
+    const size_t pushedBefore = model.sink().pushed.size();
 
     for (int i = 1; i <= 1001; ++i)
         value->setValue(i);
     // The first edit went out; the other thousand collapsed into one.
-    QCOMPARE(model.sink().pushed.size(), size_t(2));
+    QCOMPARE(model.sink().pushed.size(), pushedBefore + 1);
     QCOMPARE(payloadOf(model.lastPushed()).toHex(), hex("01100000 00000000 01000000").toHex());
     QCOMPARE(pendingPayloads(model), hexList({"01100000 00000000 e9030000"}));
     model.completeInFlight();
     QCOMPARE(payloadOf(model.lastPushed()).toHex(), hex("01100000 00000000 e9030000").toHex());
     model.completeInFlight();
-    QCOMPARE(model.sink().pushed.size(), size_t(3));
+    QCOMPARE(model.sink().pushed.size(), pushedBefore + 2);
     QCOMPARE(model.inFlight(), 0);
 }
 

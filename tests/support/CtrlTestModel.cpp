@@ -1,6 +1,7 @@
 #include "support/CtrlTestModel.h"
 
 #include "comm/CommCmd.h"
+#include "support/LifecycleCommandDevice.h"
 
 CtrlTestModel::CtrlTestModel() : CtrlTestModel(new RecordingCommandSink) {}
 
@@ -25,6 +26,14 @@ void CtrlTestModel::completeInFlight()
 void CtrlTestModel::openAndHold(int channel)
 {
     openPort(channel, QStringLiteral("/dev/ttyTEST0"), 115200);
+}
+
+bool CtrlTestModel::openIdle(int channel)
+{
+    openAndHold(channel);
+    LifecycleCommandDevice device;
+    device.run(*this);
+    return inFlight() == 0 && pendingCommands().empty();
 }
 
 QByteArray payloadOf(const std::shared_ptr<CommCmd>& cmd)

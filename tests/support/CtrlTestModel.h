@@ -40,6 +40,10 @@ public:
     // Opens channel `channel` and leaves the open command in flight, so that
     // what follows stays on the pending list.
     void openAndHold(int channel);
+    // Opens channel `channel` and answers the open and the initial query it
+    // starts from the simulated standard device, so that the controller is
+    // idle afterwards; false when something is still pending or in flight.
+    bool openIdle(int channel);
 
     using GlobalModel::m_eqGroupCount;
     using GlobalModel::m_eqGroupIds;
