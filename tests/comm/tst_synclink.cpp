@@ -4,6 +4,7 @@
 #include "comm/CommCmdKinds.h"
 #include "devsim/DeviceBytes.h"
 #include "devsim/SimulatedDevice.h"
+#include "support/TestText.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -31,19 +32,6 @@ constexpr int kToken = 7;
 constexpr int kTimeoutMs = 400;
 // Scheduling slack for the upper time bounds of a loaded test machine.
 constexpr int kSlackMs = 600;
-
-QString expectEqual(const QString& what, const QVariant& got, const QVariant& want)
-{
-    return got == want ? QString() : QString("%1: got %2, want %3").arg(what, got.toString(), want.toString());
-}
-
-QString listText(const std::vector<int>& values)
-{
-    QStringList parts;
-    for (int v : values)
-        parts << QString::number(v);
-    return parts.join(' ');
-}
 
 std::shared_ptr<CommCmd> changeMode(int mode = 1, int timeoutMs = kTimeoutMs)
 {

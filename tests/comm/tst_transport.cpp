@@ -7,6 +7,7 @@
 #include "comm/CommThread.h"
 #include "devsim/DeviceBytes.h"
 #include "devsim/SimulatedDevice.h"
+#include "support/TestText.h"
 #include "support/TransportRig.h"
 
 #include <QCoreApplication>
@@ -51,19 +52,6 @@ struct Step
     DeviceAction before;
 };
 using Steps = QVector<Step>;
-
-QString expectEqual(const QString& what, const QVariant& got, const QVariant& want)
-{
-    return got == want ? QString() : QString("%1: got %2, want %3").arg(what, got.toString(), want.toString());
-}
-
-QString listText(const std::vector<int>& values)
-{
-    QStringList parts;
-    for (int v : values)
-        parts << QString::number(v);
-    return parts.join(' ');
-}
 
 QString endpointOf(const SimulatedDevice& device)
 {
