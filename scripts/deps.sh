@@ -10,7 +10,8 @@ packages=(
   libqcustomplot-dev portaudio19-dev libsamplerate0-dev libeigen3-dev
   libxlsxwriter-dev libquazip1-qt5-dev zlib1g-dev
   libbenchmark-dev libasound2 libasound2-dev
-  sox python3-scipy python3-numpy
+  qtmultimedia5-dev libqt5multimedia5-plugins
+  sox python3-scipy python3-numpy python3-openpyxl
 )
 
 missing=()
