@@ -1,0 +1,17 @@
+#pragma once
+
+class QColor;
+
+namespace atk {
+
+// What the graph model asks of a node's graphics item. The canvas item implements it,
+// so the model never depends on the drawing code.
+class AtkNodeItemHooks
+{
+public:
+    virtual ~AtkNodeItemHooks() = default;
+    // New body fill and border; the item repaints itself.
+    virtual void setColor(const QColor& fill, const QColor& border) = 0;
+};
+
+} // namespace atk
