@@ -3,6 +3,7 @@
 #include "atk/AtkNode.h"
 #include "atk/AtkNodeRunThread.h"
 #include "comm/ThreadJoin.h"
+#include "model/GlobalModel.h"
 #include "values/ModeContext.h"
 
 #include <QDebug>
@@ -14,7 +15,10 @@
 
 namespace atk {
 
-AtkNodeContext::AtkNodeContext(std::shared_ptr<ModeContext> mode) : m_mode(std::move(mode)) {}
+AtkNodeContext::AtkNodeContext(std::shared_ptr<ModeContext> mode, GlobalModel* controller)
+    : m_mode(std::move(mode)), m_controller(controller)
+{
+}
 
 AtkNodeContext::~AtkNodeContext()
 {
@@ -24,6 +28,11 @@ AtkNodeContext::~AtkNodeContext()
 ValueRegistry* AtkNodeContext::valueRegistry() const
 {
     return m_mode ? m_mode->registry() : nullptr;
+}
+
+GlobalModel* AtkNodeContext::controller() const
+{
+    return m_controller ? m_controller : GlobalModel::instance();
 }
 
 void AtkNodeContext::addNode(std::shared_ptr<AtkNode> node)

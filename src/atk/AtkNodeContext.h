@@ -7,10 +7,14 @@
 #include <utility>
 #include <vector>
 
+class GlobalModel;
 class ModeContext;
 class ValueRegistry;
 
 namespace atk {
+
+// The work type whose device takes the graph's parameter blocks.
+constexpr int kAudioToolkitChannel = 17;
 
 class AtkNode;
 class AtkNodeRunThread;
@@ -24,7 +28,8 @@ public:
     static constexpr int kStopPollMs = 100;
     static constexpr int kStopWaitMaxMs = 10000;
 
-    explicit AtkNodeContext(std::shared_ptr<ModeContext> mode);
+    // controller: what the parameter sets send through; null means the process-wide one.
+    explicit AtkNodeContext(std::shared_ptr<ModeContext> mode, GlobalModel* controller = nullptr);
     AtkNodeContext(const AtkNodeContext&) = delete;
     AtkNodeContext& operator=(const AtkNodeContext&) = delete;
     // Stops a running graph first: the thread iterates these nodes.
@@ -32,6 +37,7 @@ public:
 
     const std::shared_ptr<ModeContext>& mode() const { return m_mode; }
     ValueRegistry* valueRegistry() const;
+    GlobalModel* controller() const;
     const std::vector<std::shared_ptr<AtkNode>>& nodes() const { return m_nodes; }
 
     // Makes a node of kind T from its constructor arguments (the kinds with a
@@ -63,6 +69,7 @@ public:
 
 private:
     std::shared_ptr<ModeContext> m_mode;
+    GlobalModel* m_controller = nullptr;
     std::vector<std::shared_ptr<AtkNode>> m_nodes;
     AtkNodeRunThread* m_runThread = nullptr;
 };
