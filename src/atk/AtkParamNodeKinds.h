@@ -1,7 +1,10 @@
 #pragma once
 
 #include "atk/AtkParamNode.h"
+#include "atk/params/AtkCodecParams.h"
 #include "atk/params/AtkTableParams.h"
+
+#include <utility>
 
 namespace atk {
 
@@ -28,6 +31,9 @@ ATK_PARAM_NODE(AtkVirtualBassClassicNode, VirtualBassClassic, AtkNodeVirtualBass
 ATK_PARAM_NODE(AtkSurroundEffectNode, SurroundEffect, AtkNodeSurroundEffectParam)
 ATK_PARAM_NODE(AtkPoint360TfNode, Point360Tf, AtkNodePoint360TfParam)
 ATK_PARAM_NODE(AtkHarmonicExciterNode, HarmonicExciter, AtkNodeHarmonicExciterParam)
+ATK_PARAM_NODE(AtkHowlingPitchShiftNode, HowlingPitchShift, AtkNodeHowlingPitchShiftParam)
+ATK_PARAM_NODE(AtkAdcPgaNode, AdcPga, AtkNodeAdcPgaParam)
+ATK_PARAM_NODE(AtkAdcPga2Node, AdcPga2, AtkNodeAdcPga2Param)
 
 #undef ATK_PARAM_NODE
 
@@ -39,15 +45,95 @@ public:
         : AtkParamNode(context, AtkNodeKind::LowHighPass, {}, lowPass) {}
 };
 
-class AtkChannelSwapNode final : public AtkParamNode<AtkNodeChannelSwapParam>
+// Kinds whose ports follow one bit width (2: 16-bit, 4: 32-bit) and that keep it.
+template <class ParamT>
+class AtkWidthParamNode : public AtkParamNode<ParamT>
 {
 public:
-    AtkChannelSwapNode(AtkNodeContext* context, int bitWidth)
-        : AtkParamNode(context, AtkNodeKind::ChannelSwap, {0, 0, bitWidth, bitWidth}), m_bitWidth(bitWidth) {}
     int bitWidth() const { return m_bitWidth; }
+
+protected:
+    template <class... ParamArgs>
+    AtkWidthParamNode(AtkNodeContext* context, AtkNodeKind kind, int bitWidth, ParamArgs&&... paramArgs)
+        : AtkParamNode<ParamT>(context, kind, {0, 0, bitWidth, bitWidth}, std::forward<ParamArgs>(paramArgs)...),
+          m_bitWidth(bitWidth)
+    {
+    }
 
 private:
     int m_bitWidth;
+};
+
+class AtkChannelSwapNode final : public AtkWidthParamNode<AtkNodeChannelSwapParam>
+{
+public:
+    AtkChannelSwapNode(AtkNodeContext* context, int bitWidth)
+        : AtkWidthParamNode(context, AtkNodeKind::ChannelSwap, bitWidth) {}
+};
+
+class AtkGainNode final : public AtkWidthParamNode<AtkNodeGainParam>
+{
+public:
+    AtkGainNode(AtkNodeContext* context, int bitWidth) : AtkWidthParamNode(context, AtkNodeKind::Gain, bitWidth) {}
+};
+
+class AtkTunningEQNode final : public AtkWidthParamNode<AtkNodeTunningEQParam>
+{
+public:
+    AtkTunningEQNode(AtkNodeContext* context, int bitWidth)
+        : AtkWidthParamNode(context, AtkNodeKind::TunningEQ, bitWidth, 3) {}
+};
+
+class AtkSplitGainNode final : public AtkWidthParamNode<AtkNodeSplitGainParam>
+{
+public:
+    AtkSplitGainNode(AtkNodeContext* context, int bitWidth)
+        : AtkWidthParamNode(context, AtkNodeKind::SplitGain, bitWidth, 2) {}
+};
+
+class AtkSteroMixNode final : public AtkWidthParamNode<AtkNodeSteroMixParam>
+{
+public:
+    AtkSteroMixNode(AtkNodeContext* context, int bitWidth)
+        : AtkWidthParamNode(context, AtkNodeKind::SteroMix, bitWidth, 2) {}
+};
+
+class AtkCrossOverNode final : public AtkParamNode<AtkNodeCrossOverParam>
+{
+public:
+    AtkCrossOverNode(AtkNodeContext* context, int outputCount)
+        : AtkParamNode(context, AtkNodeKind::CrossOver, {0, outputCount, 0, 0}, outputCount) {}
+};
+
+class AtkMixerNode final : public AtkParamNode<AtkNodeMixerParam>
+{
+public:
+    AtkMixerNode(AtkNodeContext* context, int inWidth, int outWidth, int inputCount)
+        : AtkParamNode(context, AtkNodeKind::Mixer, {inputCount, 0, inWidth, outWidth}, inputCount),
+          m_inWidth(inWidth), m_outWidth(outWidth), m_inputCount(inputCount) {}
+    int inWidth() const { return m_inWidth; }
+    int outWidth() const { return m_outWidth; }
+    int inputCount() const { return m_inputCount; }
+
+private:
+    int m_inWidth, m_outWidth, m_inputCount;
+};
+
+// Value type 0: levels 0..30, default 27; value type 1: 0..3, default 1. Any other
+// type is refused with std::invalid_argument.
+class AtkDacPgaNode final : public AtkParamNode<AtkNodeDacPgaParam>
+{
+public:
+    AtkDacPgaNode(AtkNodeContext* context, int valueType)
+        : AtkParamNode(context, AtkNodeKind::DacPga, {}, maxLevel(valueType), defaultLevel(valueType)),
+          m_valueType(valueType) {}
+    int valueType() const { return m_valueType; }
+
+    static int maxLevel(int valueType);
+    static int defaultLevel(int valueType);
+
+private:
+    int m_valueType;
 };
 
 } // namespace atk

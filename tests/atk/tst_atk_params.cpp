@@ -3,6 +3,7 @@
 #include "atk/AtkParamNodeKinds.h"
 #include "atk/params/AtkNodeParam.h"
 #include "comm/CommCmd.h"
+#include "support/AtkParamFixture.h"
 #include "support/CtrlTestModel.h"
 #include "values/DoubleValue.h"
 #include "values/IntValue.h"
@@ -20,39 +21,9 @@
 #include <memory>
 
 using namespace atk;
+using namespace atkfixture;
 
 namespace {
-
-// Little-endian int32 words as the Parts list them.
-QByteArray words(std::initializer_list<int32_t> list)
-{
-    QByteArray out;
-    for (int32_t w : list)
-        for (int i = 0; i < 4; ++i)
-            out.append(char((uint32_t(w) >> (8 * i)) & 0xFF));
-    return out;
-}
-
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-struct Made
-{
-    std::shared_ptr<AtkNode> node;
-    AtkTableParam* param = nullptr;
-};
-using Maker = std::function<Made(AtkNodeContext*)>;
-
-template <class NodeT, class... Args>
-Maker maker(Args... args)
-{
-    return [=](AtkNodeContext* ctx) {
-        auto node = ctx->createNode<NodeT>(args...);
-        return Made{node, node->parameterSet()};
-    };
-}
 
 // Records what the model asks of the node's item.
 class FakeItem : public AtkNodeItemHooks
@@ -68,32 +39,8 @@ public:
     int calls = 0;
 };
 
-struct Graph
-{
-    explicit Graph(GlobalModel* model = nullptr)
-        : mode(std::make_shared<ModeContext>(5, QStringLiteral("mode"))),
-          ctx(std::make_shared<AtkNodeContext>(mode, model))
-    {
-    }
-    std::shared_ptr<ModeContext> mode;
-    std::shared_ptr<AtkNodeContext> ctx;
-};
-
-QStringList gridTexts(QWidget* editor, int column)
-{
-    QStringList texts;
-    auto* grid = qobject_cast<QGridLayout*>(editor->layout());
-    for (int r = 0; grid && r < grid->rowCount(); ++r) {
-        QLayoutItem* item = grid->itemAtPosition(r, column);
-        if (auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr)
-            texts << label->text();
-    }
-    return texts;
-}
-
 } // namespace
 
-Q_DECLARE_METATYPE(Maker)
 Q_DECLARE_METATYPE(atk::AtkSampleFormat)
 
 class TestAtkParams : public QObject
@@ -173,7 +120,7 @@ private slots:
         QCOMPARE(made.node->groupId(), 0x1234);
         QCOMPARE(group->id(), 0x1234);
 
-        QCOMPARE(blockSize(param->spec()), defaults.size());
+        QCOMPARE(group->toBytes().size(), defaults.size());
         QCOMPARE(group->toBytes().toHex(' '), defaults.toHex(' '));
 
         // Round trip.

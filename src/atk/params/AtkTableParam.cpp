@@ -11,9 +11,12 @@
 #include "values/ValueRegistry.h"
 
 #include <QGridLayout>
+#include <QLabel>
+#include <QTabWidget>
 #include <QObject>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace atk {
@@ -65,24 +68,43 @@ std::vector<int> comboCodes(const FieldSpec& f)
     return codes;
 }
 
+std::vector<FieldSpec> fieldList(const ParamKindSpec& spec)
+{
+    return std::vector<FieldSpec>(spec.fields, spec.fields + spec.fieldCount);
+}
+
+std::vector<int> blockOrderOf(const ParamKindSpec& spec)
+{
+    return spec.blockOrder ? std::vector<int>(spec.blockOrder, spec.blockOrder + spec.fieldCount) : std::vector<int>();
+}
+
 } // namespace
 
 AtkTableParam::AtkTableParam(AtkNodeContext* context, AtkNode* node, const ParamKindSpec& spec)
-    : AtkNodeParam(spec.kindId, context, node), m_spec(&spec)
+    : AtkTableParam(context, node, spec.kindId, fieldList(spec), blockOrderOf(spec))
 {
-    ValueRegistry* reg = registry();
-    m_group = createValueGroup(reg, 0);
+}
+
+AtkTableParam::AtkTableParam(AtkNodeContext* context, AtkNode* node, int kindId, std::vector<FieldSpec> fields,
+                             std::vector<int> blockOrder, const char* pageTitle)
+    : AtkNodeParam(kindId, context, node), m_specs(std::move(fields))
+{
+    const int count = int(m_specs.size());
+    m_group = createValueGroup(registry(), 0);
     m_editor = new QWidget;
     m_grid = new QGridLayout;
-    m_fields.resize(size_t(spec.fieldCount), nullptr);
+    m_editor->setLayout(m_grid);
+    m_fields.resize(size_t(count), nullptr);
     if (!m_group)
         return;
+    if (pageTitle)
+        buildPages(pageTitle);
 
     // Values go into the group in block order; their rows are queued in table order.
-    std::vector<ViewBuilders> rows(size_t(spec.fieldCount));
-    for (int slot = 0; slot < spec.fieldCount; ++slot) {
-        const int i = spec.blockOrder ? spec.blockOrder[slot] : slot;
-        m_fields[size_t(i)] = declare(spec.fields[i], rows[size_t(i)]);
+    std::vector<ViewBuilders> rows(static_cast<size_t>(count));
+    for (int slot = 0; slot < count; ++slot) {
+        const int i = int(blockOrder.size()) == count ? blockOrder[size_t(slot)] : slot;
+        m_fields[size_t(i)] = declare(m_specs[size_t(i)], rows[size_t(i)]);
     }
     for (ViewBuilders& row : rows)
         for (auto& build : row)
@@ -92,7 +114,22 @@ AtkTableParam::AtkTableParam(AtkNodeContext* context, AtkNode* node, const Param
         value->addListener([node](Value*) { node->applyParams(); });
     GlobalModel* model = controller();
     m_group->addChangeHandler([model](ValueGroup* g, Value* v) { sendGroupToDevice(model, g, v); });
-    m_editor->setLayout(m_grid);
+}
+
+void AtkTableParam::buildPages(const char* pageTitle)
+{
+    int pages = 0;
+    for (const FieldSpec& f : m_specs)
+        pages = std::max(pages, f.page + 1);
+    auto* tabs = new QTabWidget;
+    m_grid->addWidget(tabs, m_grid->rowCount(), 0, 3, 3);
+    for (int p = 0; p < pages; ++p) {
+        auto* page = new QWidget;
+        auto* grid = new QGridLayout;
+        page->setLayout(grid);
+        tabs->addTab(page, QObject::tr(pageTitle).arg(p));
+        m_pageGrids.push_back(grid);
+    }
 }
 
 AtkTableParam::~AtkTableParam()
@@ -105,30 +142,43 @@ AtkTableParam::~AtkTableParam()
 Value* AtkTableParam::declare(const FieldSpec& f, ViewBuilders& rowBuilder)
 {
     ValueRegistry* reg = registry();
-    const QString label = QObject::tr(f.label);
+    QString label = QObject::tr(f.label);
+    if (f.arg1 >= 0)
+        label = label.arg(f.arg1);
+    if (f.arg2 >= 0)
+        label = label.arg(f.arg2);
     const QString unit = QObject::tr(f.unit);
+    QGridLayout* grid = f.page >= 0 && f.page < int(m_pageGrids.size()) ? m_pageGrids[size_t(f.page)] : m_grid;
+    QLabel* column2 = nullptr;
+    if (f.column2) {
+        // Kept by the editor until its row is built.
+        column2 = new QLabel(QObject::tr(f.column2), m_editor);
+        QFont font = column2->font();
+        font.setPointSize(font.pointSize() + 1);
+        column2->setFont(font);
+    }
     switch (f.row) {
     case RowKind::BypassCheck: {
-        IntValue* v = addCheckBoxValue(reg, m_group, f.bytes, int(f.defaultValue), label, unit, m_grid, rowBuilder,
+        IntValue* v = addCheckBoxValue(reg, m_group, f.bytes, int(f.defaultValue), label, unit, grid, rowBuilder,
                                        node());
         m_bypass = v;
         return v;
     }
     case RowKind::Check:
-        return addCheckBoxValue(reg, m_group, f.bytes, int(f.defaultValue), label, unit, m_grid, rowBuilder,
+        return addCheckBoxValue(reg, m_group, f.bytes, int(f.defaultValue), label, unit, grid, rowBuilder,
                                 nullptr);
     case RowKind::Int:
-        return addIntValue(reg, m_group, f.bytes, int(f.defaultValue), int(f.min), int(f.max), label, unit, m_grid,
-                           rowBuilder, nullptr);
+        return addIntValue(reg, m_group, f.bytes, int(f.defaultValue), int(f.min), int(f.max), label, unit, grid,
+                           rowBuilder, column2);
     case RowKind::Double: {
         DoubleValue* v = addDoubleValue(reg, m_group, f.bytes, f.defaultValue, f.min, f.max, f.step, f.decimals,
-                                        label, unit, m_grid, rowBuilder, nullptr);
+                                        label, unit, grid, rowBuilder, nullptr);
         setFieldCodec(v, f.codec);
         return v;
     }
     case RowKind::Combo:
         return addComboBoxValue(reg, m_group, f.bytes, int(f.defaultValue), comboTexts(f), comboCodes(f), label,
-                                m_grid, rowBuilder);
+                                grid, rowBuilder);
     case RowKind::None:
         break;
     }

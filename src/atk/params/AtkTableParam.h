@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <vector>
+
 class QGridLayout;
 
 namespace atk {
@@ -16,7 +18,7 @@ class AtkTableParam : public AtkNodeParam
 public:
     ~AtkTableParam() override;
 
-    const ParamKindSpec& spec() const { return *m_spec; }
+    const std::vector<FieldSpec>& fields() const { return m_specs; }
     QWidget* editorWidget() override { return m_editor; }
     ValueGroup* valueGroup() override { return m_group; }
     bool isBypassed() const override;
@@ -27,16 +29,23 @@ public:
 
 protected:
     AtkTableParam(AtkNodeContext* context, AtkNode* node, const ParamKindSpec& spec);
+    // fields in row order; blockOrder (field indices) when the group order differs;
+    // pageTitle ("... %1") lays the rows of each field's page out on its own tab.
+    AtkTableParam(AtkNodeContext* context, AtkNode* node, int kindId, std::vector<FieldSpec> fields,
+                  std::vector<int> blockOrder = {}, const char* pageTitle = nullptr);
 
-    QGridLayout* grid() const { return m_grid; }
+    template <class T>
+    T* fieldAs(int i) const { return static_cast<T*>(field(i)); }
 
 private:
     Value* declare(const FieldSpec& field, ViewBuilders& rowBuilder);
+    void buildPages(const char* pageTitle);
 
-    const ParamKindSpec* m_spec;
+    std::vector<FieldSpec> m_specs;
     ValueGroup* m_group = nullptr;
     QPointer<QWidget> m_editor;
     QGridLayout* m_grid = nullptr;
+    std::vector<QGridLayout*> m_pageGrids;
     std::vector<Value*> m_fields;
     Value* m_bypass = nullptr;
 };

@@ -42,6 +42,33 @@ struct FieldSpec
     const ComboItem* items = nullptr;
     int itemCount = 0;
     FieldCodec codec = FieldCodec::Plain;
+    // Numbers put into the label's %1 and %2 (-1: none).
+    int arg1 = -1;
+    int arg2 = -1;
+    // A fixed text in the integer row's third column instead of the range label.
+    const char* column2 = nullptr;
+    // The editor page of the row, for editors laid out on tabs (-1: the main grid).
+    int page = -1;
+
+    constexpr FieldSpec withArgs(int a1, int a2 = -1) const
+    {
+        FieldSpec f = *this;
+        f.arg1 = a1;
+        f.arg2 = a2;
+        return f;
+    }
+    constexpr FieldSpec onPage(int p) const
+    {
+        FieldSpec f = *this;
+        f.page = p;
+        return f;
+    }
+    constexpr FieldSpec withColumn2(const char* text) const
+    {
+        FieldSpec f = *this;
+        f.column2 = text;
+        return f;
+    }
 };
 
 constexpr FieldSpec bypassField(int bytes = 4)
