@@ -6,6 +6,7 @@
 #include "model/GlobalModel.h"
 #include "values/ModeContext.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QObject>
 
@@ -99,6 +100,10 @@ bool AtkNodeContext::start(QString* error)
     if (m_runThread)
         return false;
     m_runThread = new AtkNodeRunThread(order);
+    // Ending the program while a graph runs stops it first. The thread object is
+    // the context of the connection, so it goes when the run is stopped.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, m_runThread, [this] { stop(); });
     m_runThread->start();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "atk/AtkNodeContext.h"
 #include "atk/AtkNodeKinds.h"
+#include "atk/AtkParamNodeKinds.h"
 #include "atk/AtkNodeRunThread.h"
 #include "support/AtkRecordingNode.h"
 #include "values/ModeContext.h"
@@ -80,9 +81,8 @@ private slots:
             ctx->createNode<AtkSinkNode>();
             QVERIFY(src->connect(0, sink.get(), 0));
         } else if (graph == 3) {
-            // The Mixer kind comes with the parameter sets; a two-input merge has the same shape.
             auto dup = ctx->createNode<AtkDuplicationNode>(2, 2);
-            auto mix = ctx->createNode<AtkMergeBandNode>(2, 2);
+            auto mix = ctx->createNode<AtkMixerNode>(2, 2, 2);
             QVERIFY(dup->connect(0, mix.get(), 0));
             QVERIFY(dup->connect(1, mix.get(), 1));
             QVERIFY(mix->connect(0, dup.get(), 0));
@@ -165,6 +165,19 @@ private slots:
         QVERIFY(ctx->stop());
     }
 
+    void leavingTheEventLoopStopsARunningGraph()
+    {
+        auto ctx = makeContext();
+        auto src = ctx->createNode<AtkSourceNode>();
+        auto sink = ctx->createNode<AtkSinkNode>();
+        QVERIFY(src->connect(0, sink.get(), 0));
+        QString error;
+        QVERIFY(ctx->start(&error));
+        QTimer::singleShot(0, qApp, [] { qApp->quit(); });
+        qApp->exec();
+        QVERIFY(!ctx->isRunning());
+    }
+
     void stopOnAnIdleGraphReturnsAtOnce()
     {
         auto ctx = makeContext();
@@ -193,5 +206,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAtkContext)
+QTEST_MAIN(TestAtkContext)
 #include "tst_atk_context.moc"
