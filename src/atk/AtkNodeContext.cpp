@@ -17,8 +17,9 @@
 namespace atk {
 
 AtkNodeContext::AtkNodeContext(std::shared_ptr<ModeContext> mode, GlobalModel* controller)
-    : m_mode(std::move(mode)), m_controller(controller)
+    : m_mode(mode ? std::move(mode) : std::make_shared<ModeContext>(0, QString())), m_controller(controller)
 {
+    // A graph without a mode of its own still gets a registry: its parameter sets need one.
 }
 
 AtkNodeContext::~AtkNodeContext()

@@ -29,6 +29,7 @@ public:
     static constexpr int kStopWaitMaxMs = 10000;
 
     // controller: what the parameter sets send through; null means the process-wide one.
+    // A null mode is replaced by an empty one of its own.
     explicit AtkNodeContext(std::shared_ptr<ModeContext> mode, GlobalModel* controller = nullptr);
     AtkNodeContext(const AtkNodeContext&) = delete;
     AtkNodeContext& operator=(const AtkNodeContext&) = delete;

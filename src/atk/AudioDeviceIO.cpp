@@ -84,9 +84,10 @@ void AudioDeviceIO::stop()
 {
     if (!m_stream)
         return;
+    // Callers see the end stopped before the ring is emptied under them.
+    m_running.store(false);
     Pa_StopStream(static_cast<PaStream*>(m_stream));
     m_ring.flush();
-    m_running.store(false);
 }
 
 void AudioDeviceIO::restart()

@@ -4,6 +4,8 @@
 #include "atk/AtkNodeRunThread.h"
 #include "support/AtkRecordingNode.h"
 #include "values/ModeContext.h"
+#include "values/ValueGroup.h"
+#include "values/ValueRegistry.h"
 
 #include <QtTest>
 
@@ -44,6 +46,16 @@ private slots:
         QVERIFY(ctx->nodes()[1] == dup);
         QCOMPARE(dup->outputCount(), 3);
         QVERIFY(ctx->nodes()[2] == sink);
+    }
+
+    void aGraphWithoutModeStillHasARegistry()
+    {
+        AtkNodeContext ctx(nullptr);
+        QVERIFY(ctx.mode());
+        QVERIFY(ctx.valueRegistry());
+        auto echo = ctx.createNode<AtkEchoNode>();
+        QCOMPARE(ctx.valueRegistry()->groups().size(), size_t(1));
+        QCOMPARE(echo->parameterSet()->valueGroup()->toBytes().size(), 28);
     }
 
     void removeNodeKeepsTheOthersInOrder()
