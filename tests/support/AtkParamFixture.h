@@ -19,7 +19,7 @@ class GlobalModel;
 
 namespace atkfixture {
 
-// Little-endian int32 words as the Parts list them.
+// A block of little-endian int32 words, from numbers written out by hand.
 inline QByteArray words(std::initializer_list<int32_t> list)
 {
     QByteArray out;
