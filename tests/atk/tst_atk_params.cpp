@@ -107,6 +107,11 @@ private slots:
         AtkTableParam* param = made.param;
         QVERIFY(param);
         QCOMPARE(made.node->typeId(), typeId);
+        // Every kind here is 16-bit stereo in and out (the channel swap row is made with width 2).
+        QCOMPARE(made.node->inputCount(), 1);
+        QCOMPARE(made.node->outputCount(), 1);
+        QCOMPARE(made.node->inputFormat(0), kFormatS16);
+        QCOMPARE(made.node->outputFormat(0), kFormatS16);
         QCOMPARE(param->kindId(), kindId);
         QCOMPARE(param->node(), made.node.get());
         QCOMPARE(param->context(), g.ctx.get());
