@@ -82,7 +82,9 @@ void AudioRecordView::on_queryRecordCount(int channel, int count, std::vector<in
         m_states.push_back(state);
     }
     ui->btnStartRecord->setEnabled(true);
-    if (!m_auto->isOn() || m_auto->isArmed())
+    // A count arriving again during the run (a reconnect) starts new files; the run
+    // keeps its one stop.
+    if (!m_auto->isOn() || (m_auto->isArmed() && !m_auto->isRecording()))
         return;
     on_btnStartRecord_clicked();
     if (!m_autoWavName.isEmpty())

@@ -28,6 +28,8 @@ public:
     int durationMs() const { return m_durationMs; }
     // The stop is armed once per run; a later record count does not arm another.
     bool isArmed() const { return m_armed; }
+    // Between the start of the run and its stop.
+    bool isRecording() const { return m_armed && !m_finishing && !m_done; }
 
     // The recording started: stopDue() follows after the duration.
     void recordingStarted();

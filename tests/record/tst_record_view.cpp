@@ -29,25 +29,9 @@ constexpr int kVarRecordChannel = 19;
 const QByteArray kStartAll = "01020000ffffffff";
 const QByteArray kStopAll = "02020000ffffffff";
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList rawFiles(const QString& dir)
 {
     return QDir(dir).entryList({"*-ch-*.raw"}, QDir::Files, QDir::Name);
-}
-
-// Frame by frame, channel 0 first, for as many samples as the shorter input holds.
-QByteArray interleave(const QByteArray& a, const QByteArray& b)
-{
-    QByteArray out;
-    const int n = qMin(a.size(), b.size()) / 2 * 2;
-    for (int i = 0; i < n; i += 2)
-        out += a.mid(i, 2) + b.mid(i, 2);
-    return out;
 }
 
 template <class View>

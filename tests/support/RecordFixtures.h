@@ -4,6 +4,7 @@
 // assembler emits.
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -49,6 +50,23 @@ inline QByteArray varPackage(quint32 position, const QByteArray& audioBytes, qui
 inline std::shared_ptr<QByteArray> packet(const QByteArray& bytes)
 {
     return std::make_shared<QByteArray>(bytes);
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Two channels frame by frame, channel 0 first, as long as the shorter one lasts: the
+// data of a merged WAV.
+inline QByteArray interleave(const QByteArray& a, const QByteArray& b)
+{
+    QByteArray out;
+    const int n = qMin(a.size(), b.size()) / 2 * 2;
+    for (int i = 0; i < n; i += 2)
+        out += a.mid(i, 2) + b.mid(i, 2);
+    return out;
 }
 
 // Collects what an assembler says.
