@@ -14,6 +14,7 @@
 #include "platform/Prompt.h"
 #include "record/AudioRecordView.h"
 #include "record/VarLenRecordView.h"
+#include "record/io/IoTestForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,6 +52,7 @@ constexpr int kTypeTab = 1;
 constexpr int kAudioToolkitChannel = 17;
 constexpr int kRecordChannel = 9;
 constexpr int kVarRecordChannel = 19;
+constexpr int kIoTestChannel = 11;
 constexpr int kAutoRecordBaudRate = 115200;
 
 MainWindow::ProcessExit& processExit()
@@ -366,6 +368,8 @@ void MainWindow::buildWorkTypeView(const QString& port, const QString& file, con
     }
     if (m_channel == kRecordChannel || m_channel == kVarRecordChannel)
         buildRecordView(port, file, duration, samplerate);
+    if (m_channel == kIoTestChannel)
+        m_gridLayoutType->addWidget(new IoTestForm, 0, 0);
     if (!*m_workType->sdkList)
         m_boxOfflineConfig->setVisible(false);
     // The SDK list of the offline box (m_workType->sdkList) is loaded here.

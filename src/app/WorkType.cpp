@@ -22,7 +22,7 @@ const WorkType kWorkTypes[] = {
     {"touch_debug", 10, 10, QT_TRANSLATE_NOOP("MainWindow", "Touch Debug"), "TouchDebugForm", "", true,
      Panel::HideSync, false},
     {"io_test", 11, 11, QT_TRANSLATE_NOOP("MainWindow", "IO Test"), "IoTestForm", "", true,
-     Panel::HideSyncOnlyAsync, false},
+     Panel::HideSyncOnlyAsync, true},
     {"atk", 17, 17, QT_TRANSLATE_NOOP("MainWindow", "Audio Toolkit"), "AudioToolkitMainView", "", false,
      Panel::HideSync, false},
     {"mic_dut", 32, 32, QT_TRANSLATE_NOOP("MainWindow", "Mic Dut"), "MicDutView", "", true, Panel::HideSync,
