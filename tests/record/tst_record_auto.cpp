@@ -110,6 +110,7 @@ private slots:
     void varLenRunRecordsAndEnds();
     void windowRecordsFromThePortOption_data();
     void windowRecordsFromThePortOption();
+    void windowExitsWhenTheDeviceDoesNotAnswer();
     void programWritesWavFromDevice();
     void programWithSilentDeviceExitsNonZero();
 
@@ -301,6 +302,28 @@ void RecordAutoTest::windowRecordsFromThePortOption()
         QCOMPARE(raws.size(), 1);
         QCOMPARE(readFile(QDir(dir.path()).filePath(raws.first())), audio(1, 300));
     }
+    w.reset();
+    MainWindow::setProcessExit(nullptr);
+    model->closeContext();
+    model->setBluetoothSerial(false);
+}
+
+void RecordAutoTest::windowExitsWhenTheDeviceDoesNotAnswer()
+{
+    GlobalModel* model = windowrig::controller();
+    devsim::SimulatedDevice device(devsim::Transport::Bluetooth);
+    QVERIFY(device.start());
+    devsim::DeviceFault silent = devsim::DeviceFault::make(devsim::DeviceFault::Kind::NoReply, -1);
+    silent.commandWord = 0x200; // the record count is never answered
+    device.injectFault(silent);
+    QTemporaryDir dir;
+    int exitCode = -1;
+    MainWindow::setProcessExit([&](int code) { exitCode = code; });
+    auto w = std::make_unique<MainWindow>("record", device.portPath(), "take.wav", "500", QString(), QString(),
+                                          QString(), QString(), dir.path(), false, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(exitCode != -1, 15000);
+    QCOMPARE(exitCode, 1);
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     w.reset();
     MainWindow::setProcessExit(nullptr);
     model->closeContext();
