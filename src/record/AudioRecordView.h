@@ -61,7 +61,7 @@ private:
     GlobalModel* m_model = nullptr;
     AutoRecordRun* m_auto = nullptr;
     QString m_saveDir;
-    RecordChannelFiles m_files;
+    RecordChannelFiles m_files{"AudioRecordView"};
     QString m_wavName;
     int m_recordCount = 0;
     std::vector<std::shared_ptr<RecordPackageState>> m_states;

@@ -19,9 +19,11 @@ class QFile;
 // they are plain files under their final names: what was recorded survives a crash.
 class RecordChannelFiles
 {
-    Q_DECLARE_TR_FUNCTIONS(RecordChannelFiles)
 public:
     using Log = std::function<void(const QString&)>;
+
+    // trContext: the translation context of the owning view's texts.
+    explicit RecordChannelFiles(const char* trContext) : m_context(trContext) {}
 
     static QString timeStamp(const QDateTime& at);
     static QString fileName(const QString& stamp, int channel);
@@ -41,5 +43,8 @@ public:
     void clear() { m_files.clear(); }
 
 private:
+    QString tr(const char* text) const { return QCoreApplication::translate(m_context, text); }
+
+    const char* m_context;
     std::vector<std::shared_ptr<QFile>> m_files;
 };

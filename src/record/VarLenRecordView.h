@@ -58,7 +58,7 @@ private:
     GlobalModel* m_model = nullptr;
     AutoRecordRun* m_auto = nullptr;
     QString m_saveDir;
-    RecordChannelFiles m_files;
+    RecordChannelFiles m_files{"VarLenRecordView"};
     int m_recordCount = 0;
     std::vector<std::shared_ptr<VarLenRecordPackageState>> m_states;
 };

@@ -103,6 +103,7 @@ class RecordAutoTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void runEndsOnlyAfterTheStopLeftTheQueue();
     void exitCodeSaysWhatWasRecorded_data();
     void exitCodeSaysWhatWasRecorded();
@@ -117,6 +118,13 @@ private slots:
 private:
     QTemporaryDir m_workDir;
 };
+
+void RecordAutoTest::cleanupTestCase()
+{
+    // The process controller's threads end here, not in the middle of the exit.
+    if (GlobalModel* model = GlobalModel::instance())
+        model->stopThreads();
+}
 
 void RecordAutoTest::initTestCase()
 {

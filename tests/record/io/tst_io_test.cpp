@@ -28,6 +28,7 @@ class IoTestTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void buttonsSitAtTheirRowsAndColumns_data();
     void buttonsSitAtTheirRowsAndColumns();
     void everyPinHasOneButton();
@@ -39,6 +40,13 @@ private slots:
 private:
     QTemporaryDir m_workDir;
 };
+
+void IoTestTest::cleanupTestCase()
+{
+    // The process controller's threads end here, not in the middle of the exit.
+    if (GlobalModel* model = GlobalModel::instance())
+        model->stopThreads();
+}
 
 void IoTestTest::initTestCase()
 {
