@@ -265,6 +265,7 @@ void RecordAutoTest::windowRecordsFromThePortOption()
     QFETCH(QString, type);
     QFETCH(int, channel);
     GlobalModel* model = windowrig::controller();
+    ScriptedPrompt prompt; // a box nobody expects fails the test instead of blocking it
     devsim::SimulatedDevice device(devsim::Transport::Bluetooth);
     QVERIFY(device.start());
     QTemporaryDir dir;
@@ -310,6 +311,7 @@ void RecordAutoTest::windowRecordsFromThePortOption()
         QCOMPARE(raws.size(), 1);
         QCOMPARE(readFile(QDir(dir.path()).filePath(raws.first())), audio(1, 300));
     }
+    QVERIFY2(prompt.asks().isEmpty(), windowrig::askList(prompt).constData());
     w.reset();
     MainWindow::setProcessExit(nullptr);
     model->closeContext();
@@ -319,6 +321,7 @@ void RecordAutoTest::windowRecordsFromThePortOption()
 void RecordAutoTest::windowExitsWhenTheDeviceDoesNotAnswer()
 {
     GlobalModel* model = windowrig::controller();
+    ScriptedPrompt prompt; // a box nobody expects fails the test instead of blocking it
     devsim::SimulatedDevice device(devsim::Transport::Bluetooth);
     QVERIFY(device.start());
     devsim::DeviceFault silent = devsim::DeviceFault::make(devsim::DeviceFault::Kind::NoReply, -1);
@@ -332,6 +335,7 @@ void RecordAutoTest::windowExitsWhenTheDeviceDoesNotAnswer()
     QTRY_VERIFY_WITH_TIMEOUT(exitCode != -1, 15000);
     QCOMPARE(exitCode, 1);
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY2(prompt.asks().isEmpty(), windowrig::askList(prompt).constData());
     w.reset();
     MainWindow::setProcessExit(nullptr);
     model->closeContext();

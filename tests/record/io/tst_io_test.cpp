@@ -170,6 +170,7 @@ void IoTestTest::pinsKeepTheirOwnState()
 void IoTestTest::windowClickReachesTheDevice()
 {
     GlobalModel* model = windowrig::controller();
+    ScriptedPrompt prompt; // a box nobody expects fails the test instead of blocking it
     devsim::SimulatedDevice device(devsim::Transport::Async);
     QVERIFY(device.start());
     MainWindow w("io_test", QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
@@ -199,6 +200,7 @@ void IoTestTest::windowClickReachesTheDevice()
     QTest::mouseClick(form->button(IoTestForm::pinKey(2, 5)), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(device.channelState(kIoChannel).ioLevels.value(qMakePair(2, 5)), 0, 5000);
     QCOMPARE(device.channelState(kIoChannel).ioLog.size(), 2);
+    QVERIFY2(prompt.asks().isEmpty(), windowrig::askList(prompt).constData());
     model->closeContext();
     model->setAsyncSerial(false);
 }
