@@ -12,6 +12,9 @@
 #include "platform/DeviceChangeWatcher.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Prompt.h"
+#include "record/AudioRecordView.h"
+#include "record/VarLenRecordView.h"
+#include "record/io/IoTestForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +39,8 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -45,6 +50,10 @@ namespace {
 constexpr int kSettingsTab = 0;
 constexpr int kTypeTab = 1;
 constexpr int kAudioToolkitChannel = 17;
+constexpr int kRecordChannel = 9;
+constexpr int kVarRecordChannel = 19;
+constexpr int kIoTestChannel = 11;
+constexpr int kAutoRecordBaudRate = 115200;
 
 MainWindow::ProcessExit& processExit()
 {
@@ -352,24 +361,48 @@ bool MainWindow::chooseWorkType(const QString& type)
 void MainWindow::buildWorkTypeView(const QString& port, const QString& file, const QString& duration,
                                    const QString& samplerate)
 {
-    // The record views take port, file, duration and sample rate; they are not part
-    // of this build yet (chooseWorkType stops before them).
-    Q_UNUSED(port)
-    Q_UNUSED(file)
-    Q_UNUSED(duration)
-    Q_UNUSED(samplerate)
-
     applyWorkTypeTexts();
     if (isEffectChannel(m_channel)) {
         m_effectView = new AudioEffectView(m_channel);
         m_gridLayoutType->addWidget(m_effectView, 0, 0);
     }
+    if (m_channel == kRecordChannel || m_channel == kVarRecordChannel)
+        buildRecordView(port, file, duration, samplerate);
+    if (m_channel == kIoTestChannel)
+        m_gridLayoutType->addWidget(new IoTestForm, 0, 0);
     if (!*m_workType->sdkList)
         m_boxOfflineConfig->setVisible(false);
     // The SDK list of the offline box (m_workType->sdkList) is loaded here.
     if (m_workType->hideMenus)
         hideDeviceMenus();
     applyPanelChoices();
+}
+
+void MainWindow::buildRecordView(const QString& port, const QString& file, const QString& duration,
+                                 const QString& samplerate)
+{
+    auto add = [&](auto* view) {
+        using View = std::remove_pointer_t<decltype(view)>;
+        m_gridLayoutType->addWidget(view, 0, 0);
+        connect(view, &View::autoRecordFinished, this, [](int code) { processExit()(code); });
+        if (port.isEmpty() || !m_model)
+            return;
+        m_exitOnCommandFailure = true;
+        if (!m_saveDir.isEmpty())
+            view->setSaveDir(m_saveDir);
+        m_model->setBluetoothSerial(true);
+        m_model->openPort(m_model->currentChannel(), port, kAutoRecordBaudRate);
+        m_commSettingWidget->notePortOpened(port);
+        view->setAutoRecord(true, duration.toInt(), file);
+    };
+    if (m_channel == kVarRecordChannel) {
+        add(new VarLenRecordView);
+        return;
+    }
+    auto* view = new AudioRecordView;
+    if (!samplerate.isEmpty())
+        view->setSampleRate(samplerate.toInt());
+    add(view);
 }
 
 void MainWindow::applyPanelChoices()
@@ -449,8 +482,11 @@ void MainWindow::on_commandFailed(QString msg)
         && m_actionEnable_Unknown_Command_Prompt->isChecked() && m_model
         && m_model->currentChannel() == kAudioToolkitChannel)
         emit show_message_box(tr("Unknow command, please make sure the module is enabled in the SDK."));
-    if (m_exitOnCommandFailure)
+    if (m_exitOnCommandFailure) {
+        // Unattended: the reason goes where the caller sees it.
+        qWarning().noquote() << msg;
         processExit()(1);
+    }
 }
 
 void MainWindow::on_commandSuccessedNoLog(QString msg)

@@ -157,6 +157,9 @@ private:
     void buildWorkTypeView(const QString& port, const QString& file, const QString& duration,
                            const QString& samplerate);
     void applyPanelChoices();
+    // The record views (channels 9 and 19); with a port, the automatic recording.
+    void buildRecordView(const QString& port, const QString& file, const QString& duration,
+                         const QString& samplerate);
     void startProxy(const QString& proxy, const QString& loadConfig);
     void loadStartupFiles(const QString& loadConfig, const QString& loadUi);
     void appendLog(const QString& msg);

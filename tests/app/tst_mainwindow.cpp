@@ -210,10 +210,7 @@ void MainWindowTest::workTypeWithoutViewStopsStartup_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("channel");
     QTest::addColumn<QString>("view");
-    QTest::newRow("record") << "record" << 9 << "AudioRecordView";
-    QTest::newRow("var_record") << "var_record" << 19 << "VarLenRecordView";
     QTest::newRow("touch_debug") << "touch_debug" << 10 << "TouchDebugForm";
-    QTest::newRow("io_test") << "io_test" << 11 << "IoTestForm";
     QTest::newRow("atk") << "atk" << 17 << "AudioToolkitMainView";
     QTest::newRow("mic_dut") << "mic_dut" << 32 << "MicDutView";
     QTest::newRow("mic_spk is channel 32") << "mic_spk" << 32 << "MicSpkView";

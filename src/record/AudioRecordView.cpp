@@ -1,0 +1,192 @@
+#include "record/AudioRecordView.h"
+
+#include "model/GlobalModel.h"
+#include "platform/Prompt.h"
+#include "record/AutoRecordRun.h"
+#include "record/RecordLogPrompt.h"
+#include "record/RecordPackageState.h"
+#include "ui_AudioRecordView.h"
+#include "values/MergeRawToWav.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+// The log keeps this many lines: a damaged stream may report every package.
+constexpr int kLogLines = 10000;
+}
+
+AudioRecordView::AudioRecordView(QWidget* parent, GlobalModel* model)
+    : QWidget(parent), ui(std::make_unique<Ui::AudioRecordView>()),
+      m_model(model ? model : GlobalModel::instance()), m_saveDir(QDir::currentPath())
+{
+    ui->setupUi(this);
+    ui->logEdit->setMaximumBlockCount(kLogLines);
+    ui->btnStartRecord->setEnabled(false);
+    ui->btnStopRecord->setEnabled(false);
+    m_auto = new AutoRecordRun(m_model, this);
+    connect(m_auto, &AutoRecordRun::stopDue, this, &AudioRecordView::on_btnStopRecord_clicked);
+    connect(m_auto, &AutoRecordRun::log, this, &AudioRecordView::appendLog);
+    connect(m_auto, &AutoRecordRun::finished, this, &AudioRecordView::autoRecordFinished);
+    if (m_model) {
+        connect(m_model, &GlobalModel::infoQueryRecordCount, this, &AudioRecordView::on_queryRecordCount);
+        connect(m_model, &GlobalModel::feedRawData, this, &AudioRecordView::on_feedRawData);
+    }
+}
+
+AudioRecordView::~AudioRecordView()
+{
+    closeRecording();
+}
+
+void AudioRecordView::setSampleRate(int rate)
+{
+    ui->boxSampleRate->setValue(rate);
+}
+
+void AudioRecordView::setAutoRecord(bool on, int durationMs, const QString& wavFileName)
+{
+    m_auto->configure(on, durationMs);
+    m_autoWavName = wavFileName;
+}
+
+void AudioRecordView::appendLog(const QString& msg)
+{
+    ui->logEdit->appendPlainText(msg);
+}
+
+void AudioRecordView::on_queryRecordCount(int channel, int count, std::vector<int> packageLengths)
+{
+    Q_UNUSED(channel)
+    closeRecording();
+    m_files.clear();
+    m_recordCount = std::max(0, count);
+    if (size_t(m_recordCount) > packageLengths.size()) {
+        appendLog(tr("record count %1, but %2 package lengths: only %2 channels are recorded")
+                      .arg(m_recordCount)
+                      .arg(packageLengths.size()));
+        m_recordCount = int(packageLengths.size());
+    }
+    m_states.clear();
+    for (size_t d = 0; d < packageLengths.size(); ++d) {
+        const int length = packageLengths[d];
+        if (!RecordPackageState::isValidLength(length))
+            appendLog(tr("record %1: package length %2 holds no audio, its stream is dropped").arg(d).arg(length));
+        auto state = std::make_shared<RecordPackageState>(length);
+        connect(state.get(), &RecordPackageState::emitLog, this, &AudioRecordView::appendLog);
+        m_states.push_back(state);
+    }
+    ui->btnStartRecord->setEnabled(true);
+    // A count arriving again during the run (a reconnect) starts new files; the run
+    // keeps its one stop.
+    if (!m_auto->isOn() || (m_auto->isArmed() && !m_auto->isRecording()))
+        return;
+    on_btnStartRecord_clicked();
+    if (!m_autoWavName.isEmpty())
+        m_wavName = m_autoWavName;
+    m_auto->recordingStarted();
+}
+
+void AudioRecordView::on_btnSelectDir_clicked()
+{
+    const QString dir = Prompt::instance().existingDirectory(this, tr("Select Dir"),
+                                                             m_model ? m_model->lastDirectory() : QString());
+    if (dir.isEmpty())
+        return;
+    if (m_model)
+        m_model->setLastDirectory(dir);
+    m_saveDir = dir;
+}
+
+void AudioRecordView::on_btnStartRecord_clicked()
+{
+    ui->btnStartRecord->setEnabled(false);
+    ui->btnStopRecord->setEnabled(true);
+    const QString stamp = RecordChannelFiles::timeStamp(QDateTime::currentDateTime());
+    m_wavName = stamp + QStringLiteral(".wav");
+    closeRecording();
+    m_files.open(m_saveDir, stamp, m_recordCount, [this](const QString& m) { appendLog(m); });
+    for (int d = 0; d < m_recordCount; ++d)
+        m_states[size_t(d)]->reset();
+    if (m_model)
+        m_model->fireStartRecord(m_model->currentChannel(), -1);
+}
+
+void AudioRecordView::on_btnStopRecord_clicked()
+{
+    if (m_model)
+        m_model->fireStopRecord(m_model->currentChannel(), -1);
+    closeRecording();
+    const QStringList paths = m_files.openedPaths();
+    qint64 recorded = 0;
+    for (const QString& path : paths)
+        recorded += QFileInfo(path).size();
+
+    bool merged = true;
+    if (ui->checkBoxMergeWAV->isChecked()) {
+        std::vector<QString> messages;
+        const QString wavPath = QDir(m_saveDir).filePath(m_wavName);
+        // Nobody answers a warning box in an unattended run: it goes to the log.
+        std::optional<RecordLogPrompt> quiet;
+        if (m_auto->isArmed())
+            quiet.emplace([&messages](const QString& m) { messages.push_back(m); });
+        merged = mergeRawToWav(ui->boxSampleRate->value(), paths, wavPath, true, messages);
+        for (const QString& m : messages)
+            appendLog(m);
+    }
+    m_files.clear();
+    ui->btnStopRecord->setEnabled(false);
+    ui->btnStartRecord->setEnabled(true);
+
+    if (!m_auto->isArmed())
+        return;
+    int code = 0;
+    QString reason;
+    if (paths.isEmpty()) {
+        code = 1;
+        reason = tr("automatic recording: no record file could be opened");
+    } else if (recorded == 0) {
+        code = 1;
+        reason = tr("automatic recording: no data arrived from the device");
+    } else if (!merged) {
+        code = 1;
+        reason = tr("automatic recording: the merged file %1 was not written").arg(m_wavName);
+    }
+    m_auto->recordingStopped(code, reason);
+}
+
+void AudioRecordView::on_btnMergeWAV_clicked()
+{
+    const QStringList picked =
+        Prompt::instance().openFileNames(this, tr("select files to merge"), QString(), tr("raw audios (*.raw)"));
+    if (picked.isEmpty())
+        return;
+    const QString proposed = RecordChannelFiles::timeStamp(QDateTime::currentDateTime()) + QStringLiteral(".wav");
+    std::vector<QString> messages;
+    mergeRawToWav(ui->boxSampleRate->value(), picked, proposed, false, messages);
+    for (const QString& m : messages)
+        appendLog(m);
+}
+
+void AudioRecordView::on_feedRawData(int rawId, std::shared_ptr<QByteArray> data)
+{
+    QFile* file = m_files.file(rawId);
+    if (!file || size_t(rawId) >= m_states.size())
+        return;
+    m_states[size_t(rawId)]->feedSubPkg(rawId, data, file);
+}
+
+void AudioRecordView::closeRecording()
+{
+    // The package being assembled belongs to the recording: write it before closing.
+    for (int d = 0; d < m_files.size(); ++d) {
+        if (QFile* file = m_files.file(d); file && size_t(d) < m_states.size())
+            m_states[size_t(d)]->writePackage(file);
+    }
+    m_files.close([this](const QString& m) { appendLog(m); });
+}

@@ -1,0 +1,44 @@
+#include "record/RecordOutput.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+
+bool RecordOutput::write(QIODevice* file, const char* p, qint64 size)
+{
+    if (size <= 0)
+        return true;
+    if (!file) {
+        m_failed = true;
+        m_error = QStringLiteral("no file");
+        return false;
+    }
+    const qint64 n = file->write(p, size);
+    if (n > 0)
+        m_bytesWritten += n;
+    if (n == size)
+        return true;
+    m_failed = true;
+    m_error = file->errorString();
+    return false;
+}
+
+bool RecordOutput::writeZeros(QIODevice* file, qint64 count)
+{
+    static const QByteArray zeros(kZeroChunk, '\0');
+    while (count > 0) {
+        const qint64 piece = std::min<qint64>(count, kZeroChunk);
+        if (!write(file, zeros.constData(), piece))
+            return false;
+        count -= piece;
+    }
+    return true;
+}
+
+bool RecordOutput::takeFirstFailure()
+{
+    if (!m_failed || m_failureReported)
+        return false;
+    m_failureReported = true;
+    return true;
+}

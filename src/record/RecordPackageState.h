@@ -1,0 +1,66 @@
+#pragma once
+
+#include "record/RecordOutput.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QIODevice;
+
+// Turns one record stream's raw-data packets into fixed-length packages (a 32-bit
+// sequence number, then pkgLen - 4 bytes of 16-bit PCM) and writes their audio to the
+// channel's file. Lost packages become blocks of zeros, so the file keeps its timing.
+//
+// Packets in, file bytes and messages out: the state knows nothing of views or of the
+// controller, and the record, microphone and scan views share it.
+//
+// A package is written when the first packet of the next one arrives, or by
+// writePackage (Stop). A packet running past the package boundary is cut there: the
+// rest begins the next package.
+class RecordPackageState : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kSeqBytes = 4;
+    // A gap needing more zero bytes than this is not filled: a damaged sequence number
+    // must not fill the disk. The stream carries on from the new number.
+    static constexpr qint64 kMaxGapFillBytes = 16 * 1024 * 1024;
+
+    explicit RecordPackageState(int pkgLen);
+
+    // A length that holds at least the sequence number; other states drop every packet.
+    static bool isValidLength(int pkgLen) { return pkgLen >= kSeqBytes; }
+
+    int pkgLen() const { return m_pkgLen; }
+    int32_t lastSeq() const { return m_lastSeq; }
+    int pkgReadLen() const { return m_pkgReadLen; }
+
+    // For a new recording: nothing held, the next package may start at any number.
+    void reset();
+
+    void feedSubPkg(int rawId, const std::shared_ptr<QByteArray>& data, QIODevice* file);
+    // Writes the package being assembled, complete or not, and empties it.
+    void writePackage(QIODevice* file);
+
+    // Bytes that reached the file (audio and fill) since construction.
+    qint64 bytesWritten() const { return m_output.bytesWritten(); }
+    bool writeFailed() const { return m_output.failed(); }
+
+signals:
+    void emitLog(QString msg);
+
+private:
+    void feedFirstSubPkg(int rawId, const PacketSlice& first, QIODevice* file);
+    void fillMissing(int rawId, qint64 missing, int32_t seq, QIODevice* file);
+    void reportWriteFailure();
+
+    int m_pkgLen = 0;
+    int32_t m_lastSeq = -1;
+    int m_pkgReadLen = 0;
+    int m_rawId = 0;
+    PacketSlices m_subPkgs;
+    RecordOutput m_output;
+};
