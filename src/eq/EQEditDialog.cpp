@@ -283,6 +283,11 @@ void EQEditDialog::on_helpTriggered()
 
 void EQEditDialog::onGainRangeText(const QString& text)
 {
+    // The validator lets "300" stand as intermediate text; only what it accepts counts.
+    QString checked = text;
+    int pos = 0;
+    if (m_gainRange->validator() && m_gainRange->validator()->validate(checked, pos) != QValidator::Acceptable)
+        return;
     bool ok = false;
     const int v = text.toInt(&ok, 10);
     if (ok && v >= 20 && m_curve)

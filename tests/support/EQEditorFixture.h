@@ -55,6 +55,7 @@ struct EQEditor
         totalGain->appendTo(group, 4);
         for (EQPointModel* m : curve->models()) {
             EQPointModelValue* v = createEQPointModelValue(r, true, m, curve->core());
+            v->appendTo(group, EQPointModelValue::kRecordSize);
             QObject::connect(m, &EQPointModel::valueChanged, curve.get(), [v](int) { v->notifyChanged(); });
             values.push_back(v);
         }
