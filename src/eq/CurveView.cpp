@@ -2,6 +2,7 @@
 
 #include "app/UiScale.h"
 #include "eq/Callout.h"
+#include "eq/EQCurveItem.h"
 #include "eq/EQDefaults.h"
 #include "eq/EQPlotCore.h"
 #include "eq/EQPointModel.h"
@@ -41,6 +42,7 @@ constexpr double kMaxFreq = 22000.0;
 constexpr int kInitialRange = 20;
 const QColor kBackground(60, 61, 66);
 const QColor kCurveColour(152, 185, 194);
+constexpr double kCurveZ = 4.5; // above the chart's grid and series, below its legend
 
 QPen gridPen(bool offset)
 {
@@ -204,7 +206,9 @@ void CurveView::buildChart()
     setChart(m_chart);
     delete placeholder;
 
-    m_curve = new QLineSeries();
+    // The series holds the curve's points; a light item draws them (a chart series
+    // re-strokes its outline on every change, far too slow while dragging).
+    m_curve = new QLineSeries(this);
     m_curvePoints.resize(int(m_plotFreqs.size()));
     for (int i = 0; i < m_curvePoints.size(); ++i)
         m_curvePoints[i] = QPointF(m_plotFreqs[size_t(i)], 0);
@@ -213,9 +217,10 @@ void CurveView::buildChart()
     curvePen.setWidthF(2.5);
     curvePen.setStyle(Qt::SolidLine);
     m_curve->setPen(curvePen);
-    m_chart->addSeries(m_curve);
-    m_curve->attachAxis(m_axisX);
-    m_curve->attachAxis(m_axisY);
+    m_curveItem = new EQCurveItem(m_chart);
+    m_curveItem->setPen(curvePen);
+    m_curveItem->setZValue(kCurveZ);
+    m_curveItem->setPoints(m_curvePoints);
 
     m_marker = new ShowPointView(m_chart, true);
     scene()->addItem(m_marker);
@@ -234,9 +239,26 @@ void CurveView::buildChart()
     }
     connect(m_chart, &QChart::plotAreaChanged, this, [this] { relayout(); });
 
+    cacheStaticItems();
     recomputeAll();
     refreshCurve();
     relayout();
+}
+
+void CurveView::cacheStaticItems()
+{
+    // Background, grid, axes and labels change only with the layout or the range;
+    // painted from a cache, a drag redraws little more than the curve and handles.
+    std::vector<QGraphicsItem*> pending{m_chart};
+    while (!pending.empty()) {
+        QGraphicsItem* item = pending.back();
+        pending.pop_back();
+        if (item == m_curveItem || item == m_callout)
+            continue;
+        item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        for (QGraphicsItem* child : item->childItems())
+            pending.push_back(child);
+    }
 }
 
 void CurveView::setGainRange(int low, int high)
@@ -274,6 +296,7 @@ void CurveView::refreshCurve()
         m_maxGain = best;
     }
     m_curve->replace(m_curvePoints);
+    m_curveItem->setPoints(m_curvePoints);
 }
 
 void CurveView::relayout()
@@ -291,6 +314,7 @@ void CurveView::relayout()
         const double x = plot.left() + plot.width() * (line.logFreq / lb - lmin) / (lmax - lmin);
         line.label->setPos(x - line.label->boundingRect().width() / 2, plot.top() + plot.height() + 2);
     }
+    m_curveItem->setFrame(plot, m_axisX->min(), m_axisX->max(), m_axisY->min(), m_axisY->max());
     for (EQPointView* view : m_pointViews)
         view->updatePosition();
     if (m_marker)

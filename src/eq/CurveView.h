@@ -10,6 +10,7 @@
 #include <vector>
 
 class Callout;
+class EQCurveItem;
 class EQPlotCore;
 class EQPointModel;
 class EQPointView;
@@ -66,7 +67,9 @@ public:
     QtCharts::QChart* chartItem() const { return m_chart; }
     QtCharts::QValueAxis* axisY() const { return m_axisY; }
     QtCharts::QLogValueAxis* axisX() const { return m_axisX; }
+    // The curve's 4000 points (drawn by curveItem(), not by the chart).
     QtCharts::QLineSeries* curveSeries() const { return m_curve; }
+    EQCurveItem* curveItem() const { return m_curveItem; }
     Callout* callout() const { return m_callout; }
     ShowPointView* marker() const { return m_marker; }
     const std::vector<GridLine>& gridLines() const { return m_gridLines; }
@@ -82,6 +85,7 @@ protected:
 
 private:
     void buildChart();
+    void cacheStaticItems();
     void clearPoints();
     void recomputeAll();
 
@@ -90,6 +94,7 @@ private:
     QtCharts::QValueAxis* m_axisY = nullptr;
     Callout* m_callout = nullptr;
     QtCharts::QLineSeries* m_curve = nullptr;
+    EQCurveItem* m_curveItem = nullptr;
     std::vector<GridLine> m_gridLines;
     std::vector<EQPointView*> m_pointViews;
     std::vector<std::unique_ptr<EQPointModel>> m_models;

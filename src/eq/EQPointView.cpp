@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr double kCalloutZ = 6;
+
 QPixmap handlePixmap()
 {
     createEqPointPixmap();
@@ -88,7 +90,8 @@ void EQPointView::showCallout(double x, double y)
 {
     if (!m_callout || !m_model || !m_chart)
         return;
-    m_callout->setZValue(1);
+    // Above the chart's own grid, series and curve (their z values run up to 5).
+    m_callout->setZValue(kCalloutZ);
     const EQPointParams& p = m_model->point();
     QString text;
     if (p.type == EQHighPassAdvance || p.type == EQLowPassAdvance) {
