@@ -176,6 +176,8 @@ EQEditDialog::EQEditDialog(int channel, CurveView* curve, QWidget* infoStrip, Va
             m_pointListeners.push_back({model, value, id});
         }
         connect(m_curve, &CurveView::updateCurveView, this, &EQEditDialog::on_curviewViewUpdate);
+        // The curve goes with its group's mode (a channel reset): nothing is left to edit.
+        connect(m_curve, &QObject::destroyed, this, &EQEditDialog::onCurveDestroyed);
     }
 
     connect(m_resetButton, &QPushButton::clicked, this, &EQEditDialog::reset);
@@ -193,6 +195,8 @@ EQEditDialog::~EQEditDialog()
     if (GlobalModel* model = effectModel())
         model->unregisterDialog(this);
     // Listeners only on values whose owners still stand.
+    if (m_curve)
+        disconnect(m_curve, &QObject::destroyed, this, nullptr);
     if (m_totalGainView && m_totalGainValue) {
         m_totalGainValue->removeListener(m_totalGainChangeId);
         m_totalGainValue->removeEditListener(m_totalGainEditId);
@@ -220,9 +224,21 @@ EQEditDialog::~EQEditDialog()
     m_snapshot.reset();
 }
 
+void EQEditDialog::onCurveDestroyed()
+{
+    m_snapshot->detach();
+    m_group = nullptr;
+    m_pointListeners.clear();
+    m_totalGainValue = nullptr;
+    m_dataTypeValue = nullptr;
+    reject();
+}
+
 void EQEditDialog::updateMaxGainLabel()
 {
     const double total = numericValue(m_totalGainView ? m_totalGainValue : nullptr);
+    if (!m_maxGainLabel)
+        return;
     const double maxGain = m_curve ? m_curve->maxGain() : 0.0;
     const double sum = total + maxGain;
     const bool over = sum > 0;
@@ -249,7 +265,8 @@ void EQEditDialog::showDialog()
 
 void EQEditDialog::reset()
 {
-    if (GlobalModel* model = effectModel())
+    GlobalModel* model = effectModel();
+    if (model && m_group)
         model->resetValueGroup(m_channel, m_group);
 }
 

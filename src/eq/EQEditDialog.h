@@ -88,6 +88,7 @@ private:
     };
 
     void onGainRangeText(const QString& text);
+    void onCurveDestroyed();
     void record(Value* value);
     void updateActions();
 

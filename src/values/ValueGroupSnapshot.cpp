@@ -50,6 +50,13 @@ ValueGroupSnapshot::~ValueGroupSnapshot()
         delete action;
 }
 
+void ValueGroupSnapshot::detach()
+{
+    m_group = nullptr;
+    m_loadedListenerId = -1;
+    m_snapshots.clear();
+}
+
 ValueGroupSnapshot::State ValueGroupSnapshot::currentState() const
 {
     State state;
@@ -91,6 +98,8 @@ bool ValueGroupSnapshot::selectText(const QString& text)
 
 void ValueGroupSnapshot::capture(const QString& key)
 {
+    if (!m_group)
+        return;
     m_snapshots[key] = currentState();
     if (m_group && key.startsWith(QLatin1Char('*')))
         m_group->addCase(key.mid(1), m_group->toBytes());
@@ -143,6 +152,8 @@ void ValueGroupSnapshot::restoreFromFile(const QString& path)
 
 void ValueGroupSnapshot::on_addSnapActionTriggered()
 {
+    if (!m_group)
+        return;
     const QString key = QStringLiteral("snap-%1").arg(m_snapCounter++);
     capture(key);
     appendItem(key, key);

@@ -50,6 +50,9 @@ public:
     ValueGroupSnapshot& operator=(const ValueGroupSnapshot&) = delete;
 
     ValueGroup* group() const { return m_group; }
+    // Forgets the group without touching it (its owner is deleting it): every later
+    // action does nothing.
+    void detach();
     QAction* addSnapAction() const { return m_addSnapAction; }
     QAction* saveSnapAction() const { return m_saveSnapAction; }
     QAction* displaySnapAction() const { return m_displaySnapAction; }
