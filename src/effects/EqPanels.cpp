@@ -362,6 +362,8 @@ QWidget* buildEqPanel(ValueRegistry* registry, const QString& title, int channel
             return;
         {
             EQEditDialog dialog(channel, curveGuard, infoGuard, gainGuard, nullptr, group, title, nullptr);
+            // Modal from its first showing: exec() cannot make an already visible window modal.
+            dialog.setWindowModality(Qt::ApplicationModal);
             dialog.showDialog();
             dialog.exec();
         }
