@@ -5,6 +5,7 @@
 #include "eq/CurveView.h"
 #include "eq/EQEditDialog.h"
 #include "eq/EQPlotCore.h"
+#include "eq/EQPointInfoView.h"
 #include "eq/EQPointModel.h"
 #include "support/EffectPanelFixture.h"
 #include "support/ShellModal.h"
@@ -15,6 +16,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
 
@@ -102,6 +104,7 @@ private slots:
     void refusedBlocksChangeNothing();
     void snapFilters_data();
     void snapFilters();
+    void zq33nSdkSnapsPoints();
     void closingEditorRefreshesRows();
     void channelResetWhileEditorOpen();
 };
@@ -333,6 +336,39 @@ void TestEqPanel::snapFilters()
     QFETCH(float, in);
     QFETCH(float, out);
     QCOMPARE(frequency ? snapEqFrequency(in) : snapEqGain(in), out);
+}
+
+void TestEqPanel::zq33nSdkSnapsPoints()
+{
+    PanelFixture fixture(6);
+    fixture.model.m_sdkIsZq33nV0711 = true;
+    fixture.model.m_eqSegmentCounts[5][0x2003] = 4;
+    fixture.keep(buildAecEqPanel(0, fixture.registry()));
+    ValueGroup* group = fixture.registry()->findGroup(0x2003);
+    auto* curve = qobject_cast<CurveView*>(fixture.registry()->eqViews().front().first.data());
+    QVERIFY(group && curve);
+    // Default points on the 5 Hz grid within 20..20000: 25, 274 -> 270, 3016 -> 3015, 22050 -> 20000.
+    std::vector<float> freqs;
+    for (EQPointModel* m : curve->models())
+        freqs.push_back(m->point().freq);
+    for (float f : freqs)
+        QVERIFY2(std::fmod(f, 5.0f) == 0.0f && f >= 20.0f && f <= 20000.0f, qPrintable(QString::number(f)));
+    QCOMPARE(freqs.back(), 20000.0f);
+    // The filters are installed: a drag to 1234.9 Hz stores 1230, 10 Hz stores 20, gains to 0.1 dB.
+    EQPointModel* m = curve->models()[1];
+    QVERIFY(m->infoView());
+    QCOMPARE(m->infoView()->freqBox()->singleStep(), 5);
+    m->setCenterFreqNotify(1234.9);
+    QCOMPARE(m->point().freq, 1230.0f);
+    m->setCenterFreqNotify(10);
+    QCOMPARE(m->point().freq, 20.0f);
+    m->setGainNotify(12.4);
+    QCOMPARE(m->point().gain, 12.0f);
+    m->setGainNotify(-3.26);
+    QCOMPARE(m->point().gain, -3.3f);
+    // The AEC EQ's total gain is not offered under this SDK.
+    auto* gainView = fixture.registry()->eqViews().at(1).first.data();
+    QVERIFY(gainView && gainView->isHidden());
 }
 
 void TestEqPanel::closingEditorRefreshesRows()
