@@ -107,6 +107,13 @@ void CurveView::setPoints(const std::vector<EQPointParams>& list, int eqFormat)
         setEQVersion(m_eqVersion);
     if (m_points.empty())
         m_core.reset();
+    // A chart already built gets handles for the new list and its curve.
+    if (m_chart) {
+        createHandles();
+        recomputeAll();
+        refreshCurve();
+        relayout();
+    }
 }
 
 void CurveView::setEQVersion(int version)
@@ -231,12 +238,7 @@ void CurveView::buildChart()
     m_callout = new Callout(m_chart);
     m_callout->hide();
 
-    for (size_t i = 0; i < m_modelPtrs.size(); ++i) {
-        auto* view = new EQPointView(int(i), m_callout, m_chart, m_modelPtrs[i]);
-        view->setAcceptHoverEvents(true);
-        scene()->addItem(view);
-        m_pointViews.push_back(view);
-    }
+    createHandles();
     connect(m_chart, &QChart::plotAreaChanged, this, [this] { relayout(); });
 
     cacheStaticItems();
@@ -258,6 +260,16 @@ void CurveView::cacheStaticItems()
         item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
         for (QGraphicsItem* child : item->childItems())
             pending.push_back(child);
+    }
+}
+
+void CurveView::createHandles()
+{
+    for (size_t i = 0; i < m_modelPtrs.size(); ++i) {
+        auto* view = new EQPointView(int(i), m_callout, m_chart, m_modelPtrs[i]);
+        view->setAcceptHoverEvents(true);
+        scene()->addItem(view);
+        m_pointViews.push_back(view);
     }
 }
 

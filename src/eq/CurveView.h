@@ -86,6 +86,7 @@ protected:
 private:
     void buildChart();
     void cacheStaticItems();
+    void createHandles();
     void clearPoints();
     void recomputeAll();
 

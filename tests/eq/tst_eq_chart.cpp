@@ -69,6 +69,7 @@ private slots:
     void calloutWedgePointsAtAnchor();
     void gainRangeStretchesGrid();
     void passHandlesAreLabelled();
+    void newPointsOnABuiltChart();
     void pictureFollowsSummedResponse();
 };
 
@@ -342,6 +343,23 @@ void TestEqChart::passHandlesAreLabelled()
     const QPointF c = e.curve->chartItem()->mapFromScene(e.curve->pointViews()[2]->centreInScene());
     e.curve->pointViews()[2]->showCallout(c.x(), c.y());
     QCOMPARE(e.curve->callout()->text(), QStringLiteral("Frequency: 18000 Hz\n Roll-off:    18 dB/Otc"));
+}
+
+void TestEqChart::newPointsOnABuiltChart()
+{
+    EQEditor e(fivePoints(), 7, false);
+    e.show();
+    const std::vector<EQPointParams> two = {point(EQPeaking, 2000, -4, 1), point(EQPeaking, 50, 3, 1)};
+    e.curve->setPoints(two, 7);
+    QCOMPARE(e.curve->pointViews().size(), size_t(2));
+    QCOMPARE(e.curve->models().size(), size_t(2));
+    const std::vector<float> ref = referenceCurve(two, 3);
+    const QVector<QPointF> pts = e.curve->curveSeries()->pointsVector();
+    for (int i = 0; i < 4000; i += 101)
+        QCOMPARE(float(pts[i].y()), ref[size_t(i)]);
+    const QPointF c = e.curve->pointViews()[0]->centreInScene();
+    QVERIFY((c - e.scenePos(2000, -4)).manhattanLength() < 1e-6);
+    e.values.clear(); // the fixture's values belonged to the old models
 }
 
 void TestEqChart::pictureFollowsSummedResponse()
