@@ -79,6 +79,7 @@ private slots:
     void maxGainLabel();
     void gainRangeCombo();
     void undoAndRedoAfterDrag();
+    void undoOfShelfSwitchRestoresQ12();
     void snapExportWritesTheImage();
     void snapImportAllowance_data();
     void snapImportAllowance();
@@ -187,6 +188,24 @@ void TestEqDialog::undoAndRedoAfterDrag()
     QCOMPARE(rig.editor.curve->points()[0].gain, moved.gain);
     QVERIFY(rig.dialog->revertAction()->isEnabled());
     QCOMPARE(rig.dialog->history().entries().size(), size_t(1)); // undo and redo record nothing
+}
+
+void TestEqDialog::undoOfShelfSwitchRestoresQ12()
+{
+    DialogRig rig({point(EQPeaking, 1000, 0, 12)});
+    rig.open();
+    EQPointInfoView* column = rig.editor.strip->columns()[0];
+    column->typeBox()->setCurrentIndex(column->typeBox()->findText(QStringLiteral("High Shelf")));
+    QCOMPARE(rig.editor.curve->points()[0].q, 5.0f);
+    QCOMPARE(rig.dialog->history().entries().size(), size_t(2)); // the clamped Q, then the type
+    rig.dialog->revertAction()->trigger();
+    rig.dialog->revertAction()->trigger();
+    QCOMPARE(rig.editor.curve->points()[0].type, uint32_t(EQPeaking));
+    QCOMPARE(rig.editor.curve->points()[0].q, 12.0f);
+    QCOMPARE(column->qBox()->maximum(), 30.0);
+    QCOMPARE(column->qBox()->value(), 12.0);
+    QCOMPARE(column->typeBox()->currentText(), QStringLiteral("Peaking"));
+    QCOMPARE(rig.dialog->history().entries().size(), size_t(2)); // undo records nothing
 }
 
 void TestEqDialog::snapExportWritesTheImage()
