@@ -42,6 +42,7 @@ constexpr double kMaxFreq = 22000.0;
 constexpr int kInitialRange = 20;
 const QColor kBackground(60, 61, 66);
 const QColor kCurveColour(152, 185, 194);
+constexpr double kMaxCachedArea = 40000; // px^2
 constexpr double kCurveZ = 4.5; // above the chart's grid and series, below its legend
 
 QPen gridPen(bool offset)
@@ -257,7 +258,11 @@ void CurveView::cacheStaticItems()
         pending.pop_back();
         if (item == m_curveItem || item == m_callout)
             continue;
-        item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        // Large items (the chart itself, its background and plot-area fills) are plain
+        // fills or nothing at all: blending a full-size cache would cost more.
+        const QRectF r = item->boundingRect();
+        if (r.width() * r.height() <= kMaxCachedArea)
+            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
         for (QGraphicsItem* child : item->childItems())
             pending.push_back(child);
     }
