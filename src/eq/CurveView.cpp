@@ -23,13 +23,13 @@ using namespace QtCharts;
 
 namespace {
 
-struct GridSpec
+struct GridLineDef
 {
     double hz;
     const char* label; // null: no label
 };
 
-constexpr GridSpec kGrid[] = {
+constexpr GridLineDef kGrid[] = {
     {20, "20"},     {30, "30"},     {40, "40"},    {50, "50"},    {60, nullptr},  {70, "70"},   {80, nullptr},
     {90, nullptr},  {100, "100"},   {200, "200"},  {300, nullptr}, {400, nullptr}, {500, "500"}, {600, nullptr},
     {700, nullptr}, {800, nullptr}, {900, nullptr}, {1000, "1K"},  {2000, "2K"},   {3000, "3K"}, {4000, nullptr},
@@ -192,7 +192,7 @@ void CurveView::buildChart()
     m_axisX->setLabelsVisible(false);
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
 
-    for (const GridSpec& g : kGrid) {
+    for (const GridLineDef& g : kGrid) {
         GridLine line;
         line.freq = g.hz;
         line.logFreq = std::log10(g.hz);
