@@ -124,13 +124,54 @@ QByteArray DeviceState::ioLevel(ChannelState& s, const QByteArray& p)
     return ok();
 }
 
+// An EQ curve group takes single values as keyed writes: the total gain as FF FF and
+// its four bytes, a point as its 16-byte record (index first), placed into the block
+// of gain, count, mask and records. Anything else replaces the whole block. The
+// coefficient group's 180-byte point writes carry no index and change no block.
+static bool applyEqWrite(const ChannelState& s, quint32 groupId, const QByteArray& bytes, QByteArray& block)
+{
+    constexpr quint32 kCoefficientGroup = 0x2021;
+    int points = -1;
+    for (const EqGroup& g : s.eqGroups)
+        if (g.id == groupId)
+            points = g.validPoints;
+    const bool gain = bytes.size() == 6 && quint8(bytes.at(0)) == 0xFF && quint8(bytes.at(1)) == 0xFF;
+    const bool record = bytes.size() == 16 && groupId != kCoefficientGroup;
+    const bool coefficients = bytes.size() == 180 && groupId == kCoefficientGroup;
+    if (points < 0 || !(gain || record || coefficients)) {
+        block = bytes;
+        return true;
+    }
+    if (coefficients)
+        return false;
+    if (groupId != kCoefficientGroup && block.size() != 12 + 16 * points) {
+        block = QByteArray(12 + 16 * points, '\0');
+        const quint32 mask = points >= 32 ? 0xFFFFFFFFu : (1u << points) - 1u;
+        for (int i = 0; i < 4; ++i) {
+            block[4 + i] = char((quint32(points) >> (8 * i)) & 0xFF);
+            block[8 + i] = char((mask >> (8 * i)) & 0xFF);
+        }
+    }
+    if (gain && block.size() >= 4) {
+        block.replace(0, 4, bytes.mid(2));
+    } else if (record) {
+        const int index = quint8(bytes.at(0)) | (quint8(bytes.at(1)) << 8);
+        if (index < points)
+            block.replace(12 + 16 * index, 16, bytes);
+    }
+    return true;
+}
+
 QByteArray DeviceState::valueWrite(ChannelState& s, const QByteArray& p)
 {
     ValueWrite w;
     w.groupId = word(p, 0);
     w.modeKey = word(p, 1);
     w.bytes = p.mid(8);
-    s.values[qMakePair(w.modeKey, w.groupId)] = w.bytes;
+    const auto key = qMakePair(w.modeKey, w.groupId);
+    QByteArray block = s.values.value(key);
+    if (applyEqWrite(s, w.groupId, w.bytes, block))
+        s.values[key] = block;
     s.writeLog.append(w);
     return ok();
 }

@@ -62,6 +62,7 @@ public:
     using GlobalModel::m_currentMode;
     using GlobalModel::m_sendEnabled;
     using GlobalModel::m_inFlight;
+    using GlobalModel::m_sdkIsZq33nV0711;
 
 private:
     explicit CtrlTestModel(RecordingCommandSink* sink);

@@ -1,0 +1,391 @@
+#include "effects/EqPanels.h"
+
+#include "app/Spoiler.h"
+#include "app/StatiViewEQPointForm.h"
+#include "effects/EffectModel.h"
+#include "eq/CurveView.h"
+#include "eq/EQDefaults.h"
+#include "eq/EQEditDialog.h"
+#include "eq/EQPlotCore.h"
+#include "eq/EQPointModel.h"
+#include "eq/InfoView.h"
+#include "model/GlobalModel.h"
+#include "platform/ByteReader.h"
+#include "platform/ByteWriter.h"
+#include "values/DoubleValue.h"
+#include "values/DoubleValueView.h"
+#include "values/EQPointModelValue.h"
+#include "values/SaturatingInt.h"
+#include "values/ValueGroup.h"
+#include "values/ValueRegistry.h"
+#include "values/ValueViewFactory.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kAecEqGroup = 0x2003;
+constexpr double kQ20 = 1048576.0;
+constexpr int kHeaderBytes = 12;       // gain, count (or m), mask
+constexpr int kPointCoefficientBytes = kEQBlockFloats * 4; // 180: nine rates
+constexpr int32_t kQ20One = 0x100000;
+// The order the coefficient block lists the rates in.
+constexpr float kBlockRates[kEQRateCount] = {44100, 22050, 11025, 48000, 24000, 12000, 32000, 16000, 8000};
+
+const EqModuleDef kModules[] = {
+    {0x1009, QT_TRANSLATE_NOOP("EqPanels", "Reverberation EQ"), 0, 6, false, false},
+    {0x2001, QT_TRANSLATE_NOOP("EqPanels", "Song EQ"), 0, 5, false, false},
+    {0x2002, QT_TRANSLATE_NOOP("EqPanels", "Call EQ"), 0, 5, false, false},
+    {0x2003, QT_TRANSLATE_NOOP("EqPanels", "AEC EQ"), 0, 5, false, false},
+    {0x2011, QT_TRANSLATE_NOOP("EqPanels", "Song EQ"), 0, 5, true, false},
+    {0x2012, QT_TRANSLATE_NOOP("EqPanels", "Call EQ"), 0, 5, true, false},
+    {0x2013, QT_TRANSLATE_NOOP("EqPanels", "AEC EQ"), 0, 5, true, false},
+    {0x2014, QT_TRANSLATE_NOOP("EqPanels", "HearAid EQ %1"), 1, 5, true, false},
+    {0x2015, QT_TRANSLATE_NOOP("EqPanels", "HearAid EQ %1"), 2, 5, true, false},
+    {0x2021, QT_TRANSLATE_NOOP("EqPanels", "EQ"), 0, 5, true, true},
+};
+
+EQPointModelValue* asPoint(Value* v)
+{
+    return v && v->kind() == Value::EQPointModelKind ? static_cast<EQPointModelValue*>(v) : nullptr;
+}
+
+bool pointEnabled(EQPointModelValue* v)
+{
+    return v && v->model() && v->model()->point().enabled != 0;
+}
+
+int32_t toQ20(double v)
+{
+    return saturatingInt32(std::trunc(v * kQ20));
+}
+
+double numeric(Value* v)
+{
+    return v && v->kind() == Value::DoubleKind ? static_cast<DoubleValue*>(v)->value() : 0.0;
+}
+
+void writeWords(QByteArray& out, const int32_t* words, int count)
+{
+    ByteWriter w(&out);
+    for (int i = 0; i < count; ++i)
+        w.i32(words[i]);
+}
+
+void sendChange(int channel, ValueGroup* group, Value* value, bool coefficients)
+{
+    GlobalModel* model = effectModel();
+    if (!model || !group)
+        return;
+    int key = 0;
+    const QByteArray payload = eqValuePayload(group, value, coefficients, &key);
+    if (!payload.isEmpty())
+        model->sendValueKeyed(channel, group, key, payload);
+}
+
+ValueGroup* makeGroup(ValueRegistry* registry, int groupId, int channel, bool coefficients)
+{
+    ValueGroup* group = createValueGroup(registry, groupId);
+    if (!group)
+        return nullptr;
+    group->addChangeHandler([channel, coefficients](ValueGroup* g, Value* v) { sendChange(channel, g, v, coefficients); });
+    // A whole-group send is one keyed write per value: total gain, then every point.
+    group->setSendHandler([channel, coefficients](ValueGroup* g) {
+        for (Value* v : g->values())
+            sendChange(channel, g, v, coefficients);
+    });
+    if (coefficients)
+        group->setCodec(serializeEqCoefficientGroup, parseEqCoefficientGroup);
+    else
+        group->setCodec(serializeEqGroup, parseEqGroup);
+    return group;
+}
+
+QWidget* buildModule(int groupId, ValueRegistry* registry)
+{
+    const EqModuleDef* def = eqModule(groupId);
+    if (!def || !registry)
+        return nullptr;
+    ValueGroup* group = def->coefficients ? makeEqCoefficientGroup(registry, groupId, def->channel)
+                                          : makeEqGroup(registry, groupId, def->channel);
+    QString title = QCoreApplication::translate("EqPanels", def->title);
+    if (def->titleArg > 0)
+        title = title.arg(def->titleArg);
+    return buildEqPanel(registry, title, def->channel, group, def->floatFormat);
+}
+
+} // namespace
+
+const EqModuleDef* eqModules(int* count)
+{
+    if (count)
+        *count = int(sizeof(kModules) / sizeof(kModules[0]));
+    return kModules;
+}
+
+const EqModuleDef* eqModule(int groupId)
+{
+    for (const EqModuleDef& m : kModules)
+        if (m.groupId == groupId)
+            return &m;
+    return nullptr;
+}
+
+QWidget* buildReverberationEqPanel(int, ValueRegistry* r) { return buildModule(0x1009, r); }
+QWidget* buildSongEqPanel(int, ValueRegistry* r) { return buildModule(0x2001, r); }
+QWidget* buildCallEqPanel(int, ValueRegistry* r) { return buildModule(0x2002, r); }
+QWidget* buildAecEqPanel(int, ValueRegistry* r) { return buildModule(0x2003, r); }
+QWidget* buildSongEqFloatPanel(int, ValueRegistry* r) { return buildModule(0x2011, r); }
+QWidget* buildCallEqFloatPanel(int, ValueRegistry* r) { return buildModule(0x2012, r); }
+QWidget* buildAecEqFloatPanel(int, ValueRegistry* r) { return buildModule(0x2013, r); }
+QWidget* buildHearAidEqPanel1(int, ValueRegistry* r) { return buildModule(0x2014, r); }
+QWidget* buildHearAidEqPanel2(int, ValueRegistry* r) { return buildModule(0x2015, r); }
+QWidget* buildEqCoefficientPanel(int, ValueRegistry* r) { return buildModule(0x2021, r); }
+
+ValueGroup* makeEqGroup(ValueRegistry* registry, int groupId, int channel)
+{
+    return makeGroup(registry, groupId, channel, false);
+}
+
+ValueGroup* makeEqCoefficientGroup(ValueRegistry* registry, int groupId, int channel)
+{
+    return makeGroup(registry, groupId, channel, true);
+}
+
+float snapEqFrequency(float hz)
+{
+    const float x = std::trunc(hz / 5.0f) * 5.0f;
+    return x < 20.0f ? 20.0f : x > 20000.0f ? 20000.0f : x;
+}
+
+float snapEqGain(float db)
+{
+    // Half away from zero: -3.26 gives -3.3 as 3.26 gives 3.3.
+    const double tenths = db >= 0 ? std::trunc(double(db) * 10 + 0.5) : -std::trunc(-double(db) * 10 + 0.5);
+    const float x = float(tenths / 10.0);
+    return x < -12.0f ? -12.0f : x > 12.0f ? 12.0f : x;
+}
+
+void serializeEqGroup(ValueGroup* group, QByteArray& out)
+{
+    std::vector<EQPointModelValue*> points;
+    for (Value* v : group->values()) {
+        if (EQPointModelValue* p = asPoint(v))
+            points.push_back(p);
+        else
+            v->serialize(out);
+    }
+    ByteWriter w(&out);
+    w.i32(int32_t(points.size()));
+    uint32_t mask = 0;
+    QByteArray records;
+    for (EQPointModelValue* p : points) {
+        if (pointEnabled(p))
+            mask |= 1u << (uint32_t(p->model()->index()) % 32);
+        p->serialize(records);
+    }
+    w.u32(mask);
+    out.append(records);
+}
+
+bool parseEqGroup(ValueGroup* group, const char* data, int length)
+{
+    if (!data || length < 0)
+        return false;
+    int s = 0;
+    std::vector<EQPointModelValue*> points;
+    for (Value* v : group->values()) {
+        if (EQPointModelValue* p = asPoint(v))
+            points.push_back(p);
+        else
+            s += v->parse(data, length, s);
+    }
+    // The count and mask must be there before anything is read of them.
+    if (int64_t(s) + 8 > int64_t(length))
+        return false;
+    ByteReader r(reinterpret_cast<const uint8_t*>(data), length);
+    r.seek(s);
+    const int64_t count = r.i32();
+    const uint32_t mask = r.u32();
+    if (!r.ok() || count < 0)
+        return false;
+    int64_t done = 0;
+    for (EQPointModelValue* p : points) {
+        if (done++ >= count)
+            break;
+        EQPointModel* model = p->model();
+        if (!model)
+            continue;
+        const int i = model->index();
+        const int64_t at = int64_t(s) + 8 + 16 * int64_t(i);
+        if (at + EQPointModelValue::kRecordSize <= int64_t(length))
+            p->parse(data, length, int(at));
+        model->setEnable(((mask >> (uint32_t(i) % 32)) & 1u) != 0);
+        model->notifyChanged();
+    }
+    return true;
+}
+
+void serializeEqCoefficientGroup(ValueGroup* group, QByteArray& out)
+{
+    ByteWriter w(&out);
+    std::vector<EQPointModelValue*> enabled;
+    uint32_t mask = 0;
+    int k = 0;
+    for (Value* v : group->values()) {
+        EQPointModelValue* p = asPoint(v);
+        if (!p) {
+            w.i32(toQ20(numeric(v)));
+            continue;
+        }
+        ++k;
+        if (pointEnabled(p)) {
+            mask |= 1u << (uint32_t(k) % 32);
+            enabled.push_back(p);
+        }
+    }
+    w.i32(int32_t(enabled.size()));
+    w.u32(mask);
+    for (float rate : kBlockRates) {
+        for (EQPointModelValue* p : enabled) {
+            int32_t words[kEQSectionFloats] = {};
+            if (EQPlotCore* core = p->plotCore())
+                core->exportRateQ20(words, p->model()->index(), rate);
+            writeWords(out, words, kEQSectionFloats);
+        }
+    }
+    serializeEqGroup(group, out);
+}
+
+bool parseEqCoefficientGroup(ValueGroup* group, const char* data, int length)
+{
+    if (!data || length < kHeaderBytes)
+        return false;
+    ByteReader r(reinterpret_cast<const uint8_t*>(data), length);
+    r.seek(4);
+    const int64_t m = r.i32();
+    if (!r.ok() || m < 0 || m > (int64_t(length) - kHeaderBytes) / kPointCoefficientBytes)
+        return false;
+    const int64_t pos = kHeaderBytes + kPointCoefficientBytes * m;
+    return parseEqGroup(group, data + pos, int(length - pos));
+}
+
+QByteArray eqValuePayload(ValueGroup* group, Value* value, bool coefficients, int* key)
+{
+    QByteArray out;
+    if (!group || !value)
+        return out;
+    ByteWriter w(&out);
+    if (EQPointModelValue* p = asPoint(value)) {
+        EQPointModel* model = p->model();
+        if (!model)
+            return QByteArray();
+        *key = model->index();
+        if (!coefficients) {
+            p->serialize(out);
+        } else if (pointEnabled(p) && p->plotCore()) {
+            int32_t words[kEQBlockFloats] = {};
+            p->plotCore()->exportPointQ20(words, model->index());
+            writeWords(out, words, kEQBlockFloats);
+        } else {
+            // A disabled point passes the signal through: b0 = 1.0 in every section.
+            int32_t words[kEQBlockFloats] = {};
+            for (int i = 0; i < kEQBlockFloats; i += kEQSectionFloats)
+                words[i] = kQ20One;
+            writeWords(out, words, kEQBlockFloats);
+        }
+        return out;
+    }
+    const std::vector<Value*> values = group->values();
+    int position = 0;
+    while (position < int(values.size()) && values[size_t(position)] != value)
+        ++position;
+    *key = ~position;
+    w.u16(uint16_t(*key & 0xFFFF));
+    if (coefficients)
+        w.i32(toQ20(numeric(value)));
+    else
+        value->serialize(out);
+    return out;
+}
+
+QWidget* buildEqPanel(ValueRegistry* registry, const QString& title, int channel, ValueGroup* group,
+                      bool floatFormat)
+{
+    if (!registry || !group)
+        return nullptr;
+    GlobalModel* controller = effectModel();
+    const bool snap = controller && controller->sdkIsZq33nV0711();
+    auto* section = new Spoiler(title, QString(), 300);
+    auto* layout = new QVBoxLayout;
+
+    DoubleValue* totalGain = createDoubleValue(registry, 0.0);
+    totalGain->appendTo(group, 4);
+    DoubleValueView* gainView = createDoubleValueView(registry, totalGain, -20.0, 20.0, 0.01, 2);
+    if (snap && group->id() == kAecEqGroup)
+        gainView->widget()->hide();
+
+    auto* curve = new CurveView;
+    auto* info = new InfoView;
+    const int count = controller ? std::max(0, controller->eqGroupSegmentCount(channel, group->id())) : 0;
+    std::vector<EQPointParams> points = makeDefaultEQPoints(count, false);
+    if (snap)
+        for (EQPointParams& p : points)
+            p.freq = std::clamp(std::trunc(p.freq / 5.0f) * 5.0f, 20.0f, 20000.0f);
+    curve->setPoints(points, 7);
+    curve->setEQVersion(eqVersionForFormat(7));
+    info->setModels(curve->models());
+    for (EQPointModel* model : curve->models()) {
+        if (snap) {
+            model->setFreqStep(5);
+            model->setFreqFilter(snapEqFrequency);
+            model->setGainFilter(snapEqGain);
+        }
+        EQPointModelValue* value = createEQPointModelValue(registry, floatFormat, model, curve->core());
+        value->appendTo(group, EQPointModelValue::kRecordSize);
+        QObject::connect(model, &EQPointModel::valueChanged, curve, [value](int) { value->notifyChanged(); });
+    }
+
+    auto* edit = new QPushButton(QCoreApplication::translate("EqPanels", "Edit"));
+    QPointer<CurveView> curveGuard(curve);
+    QPointer<InfoView> infoGuard(info);
+    QPointer<DoubleValueView> gainGuard(gainView);
+    QObject::connect(edit, &QPushButton::clicked, edit, [channel, curveGuard, infoGuard, gainGuard, group, title] {
+        if (!curveGuard || !infoGuard)
+            return;
+        {
+            EQEditDialog dialog(channel, curveGuard, infoGuard, gainGuard, nullptr, group, title, nullptr);
+            // Modal from its first showing: exec() cannot make an already visible window modal.
+            dialog.setWindowModality(Qt::ApplicationModal);
+            dialog.showDialog();
+            dialog.exec();
+        }
+        // The mode may have gone while the editor ran (a channel reset).
+        if (!curveGuard)
+            return;
+        for (EQPointModel* model : curveGuard->models())
+            if (StatiViewEQPointForm* row = model->tableRow())
+                row->refreshRow();
+    });
+    registry->addEqViews(curve, info);
+    // The gain box is shown only in the editor and is no panel's child: the registry
+    // deletes it with the curve.
+    registry->addEqViews(gainView->widget(), nullptr);
+
+    layout->addWidget(edit);
+    layout->addWidget(new StatiViewEQPointForm);
+    for (EQPointModel* model : curve->models()) {
+        auto* row = new StatiViewEQPointForm(model);
+        row->refreshRow();
+        layout->addWidget(row);
+    }
+    section->setContentLayout(layout);
+    return section;
+}

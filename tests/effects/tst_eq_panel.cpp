@@ -1,0 +1,415 @@
+#include "app/Spoiler.h"
+#include "app/StatiViewEQPointForm.h"
+#include "effects/EffectPanelRegistry.h"
+#include "effects/EqPanels.h"
+#include "eq/CurveView.h"
+#include "eq/EQEditDialog.h"
+#include "eq/EQPlotCore.h"
+#include "eq/EQPointInfoView.h"
+#include "eq/EQPointModel.h"
+#include "support/EffectPanelFixture.h"
+#include "support/ShellModal.h"
+#include "values/DoubleValue.h"
+#include "values/EQPointModelValue.h"
+#include "values/SnapFile.h"
+#include "values/ValueRegistry.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cstring>
+
+// The offscreen platform plugin of Qt 5.15 never frees its screen.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen\n";
+}
+
+using effecttest::hex;
+using effecttest::PanelFixture;
+
+namespace {
+
+// A panel of one EQ group with n points, as the effect view builds it.
+struct EqRig
+{
+    EqRig(int groupId, int points) : fixture(6)
+    {
+        const EqModuleDef* def = eqModule(groupId);
+        fixture.model.m_eqSegmentCounts[def ? def->channel : 5][groupId] = points;
+        panel = fixture.keep(EffectPanelRegistry::builder(groupId)(0, fixture.registry()));
+        group = fixture.registry()->findGroup(groupId);
+        curve = qobject_cast<CurveView*>(fixture.registry()->eqViews().front().first.data());
+    }
+    EQPointModel* model(int i) const { return curve->models()[size_t(i)]; }
+    DoubleValue* gain() const { return static_cast<DoubleValue*>(group->values().front()); }
+    QStringList pending() const { return fixture.pending(); }
+    // The pending form of a keyed write: group id, mode id 2, payload.
+    static QString keyed(int channel, int groupId, const QByteArray& payload)
+    {
+        return effecttest::groupWrite(channel, groupId, payload);
+    }
+
+    PanelFixture fixture;
+    QWidget* panel = nullptr;
+    ValueGroup* group = nullptr;
+    CurveView* curve = nullptr;
+};
+
+QByteArray words(std::initializer_list<int32_t> list)
+{
+    QByteArray out;
+    for (int32_t w : list)
+        out.append(reinterpret_cast<const char*>(&w), 4);
+    return out;
+}
+
+QByteArray rateQ20(EQPlotCore* core, int index, float rate)
+{
+    int32_t w[5] = {};
+    core->exportRateQ20(w, index, rate);
+    return QByteArray(reinterpret_cast<const char*>(w), 20);
+}
+
+QPushButton* editButton(QWidget* panel)
+{
+    for (QPushButton* b : panel->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Edit"))
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+class TestEqPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerEffectPanels(); }
+    void everyEqGroupHasABuilder_data();
+    void everyEqGroupHasABuilder();
+    void emptyCurveGivesTwelveBytes();
+    void tenPointsGive172Bytes();
+    void coefficientGroupImage();
+    void gainChangeIsKeyedMinusOne_data();
+    void gainChangeIsKeyedMinusOne();
+    void pointChangeSendsItsRecord();
+    void disabledCoefficientPointIsPassThrough();
+    void wholeGroupSendIsOneKeyedWritePerValue();
+    void countLimitsTheParsedPoints();
+    void refusedBlocksChangeNothing_data();
+    void refusedBlocksChangeNothing();
+    void snapFilters_data();
+    void snapFilters();
+    void zq33nSdkSnapsPoints();
+    void closingEditorRefreshesRows();
+    void channelResetWhileEditorOpen();
+};
+
+void TestEqPanel::everyEqGroupHasABuilder_data()
+{
+    QTest::addColumn<int>("groupId");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<bool>("floatFormat");
+    const struct { int id; const char* title; int channel; bool f; } rows[] = {
+        {0x1009, "Reverberation EQ", 6, false}, {0x2001, "Song EQ", 5, false}, {0x2002, "Call EQ", 5, false},
+        {0x2003, "AEC EQ", 5, false},           {0x2011, "Song EQ", 5, true},  {0x2012, "Call EQ", 5, true},
+        {0x2013, "AEC EQ", 5, true},            {0x2014, "HearAid EQ 1", 5, true}, {0x2015, "HearAid EQ 2", 5, true},
+        {0x2021, "EQ", 5, true},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(qPrintable(QStringLiteral("0x%1").arg(r.id, 0, 16))) << r.id << r.title << r.channel << r.f;
+}
+
+void TestEqPanel::everyEqGroupHasABuilder()
+{
+    QFETCH(int, groupId);
+    QFETCH(QString, title);
+    QFETCH(int, channel);
+    QFETCH(bool, floatFormat);
+    QVERIFY(isEqGroup(groupId));
+    QVERIFY(EffectPanelRegistry::eqGroupIds().count(groupId));
+    QVERIFY(EffectPanelRegistry::builder(groupId));
+    EqRig rig(groupId, 2);
+    auto* spoiler = qobject_cast<Spoiler*>(rig.panel);
+    QVERIFY(spoiler);
+    QToolButton* header = spoiler->findChild<QToolButton*>();
+    QVERIFY(header);
+    QCOMPARE(header->text(), title);
+    QCOMPARE(eqModule(groupId)->channel, channel);
+    QCOMPARE(rig.group->values().size(), size_t(3));
+    auto* point = static_cast<EQPointModelValue*>(rig.group->values()[1]);
+    QCOMPARE(point->floatFormat(), floatFormat);
+    QCOMPARE(rig.curve->models().size(), size_t(2));
+    QVERIFY(editButton(rig.panel));
+    QCOMPARE(rig.panel->findChildren<StatiViewEQPointForm*>().size(), 3); // header and two rows
+    // Every EQ id of the registry's set is one of the ten.
+    for (int id : EffectPanelRegistry::eqGroupIds())
+        QVERIFY(eqModule(id) && EffectPanelRegistry::builder(id));
+}
+
+void TestEqPanel::emptyCurveGivesTwelveBytes()
+{
+    EqRig rig(0x2001, 0);
+    QCOMPARE(rig.group->toBytes(), hex("00000000 00000000 00000000"));
+    QVERIFY(editButton(rig.panel));
+    QCOMPARE(rig.panel->findChildren<StatiViewEQPointForm*>().size(), 1);
+}
+
+void TestEqPanel::tenPointsGive172Bytes()
+{
+    EqRig rig(0x2011, 10);
+    const QByteArray image = rig.group->toBytes();
+    QCOMPARE(image.size(), 172);
+    QCOMPARE(image.left(12), hex("00000000 0A000000 FF030000"));
+    // First record: index 0, peaking, 25 Hz, gain 0.0, Q 0.7 (float form).
+    float q = 0.7f;
+    QByteArray qBytes(reinterpret_cast<const char*>(&q), 4);
+    QCOMPARE(image.mid(12, 16), hex("0000 0200 19000000 00000000") + qBytes);
+    // The last record is point 9 at 22050 Hz clamped to 22000 (0x55F0).
+    QCOMPARE(image.mid(12 + 16 * 9, 8), hex("0900 0200 F0550000"));
+    // The fixed-point form of 0x2001: gain Q20, Q Q24 (0.7 * 2^24 = 11744051).
+    EqRig fixed(0x2001, 1);
+    fixed.model(0)->setGain(-1.5);
+    fixed.model(0)->notifyChanged();
+    QCOMPARE(fixed.group->toBytes().mid(12), hex("0000 0200 1D2B0000") + words({-1572864, 11744051}));
+}
+
+void TestEqPanel::coefficientGroupImage()
+{
+    EqRig rig(0x2021, 3);
+    rig.gain()->setValue(-1.5);
+    rig.model(0)->setGain(6);
+    rig.model(2)->setGain(-3);
+    rig.model(1)->setEnable(false);
+    for (int i = 0; i < 3; ++i)
+        rig.model(i)->notifyChanged();
+    const QByteArray image = rig.group->toBytes();
+    QCOMPARE(image.size(), 432);
+    // -1.5 * 2^20 = -1572864 = 0xFFE80000; m = 2; mask bits 1 and 3.
+    QCOMPARE(image.left(12), hex("0000E8FF 02000000 0A000000"));
+    // Rate-major in 44100, 22050, 11025, 48000, 24000, 12000, 32000, 16000, 8000.
+    const float rates[] = {44100, 22050, 11025, 48000, 24000, 12000, 32000, 16000, 8000};
+    EQPlotCore* core = rig.curve->core();
+    int at = 12;
+    for (float rate : rates) {
+        QCOMPARE(image.mid(at, 20), rateQ20(core, 0, rate));
+        QCOMPARE(image.mid(at + 20, 20), rateQ20(core, 2, rate));
+        at += 40;
+    }
+    QVERIFY(rateQ20(core, 0, 44100) != rateQ20(core, 2, 44100));
+    // The embedded point block: f32 -1.5, count 3, mask 0x05.
+    QCOMPARE(image.mid(372, 12), hex("0000C0BF 03000000 05000000"));
+    QCOMPARE(image.size() - 372, 60);
+}
+
+void TestEqPanel::gainChangeIsKeyedMinusOne_data()
+{
+    QTest::addColumn<int>("groupId");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::newRow("point-record group 0x2001: FF FF + f32") << 0x2001 << hex("FFFF 0000C03F");
+    QTest::newRow("coefficient group: FF FF + Q20") << 0x2021 << hex("FFFF 00001800");
+    QTest::newRow("reverberation EQ on channel 6") << 0x1009 << hex("FFFF 0000C03F");
+}
+
+void TestEqPanel::gainChangeIsKeyedMinusOne()
+{
+    QFETCH(int, groupId);
+    QFETCH(QByteArray, payload);
+    EqRig rig(groupId, 2);
+    QVERIFY(rig.pending().isEmpty());
+    rig.gain()->setValue(1.5);
+    QCOMPARE(rig.pending(), QStringList{EqRig::keyed(eqModule(groupId)->channel, groupId, payload)});
+    const std::vector<CommandQueueEntry> entries = rig.fixture.model.pendingCommands();
+    QCOMPARE(entries.back().valueId, -1);
+}
+
+void TestEqPanel::pointChangeSendsItsRecord()
+{
+    EqRig rig(0x2011, 3);
+    rig.model(1)->setCenterFreq(1234);
+    rig.model(1)->setGain(2.5);
+    rig.model(1)->emitValueChanged();
+    float gain = 2.5f, q = 0.7f;
+    QByteArray tail(reinterpret_cast<const char*>(&gain), 4);
+    tail.append(reinterpret_cast<const char*>(&q), 4);
+    QCOMPARE(rig.pending(), QStringList{EqRig::keyed(5, 0x2011, hex("0100 0200 D2040000") + tail)});
+    QCOMPARE(rig.fixture.model.pendingCommands().back().valueId, 1);
+}
+
+void TestEqPanel::disabledCoefficientPointIsPassThrough()
+{
+    EqRig rig(0x2021, 3);
+    rig.model(1)->enableChangedFromInfoView(false);
+    QByteArray pass;
+    for (int section = 0; section < 9; ++section)
+        pass += hex("00001000 00000000 00000000 00000000 00000000");
+    QCOMPARE(pass.size(), 180);
+    QCOMPARE(rig.pending(), QStringList{EqRig::keyed(5, 0x2021, pass)});
+    // Enabled again: the core's 45 Q20 words of the point.
+    rig.model(1)->enableChangedFromInfoView(true);
+    int32_t w[45] = {};
+    rig.curve->core()->exportPointQ20(w, 1);
+    QCOMPARE(rig.pending().last(), EqRig::keyed(5, 0x2021, QByteArray(reinterpret_cast<const char*>(w), 180)));
+}
+
+void TestEqPanel::wholeGroupSendIsOneKeyedWritePerValue()
+{
+    EqRig rig(0x2001, 3);
+    rig.fixture.model.sendValue(5, rig.group);
+    const std::vector<CommandQueueEntry> entries = rig.fixture.model.pendingCommands();
+    QCOMPARE(entries.size(), size_t(4));
+    QCOMPARE(entries[0].valueId, -1);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(entries[size_t(i + 1)].valueId, i);
+}
+
+void TestEqPanel::countLimitsTheParsedPoints()
+{
+    EqRig rig(0x2011, 10);
+    QByteArray image = rig.group->toBytes();
+    // Count 3, every record with gain 4.0: only points 0..2 take it.
+    image.replace(4, 4, hex("03000000"));
+    const float g = 4.0f;
+    for (int i = 0; i < 10; ++i)
+        image.replace(12 + 16 * i + 8, 4, QByteArray(reinterpret_cast<const char*>(&g), 4));
+    QVERIFY(rig.group->fromBytes(image));
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(rig.model(i)->point().gain, i < 3 ? 4.0f : 0.0f);
+    // The mask switches points off by index.
+    image.replace(8, 4, hex("05000000"));
+    QVERIFY(rig.group->fromBytes(image));
+    QCOMPARE(rig.model(0)->point().enabled, uint8_t(1));
+    QCOMPARE(rig.model(1)->point().enabled, uint8_t(0));
+    QCOMPARE(rig.model(3)->point().enabled, uint8_t(1)); // beyond the count: unchanged
+}
+
+void TestEqPanel::refusedBlocksChangeNothing_data()
+{
+    QTest::addColumn<int>("groupId");
+    QTest::addColumn<QByteArray>("image");
+    QTest::newRow("point block: gain only") << 0x2001 << hex("0000803F");
+    QTest::newRow("point block: no mask") << 0x2001 << hex("0000803F 02000000");
+    QTest::newRow("point block: negative count") << 0x2001 << hex("0000803F FFFFFFFF 00000000");
+    QTest::newRow("coefficient: 8 bytes") << 0x2021 << hex("00001000 00000000");
+    QTest::newRow("coefficient: negative m") << 0x2021 << hex("00001000 FFFFFFFF 00000000");
+    QTest::newRow("coefficient: m past the data") << 0x2021 << hex("00001000 01000000 02000000") + QByteArray(179, 0);
+    QTest::newRow("coefficient: huge m") << 0x2021 << hex("00001000 FFFFFF7F 02000000") + QByteArray(200, 0);
+}
+
+void TestEqPanel::refusedBlocksChangeNothing()
+{
+    QFETCH(int, groupId);
+    QFETCH(QByteArray, image);
+    EqRig rig(groupId, 2);
+    rig.gain()->setValue(0.5);
+    const QStringList sent = rig.pending();
+    const QByteArray before = rig.group->toBytes();
+    QVERIFY(!SnapFile::applyImage(rig.group, image, true));
+    QCOMPARE(rig.group->toBytes(), before);
+    QCOMPARE(rig.gain()->value(), 0.5);
+    QCOMPARE(rig.pending(), sent);
+}
+
+void TestEqPanel::snapFilters_data()
+{
+    QTest::addColumn<bool>("frequency");
+    QTest::addColumn<float>("in");
+    QTest::addColumn<float>("out");
+    QTest::newRow("1234.9 Hz -> 1230") << true << 1234.9f << 1230.0f;
+    QTest::newRow("10 Hz -> 20") << true << 10.0f << 20.0f;
+    QTest::newRow("25000 Hz -> 20000") << true << 25000.0f << 20000.0f;
+    QTest::newRow("12.4 dB -> 12") << false << 12.4f << 12.0f;
+    QTest::newRow("3.26 dB -> 3.3") << false << 3.26f << 3.3f;
+    QTest::newRow("-3.26 dB -> -3.3") << false << -3.26f << -3.3f;
+    QTest::newRow("-3.24 dB -> -3.2") << false << -3.24f << -3.2f;
+    QTest::newRow("-15 dB -> -12") << false << -15.0f << -12.0f;
+}
+
+void TestEqPanel::snapFilters()
+{
+    QFETCH(bool, frequency);
+    QFETCH(float, in);
+    QFETCH(float, out);
+    QCOMPARE(frequency ? snapEqFrequency(in) : snapEqGain(in), out);
+}
+
+void TestEqPanel::zq33nSdkSnapsPoints()
+{
+    PanelFixture fixture(6);
+    fixture.model.m_sdkIsZq33nV0711 = true;
+    fixture.model.m_eqSegmentCounts[5][0x2003] = 4;
+    fixture.keep(buildAecEqPanel(0, fixture.registry()));
+    ValueGroup* group = fixture.registry()->findGroup(0x2003);
+    auto* curve = qobject_cast<CurveView*>(fixture.registry()->eqViews().front().first.data());
+    QVERIFY(group && curve);
+    // Default points on the 5 Hz grid within 20..20000: 25, 274 -> 270, 3016 -> 3015, 22050 -> 20000.
+    std::vector<float> freqs;
+    for (EQPointModel* m : curve->models())
+        freqs.push_back(m->point().freq);
+    for (float f : freqs)
+        QVERIFY2(std::fmod(f, 5.0f) == 0.0f && f >= 20.0f && f <= 20000.0f, qPrintable(QString::number(f)));
+    QCOMPARE(freqs.back(), 20000.0f);
+    // The filters are installed: a drag to 1234.9 Hz stores 1230, 10 Hz stores 20, gains to 0.1 dB.
+    EQPointModel* m = curve->models()[1];
+    QVERIFY(m->infoView());
+    QCOMPARE(m->infoView()->freqBox()->singleStep(), 5);
+    m->setCenterFreqNotify(1234.9);
+    QCOMPARE(m->point().freq, 1230.0f);
+    m->setCenterFreqNotify(10);
+    QCOMPARE(m->point().freq, 20.0f);
+    m->setGainNotify(12.4);
+    QCOMPARE(m->point().gain, 12.0f);
+    m->setGainNotify(-3.26);
+    QCOMPARE(m->point().gain, -3.3f);
+    // The AEC EQ's total gain is not offered under this SDK.
+    auto* gainView = fixture.registry()->eqViews().at(1).first.data();
+    QVERIFY(gainView && gainView->isHidden());
+}
+
+void TestEqPanel::closingEditorRefreshesRows()
+{
+    EqRig rig(0x2011, 2);
+    // A change that reaches no row on its own.
+    rig.model(1)->setGain(-7.25);
+    QList<StatiViewEQPointForm*> rows = rig.panel->findChildren<StatiViewEQPointForm*>();
+    auto gainText = [&rows](int row) { return rows[row]->findChild<QLabel*>(QStringLiteral("gainLabel"))->text(); };
+    QCOMPARE(gainText(2), QStringLiteral("0.00"));
+    whenModalShown([](QWidget* modal) {
+        auto* dialog = qobject_cast<EQEditDialog*>(modal);
+        if (dialog)
+            dialog->accept();
+    });
+    QTest::mouseClick(editButton(rig.panel), Qt::LeftButton);
+    QCOMPARE(gainText(2), QStringLiteral("-7.25"));
+    // The borrowed curve is back, with no parent.
+    QVERIFY(!rig.curve->parent());
+}
+
+void TestEqPanel::channelResetWhileEditorOpen()
+{
+    EqRig rig(0x2001, 3);
+    QPointer<CurveView> curve(rig.curve);
+    bool closed = false;
+    whenModalShown([&rig, &closed](QWidget* modal) {
+        QVERIFY(qobject_cast<EQEditDialog*>(modal));
+        // The channel is reset under the open editor: the mode and its curve go.
+        rig.fixture.m_mode.reset();
+        closed = !modal->isVisible();
+    });
+    QPushButton* edit = editButton(rig.panel);
+    QVERIFY(edit);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QVERIFY(!curve);
+    QVERIFY(closed);
+    // The rows outlive their models and refresh to nothing.
+    for (StatiViewEQPointForm* row : rig.panel->findChildren<StatiViewEQPointForm*>())
+        row->refreshRow();
+}
+
+QTEST_MAIN(TestEqPanel)
+#include "tst_eq_panel.moc"
