@@ -79,6 +79,10 @@ void installCodec(Value* value, EffectRowDef::Codec codec)
         if (auto* v = dynamic_cast<DoubleValue*>(value))
             v->setCodec(noiseGainToQ30, noiseGainFromQ30);
         return;
+    case EffectRowDef::MilliDbRound:
+        if (auto* v = dynamic_cast<DoubleValue*>(value))
+            v->setCodec(noiseGateThresholdToMdb, noiseGateThresholdFromMdb);
+        return;
     }
 }
 

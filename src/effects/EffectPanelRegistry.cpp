@@ -2,6 +2,7 @@
 
 #include "app/Spoiler.h"
 #include "effects/EffectRows.h"
+#include "effects/EqChannelModules.h"
 #include "effects/drc/DrcPanels.h"
 #include "effects/FixedEffectModules.h"
 #include "model/GroupValueLinker.h"
@@ -58,13 +59,13 @@ const Registration kRegistrations[] = {
     {0x2014, nullptr, true},
     {0x2015, nullptr, true},
     {0x2021, nullptr, true},
-    {0x2201, nullptr, false},
-    {0x2202, nullptr, false},
-    {0x2203, nullptr, false},
-    {0x2204, nullptr, false},
-    {0x2205, nullptr, false},
-    {0x2206, nullptr, false},
-    {0x2207, nullptr, false},
+    {0x2201, buildVirtualBassPanel, false},
+    {0x2202, buildGainPanel, false},
+    {0x2203, buildVirtualBassGainPanel, false},
+    {0x2204, buildNoiseGatePanel, false},
+    {0x2205, buildFrequencyShiftPanel, false},
+    {0x2206, buildHowlingSuppressPanel, false},
+    {0x2207, buildVoiceChangerPanel, false},
     {0x3000, nullptr, false},
 };
 

@@ -64,6 +64,7 @@ public:
     using GlobalModel::m_inFlight;
     using GlobalModel::m_sdkIsZq33nV0711;
     using GlobalModel::m_micEffectVersion;
+    using GlobalModel::m_sdkIsZq32n;
 
 private:
     explicit CtrlTestModel(RecordingCommandSink* sink);
