@@ -1,6 +1,7 @@
 #include "effects/EffectPanelRegistry.h"
 
 #include "app/Spoiler.h"
+#include "effects/CallSettingsPanel.h"
 #include "effects/EffectRows.h"
 #include "effects/EqChannelModules.h"
 #include "effects/drc/DrcPanels.h"
@@ -66,7 +67,7 @@ const Registration kRegistrations[] = {
     {0x2205, buildFrequencyShiftPanel, false},
     {0x2206, buildHowlingSuppressPanel, false},
     {0x2207, buildVoiceChangerPanel, false},
-    {0x3000, nullptr, false},
+    {0x3000, buildCallSettingsPanel, false},
 };
 
 using Panels = std::vector<QPointer<Spoiler>>;
