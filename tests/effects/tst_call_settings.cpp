@@ -2,13 +2,16 @@
 #include "effects/EffectPanelRegistry.h"
 #include "model/OfflineConfigReader.h"
 #include "platform/ByteWriter.h"
+#include "platform/ScriptedPrompt.h"
 #include "support/EffectPanelFixture.h"
 #include "values/ComboBoxView.h"
 #include "values/DoubleValue.h"
 #include "values/IntValue.h"
 #include "values/ValueRegistry.h"
 
+#include <QFile>
 #include <QGroupBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using effecttest::hex;
@@ -70,6 +73,7 @@ private slots:
     void damagedOrForeignImagesAreRefused_data();
     void damagedOrForeignImagesAreRefused();
     void channelReaderTakesTheToolsImageAndRefusesOthers();
+    void exportedImageCanBeReadAgain();
     void registeredForTheGroup();
 };
 
@@ -200,6 +204,35 @@ void CallSettingsTest::channelReaderTakesTheToolsImageAndRefusesOthers()
     QVERIFY(!OfflineConfigReader::apply(modes, kAec, foreign, &error));
     QCOMPARE(static_cast<IntValue*>(c.group->values()[0])->value(), 9);
     QVERIFY(!OfflineConfigReader::apply(modes, kAec, QByteArray(80, char(0x33)), &error));
+}
+
+void CallSettingsTest::exportedImageCanBeReadAgain()
+{
+    PanelFixture f(kAec);
+    Call c(f);
+    QByteArray file;
+    ByteWriter(&file).u32(80);
+    file += c.group->toBytes();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("aec_cfg.bin"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QCOMPARE(out.write(file), qint64(file.size()));
+    out.close();
+    ScriptedPrompt prompt;
+    QCOMPARE(f.model.readOfflineConfigFile(nullptr, path, kAec), file);
+    QVERIFY(prompt.asks().isEmpty());
+    // Not a configuration image for another channel.
+    QVERIFY(f.model.readOfflineConfigFile(nullptr, path, 6).isEmpty());
+    QCOMPARE(prompt.asks().size(), 1);
+    QCOMPARE(prompt.asks().first().text, QStringLiteral("File Format Error"));
+    // A length word that does not fit the file is no channel-8 image either.
+    QByteArray wrong = file;
+    wrong[0] = char(81);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(wrong);
+    out.close();
+    QVERIFY(f.model.readOfflineConfigFile(nullptr, path, kAec).isEmpty());
 }
 
 void CallSettingsTest::registeredForTheGroup()
