@@ -153,6 +153,8 @@ private slots:
     void freshCurveBlockAndItsPoints();
     void curveBlockRestoresAtMostSixPoints();
     void curveEditReachesTheGroup();
+    void rmsTimeOnlyForTheRmsDetector();
+    void threeCornerPointsLeaveTheRestZero();
 };
 
 void DrcPanelsTest::initTestCase()
@@ -566,6 +568,52 @@ void DrcPanelsTest::curveEditReachesTheGroup()
     QCOMPARE(image.mid(16 + 4, 16), floats({0, 0, 140, 140}));
     QVERIFY(image != before);
     QCOMPARE(f.pending().last(), groupWrite(5, 0x2102, image));
+}
+
+void DrcPanelsTest::rmsTimeOnlyForTheRmsDetector()
+{
+    PanelFixture f;
+    giveWdrcChannels(f, 1);
+    Drc full(f, buildDrc2102Panel, 0x2102);
+    Drc channel(f, buildDrcSettingsPanel, 0x2101);
+    QVERIFY(full.valid() && channel.valid());
+    // The rms time is the first one-byte row with the range 5 to 25 in each WDRC page.
+    for (QWidget* page : {full.tabs->widget(4), channel.tabs->widget(4)}) {
+        IntValue* rms = nullptr;
+        IntValue* detect = nullptr;
+        for (ValueGroup* g : {full.group, channel.group}) {
+            for (Value* v : g->values()) {
+                auto* view = dynamic_cast<IntValueView*>(v->view());
+                if (!rms && view && page->isAncestorOf(view->widget()) && view->spinBox()->minimum() == 5 &&
+                    view->spinBox()->maximum() == 25)
+                    rms = static_cast<IntValue*>(v);
+                auto* combo = dynamic_cast<ComboBoxView*>(v->view());
+                if (!detect && combo && page->isAncestorOf(combo->widget()) && combo->comboBox()->itemText(0) == "PEAK")
+                    detect = static_cast<IntValue*>(v);
+            }
+        }
+        QVERIFY(rms && detect);
+        QVERIFY(!rms->view()->widget()->isEnabledTo(page)); // PEAK at the start
+        detect->setValue(1);
+        QVERIFY(rms->view()->widget()->isEnabledTo(page));
+        detect->setValue(0);
+        QVERIFY(!rms->view()->widget()->isEnabledTo(page));
+    }
+}
+
+void DrcPanelsTest::threeCornerPointsLeaveTheRestZero()
+{
+    PanelFixture f;
+    giveWdrcChannels(f, 1);
+    Drc d(f, buildDrcSettingsPanel, 0x2101);
+    QVERIFY(d.valid());
+    d.choose("WDRC");
+    // Ratios 1: one line to the knee into the mpo, (0,10) (80,90) (140,90).
+    QVERIFY(d.group->fromExtraBytes(hex("00 01") + floats({10, 90, 1, 10, 1, 40})));
+    const QByteArray block = d.group->toBytes().mid(16, 48);
+    QCOMPARE(block.mid(4, 24), floats({0, 10, 80, 90, 140, 90}));
+    QCOMPARE(block.mid(28, 16), QByteArray(16, '\0'));
+    QCOMPARE(int(block.at(44)), 3);
 }
 
 QTEST_MAIN(DrcPanelsTest)
