@@ -5,12 +5,14 @@
 #include "comm/CommTiming.h"
 #include "comm/ThreadedTransports.h"
 #include "devsim/SimulatedDevice.h"
+#include "effects/EffectConfigImage.h"
 #include "effects/EffectModel.h"
 #include "effects/EffectPanelRegistry.h"
 #include "effects/drc/DrcPanels.h"
 #include "model/GlobalModel.h"
 #include "support/TransportRig.h"
 #include "values/ComboBoxView.h"
+#include "values/EQVer.h"
 #include "values/IntValue.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
@@ -129,10 +131,45 @@ void DrcDeviceTest::editReachesTheDeviceAndReadsBack()
     auto* tabs = fresh->findChild<QTabWidget*>(QStringLiteral("drcTypeTabs"));
     QVERIFY(tabs && tabs->isTabEnabled(0) && !tabs->isTabEnabled(1));
     QCOMPARE(readBack->toBytes(), limiterImage());
-
     fresh.reset();
-    model.closeContext();
+
+    // "Save Config To Device", then a new connection: its initial query reads the
+    // configuration file back from the device and the rebuilt panel shows the edit.
+    QByteArray file;
+    QString error;
+    QVERIFY2(buildEffectConfigImage(5, model.versions()[5], model.modes(5), &file, &error), qPrintable(error));
+    QSignalSpy written(&model, &GlobalModel::infoWriteFileFinished);
+    model.writeDeviceConfigFile(5, std::make_shared<QByteArray>(file));
+    QTRY_VERIFY_WITH_TIMEOUT(written.count() >= 1, kConnectMs);
+    QCOMPARE(dev.channelState(5).files.value(1), file);
     pages.clear();
+    model.closeContext();
+    dev.editState([](devsim::DeviceState& s) { s.channel(5).values.clear(); });
+    synced.clear();
+    model.openPort(5, dev.portPath(), 115200);
+    QTRY_VERIFY_WITH_TIMEOUT(synced.count() >= 1, kConnectMs);
+    ValueGroup* reread = nullptr;
+    int rebuilt = 0;
+    for (const auto& mode : model.modes(5)) {
+        auto page = std::make_unique<QWidget>();
+        // New modes with new panels, not the ones edited above.
+        if (QVBoxLayout* layout = mode->registry()->panelLayout()) {
+            page->setLayout(layout);
+            mode->registry()->setPanelLayout(nullptr);
+            ++rebuilt;
+        }
+        if (!reread)
+            reread = mode->registry()->findGroup(int(kDrcGroup));
+        pages.push_back(std::move(page));
+    }
+    QCOMPARE(rebuilt, int(model.modes(5).size()));
+    QVERIFY(reread);
+    QCOMPARE(static_cast<IntValue*>(reread->findValue(1))->value(), 1);
+    QCOMPARE(reread->toBytes(), limiterImage());
+    QVERIFY(pages.front()->findChild<QTabWidget*>(QStringLiteral("drcTypeTabs"))->isTabEnabled(0));
+
+    pages.clear();
+    model.closeContext();
     setEffectModel(previous);
 }
 
