@@ -11,7 +11,9 @@
 
 #include <QFile>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using effecttest::hex;
@@ -75,6 +77,7 @@ private slots:
     void channelReaderTakesTheToolsImageAndRefusesOthers();
     void exportedImageCanBeReadAgain();
     void registeredForTheGroup();
+    void foldButtonsLeaveThePanelAlone();
 };
 
 void CallSettingsTest::allDefaultsImage()
@@ -239,6 +242,34 @@ void CallSettingsTest::registeredForTheGroup()
 {
     registerEffectPanels();
     QVERIFY(EffectPanelRegistry::builder(0x3000) == &buildCallSettingsPanel);
+}
+
+void CallSettingsTest::foldButtonsLeaveThePanelAlone()
+{
+    registerEffectPanels();
+    PanelFixture f(kAec);
+    createEffectPanels(kAec, f.registry(), {0x3000, 0x1001, 0x1002, 0x1003, 0x1004});
+    QWidget page;
+    page.setLayout(f.registry()->panelLayout());
+    f.registry()->setPanelLayout(nullptr);
+    page.show();
+    QPushButton* fold = nullptr;
+    for (QPushButton* b : page.findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Fold All"))
+            fold = b;
+    }
+    QVERIFY(fold && fold->isVisible());
+    QGroupBox* agc = nullptr;
+    for (QGroupBox* b : page.findChildren<QGroupBox*>()) {
+        if (b->title() == QStringLiteral("AGC"))
+            agc = b;
+    }
+    QVERIFY(agc);
+    const int height = agc->parentWidget()->height();
+    fold->click();
+    QTest::qWait(400); // the sections' fold animation
+    QVERIFY(agc->isVisible());
+    QCOMPARE(agc->parentWidget()->height(), height);
 }
 
 QTEST_MAIN(CallSettingsTest)
