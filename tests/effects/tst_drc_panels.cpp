@@ -155,6 +155,7 @@ private slots:
     void curveEditReachesTheGroup();
     void rmsTimeOnlyForTheRmsDetector();
     void threeCornerPointsLeaveTheRestZero();
+    void curveOutlivesItsPage();
 };
 
 void DrcPanelsTest::initTestCase()
@@ -614,6 +615,25 @@ void DrcPanelsTest::threeCornerPointsLeaveTheRestZero()
     QCOMPARE(block.mid(4, 24), floats({0, 10, 80, 90, 140, 90}));
     QCOMPARE(block.mid(28, 16), QByteArray(16, '\0'));
     QCOMPARE(int(block.at(44)), 3);
+}
+
+void DrcPanelsTest::curveOutlivesItsPage()
+{
+    PanelFixture f;
+    Drc d(f, buildDrc2102Panel, 0x2102);
+    QVERIFY(d.valid());
+    d.choose("WDRC");
+    d.tabs->widget(4)->findChild<ui::WdrcConfigView*>()->on_pointItemRemove(1);
+    const QByteArray image = d.group->toBytes();
+    // The page goes first (as when the view closes its pages); the group still writes
+    // and reads its curve.
+    f.panels.clear();
+    QCOMPARE(d.group->toBytes(), image);
+    QByteArray other = image;
+    other.replace(16 + 4, 24, floats({0, 0, 50, 60, 140, 100}));
+    other[16 + 60] = 3;
+    QVERIFY(d.group->fromBytes(other));
+    QCOMPARE(d.group->toBytes(), other);
 }
 
 QTEST_MAIN(DrcPanelsTest)

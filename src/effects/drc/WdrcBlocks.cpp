@@ -50,6 +50,32 @@ void putPoints(QByteArray& block, int offset, const std::vector<QPointF>& points
 
 } // namespace
 
+WdrcEditorPoints::WdrcEditorPoints(ui::WdrcConfigView* editor) : m_editor(editor)
+{
+    remember();
+}
+
+std::vector<QPointF> WdrcEditorPoints::points() const
+{
+    return m_editor ? m_editor->points() : m_last;
+}
+
+void WdrcEditorPoints::setPoints(const std::vector<QPointF>& points)
+{
+    if (m_editor) {
+        m_editor->setPoints(points);
+        remember();
+    } else if (points.size() >= 2) {
+        m_last = points;
+    }
+}
+
+void WdrcEditorPoints::remember()
+{
+    if (m_editor)
+        m_last = m_editor->points();
+}
+
 const std::vector<TwoPointRow>& twoPointRows()
 {
     static const std::vector<TwoPointRow> rows = {
@@ -95,7 +121,7 @@ void writeWdrcBlock(const WdrcCurveSlots& parts, QByteArray& out)
     block.append(QByteArray(kCurveGainOffset - kPointsOffset, '\0'));
     w.f32(float(doubleOf(parts.inputGain)));
     w.f32(float(doubleOf(parts.outputGain)));
-    const std::vector<QPointF> points = parts.editor ? parts.editor->points() : std::vector<QPointF>();
+    const std::vector<QPointF> points = parts.points ? parts.points->points() : std::vector<QPointF>();
     w.u8(uint8_t(points.size()));
     w.u8(uint8_t(intOf(parts.rmsTime)));
     w.u8(uint8_t(intOf(parts.detectMode)));
@@ -130,8 +156,8 @@ void readWdrcBlock(const char* data, int offset, WdrcCurveSlots& parts)
     const bool finite = std::all_of(points.begin(), points.end(), [](const QPointF& p) {
         return std::isfinite(p.x()) && std::isfinite(p.y());
     });
-    if (parts.editor && finite)
-        parts.editor->setPoints(points);
+    if (parts.points && finite)
+        parts.points->setPoints(points);
 }
 
 void writeChannelWdrcBlock(const ChannelWdrcSlots& parts, QByteArray& out)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "values/CurvePointsHolder.h"
+
 #include <QPointF>
+#include <QPointer>
 
 #include <vector>
 
@@ -13,6 +16,23 @@ namespace ui {
 class WdrcConfigView;
 }
 
+// The points of a curve box as its value and its block see them: the editor's while it
+// exists, and the last ones it held after it has gone with its page (the value lives
+// on in the mode's registry).
+class WdrcEditorPoints : public CurvePointsHolder
+{
+public:
+    explicit WdrcEditorPoints(ui::WdrcConfigView* editor);
+    std::vector<QPointF> points() const override;
+    void setPoints(const std::vector<QPointF>& points) override;
+    // Takes the editor's points after a change made in the editor.
+    void remember();
+
+private:
+    QPointer<ui::WdrcConfigView> m_editor;
+    std::vector<QPointF> m_last;
+};
+
 // The values of one WDRC curve box (the full DRC form's WDRC tabs).
 struct WdrcCurveSlots
 {
@@ -23,7 +43,8 @@ struct WdrcCurveSlots
     IntValue* precision = nullptr;
     DoubleValue* inputGain = nullptr;
     DoubleValue* outputGain = nullptr;
-    ui::WdrcConfigView* editor = nullptr;
+    QPointer<ui::WdrcConfigView> editor;
+    WdrcEditorPoints* points = nullptr; // lives as long as the box's points value
 };
 
 // The values of one channel box (the channel DRC form's WDRC tab).

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
+#include <memory>
+
 namespace {
 
 constexpr int kEditorMaxHeight = 600; // px, before scaling
@@ -105,11 +107,19 @@ QSplitter* buildWdrcCurveBox(ValueRegistry* registry, ValueGroup* group, const Q
 
     auto* editor = new ui::WdrcConfigView(0, 140, 0, 140, 5, 15);
     editor->setMaximumHeight(scaled(kEditorMaxHeight));
-    PointsVectorValue* points = createPointsVectorValue(registry, editor);
+    // The value reads the points through a holder that outlives the editor's page.
+    auto holder = std::make_shared<WdrcEditorPoints>(editor);
+    PointsVectorValue* points = createPointsVectorValue(registry, holder.get());
     points->appendTo(group, 0);
+    points->addListener([holder](Value*) {});
     editor->setActive(true);
-    editor->changeCallbacks.push_back([group, points] { group->onValueChanged(points); });
+    WdrcEditorPoints* raw = holder.get();
+    editor->changeCallbacks.push_back([group, points, raw] {
+        raw->remember();
+        group->onValueChanged(points);
+    });
     parts.editor = editor;
+    parts.points = raw;
 
     values.insert(values.end(), {parts.attackTime, parts.releaseTime, parts.rmsTime, parts.inputGain,
                                  parts.outputGain, parts.detectMode, parts.precision, points});

@@ -52,12 +52,11 @@ WdrcConfigView::WdrcConfigView(int xMin, int xMax, int yMin, int yMax, int maxPo
 
 WdrcConfigView::~WdrcConfigView()
 {
-    // The chart and the table call back into this view: they go while its members
-    // still exist, not later with the other children.
-    delete m_table;
-    m_table = nullptr;
-    delete m_curveView;
-    m_curveView = nullptr;
+    // The children go after this view's members: nothing of theirs may call back.
+    if (m_cellEditor)
+        disconnect(m_cellEditor, nullptr, this, nullptr);
+    if (m_curveView)
+        disconnect(m_curveView, nullptr, this, nullptr);
 }
 
 void WdrcConfigView::setActive(bool active)
