@@ -1,7 +1,7 @@
 #include "effects/drc/DrcLayouts.h"
 #include "effects/drc/DrcSubPanels.h"
 #include "effects/drc/WdrcBlocks.h"
-#include "platform/ByteWriter.h"
+#include "support/EffectPanelFixture.h"
 #include "values/AudioLevel.h"
 
 #include <QtTest>
@@ -10,27 +10,12 @@
 #include <limits>
 #include <vector>
 
+using effecttest::floats;
+using effecttest::hex;
+
 using Points = std::vector<QPointF>;
 Q_DECLARE_METATYPE(Points)
 Q_DECLARE_METATYPE(DrcForm)
-
-namespace {
-
-QByteArray hex(const char* spaced)
-{
-    return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
-}
-
-QByteArray floats(std::initializer_list<float> values)
-{
-    QByteArray out;
-    ByteWriter w(&out);
-    for (float f : values)
-        w.f32(f);
-    return out;
-}
-
-} // namespace
 
 class DrcBlocksTest : public QObject
 {

@@ -20,6 +20,7 @@
 
 #include <limits>
 
+using effecttest::floats;
 using effecttest::groupWrite;
 using effecttest::hex;
 using effecttest::PanelFixture;
@@ -35,15 +36,6 @@ constexpr int kSmall = 112;
 QByteArray padded(const QByteArray& head, int size)
 {
     return head + QByteArray(size - head.size(), '\0');
-}
-
-QByteArray floats(std::initializer_list<float> values)
-{
-    QByteArray out;
-    ByteWriter w(&out);
-    for (float f : values)
-        w.f32(f);
-    return out;
 }
 
 // The default channel block: attack 2, release 200, the corners (0,0) (10,20) (40,50)

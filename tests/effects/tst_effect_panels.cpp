@@ -1,7 +1,6 @@
 #include "app/Spoiler.h"
 #include "effects/EffectModuleDef.h"
 #include "effects/EqChannelModules.h"
-#include "platform/ByteWriter.h"
 #include "support/EffectPanelFixture.h"
 #include "values/CheckBoxValueView.h"
 #include "values/DoubleValue.h"
@@ -20,6 +19,7 @@
 #include <set>
 
 using effecttest::groupWrite;
+using effecttest::words;
 using effecttest::hex;
 using effecttest::PanelFixture;
 
@@ -27,15 +27,6 @@ using Builder = QWidget* (*)(int, ValueRegistry*);
 Q_DECLARE_METATYPE(Builder)
 
 namespace {
-
-QByteArray words(std::initializer_list<int32_t> values)
-{
-    QByteArray out;
-    ByteWriter w(&out);
-    for (int32_t v : values)
-        w.i32(v);
-    return out;
-}
 
 QByteArray voiceChangerDefault(int tab = 0)
 {
