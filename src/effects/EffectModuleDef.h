@@ -15,6 +15,7 @@ struct EffectRowDef
         Plain,    // the value's own little-endian encoding
         MilliDb,  // int32 = value x 1000; read back divided by 1000, truncated
         Q30Round, // int32 = value x 2^30, nearest, halves away from zero; read back x 2^-30
+        MilliDbRound, // real: int32 = value x 1000, nearest; read back divided by 1000
     };
 
     Kind kind = Int;

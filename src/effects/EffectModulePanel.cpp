@@ -79,14 +79,26 @@ void installCodec(Value* value, EffectRowDef::Codec codec)
         if (auto* v = dynamic_cast<DoubleValue*>(value))
             v->setCodec(noiseGainToQ30, noiseGainFromQ30);
         return;
+    case EffectRowDef::MilliDbRound:
+        if (auto* v = dynamic_cast<DoubleValue*>(value))
+            v->setCodec(noiseGateThresholdToMdb, noiseGateThresholdFromMdb);
+        return;
     }
 }
 
 Value* addRow(const EffectModuleDef& module, const EffectRowDef& row, ValueRegistry* registry,
               ValueGroup* group, QGridLayout* layout)
 {
+    return addEffectRow(row, module.unitsTranslated, module.itemsTranslated, registry, group, layout);
+}
+
+} // namespace
+
+Value* addEffectRow(const EffectRowDef& row, bool unitsTranslated, bool itemsTranslated, ValueRegistry* registry,
+                    ValueGroup* group, QGridLayout* layout)
+{
     const QString caption = QObject::tr(row.caption);
-    const QString unit = shown(row.unit, module.unitsTranslated);
+    const QString unit = shown(row.unit, unitsTranslated);
     const int def = int(std::lround(row.defaultValue));
     switch (row.kind) {
     case EffectRowDef::Int:
@@ -98,7 +110,7 @@ Value* addRow(const EffectModuleDef& module, const EffectRowDef& row, ValueRegis
         QStringList texts;
         std::vector<int> codes;
         for (const auto& item : row.items) {
-            texts << shown(item.first, module.itemsTranslated);
+            texts << shown(item.first, itemsTranslated);
             codes.push_back(item.second);
         }
         return addComboBoxRow(registry, group, row.bytes, def, texts, codes, caption, layout, unit);
@@ -109,8 +121,6 @@ Value* addRow(const EffectModuleDef& module, const EffectRowDef& row, ValueRegis
     }
     return nullptr;
 }
-
-} // namespace
 
 QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry)
 {

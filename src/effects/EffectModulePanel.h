@@ -1,9 +1,12 @@
 #pragma once
 
+class QGridLayout;
 class QWidget;
+class Value;
 class ValueGroup;
 class ValueRegistry;
 struct EffectModuleDef;
+struct EffectRowDef;
 
 // Builds a regular module from its description: the group (sending on the module's
 // channel at every change), a collapsible section with an optional "reset" button
@@ -11,3 +14,6 @@ struct EffectModuleDef;
 QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry);
 // The same, also handing out the group (for panels that add to it).
 QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry, ValueGroup** groupOut);
+// One row of a description into the grid, its value appended to the group.
+Value* addEffectRow(const EffectRowDef& row, bool unitsTranslated, bool itemsTranslated, ValueRegistry* registry,
+                    ValueGroup* group, QGridLayout* layout);

@@ -1,8 +1,11 @@
 #include "effects/EffectPanelRegistry.h"
 
 #include "app/Spoiler.h"
+#include "effects/CallSettingsPanel.h"
 #include "effects/EffectRows.h"
+#include "effects/EqChannelModules.h"
 #include "effects/EqPanels.h"
+#include "effects/drc/DrcPanels.h"
 #include "effects/FixedEffectModules.h"
 #include "model/GroupValueLinker.h"
 #include "platform/ByteReader.h"
@@ -47,10 +50,10 @@ const Registration kRegistrations[] = {
     {0x100B, buildMicGainPanel, false},
     {0x2001, buildSongEqPanel, true},
     {0x2011, buildSongEqFloatPanel, true},
-    {0x2101, nullptr, false},
-    {0x2102, nullptr, false},
-    {0x2103, nullptr, false},
-    {0x2104, nullptr, false},
+    {0x2101, buildDrcSettingsPanel, false},
+    {0x2102, buildDrc2102Panel, false},
+    {0x2103, buildDrc2103Panel, false},
+    {0x2104, buildDrc2104Panel, false},
     {0x2002, buildCallEqPanel, true},
     {0x2012, buildCallEqFloatPanel, true},
     {0x2003, buildAecEqPanel, true},
@@ -58,14 +61,14 @@ const Registration kRegistrations[] = {
     {0x2014, buildHearAidEqPanel1, true},
     {0x2015, buildHearAidEqPanel2, true},
     {0x2021, buildEqCoefficientPanel, true},
-    {0x2201, nullptr, false},
-    {0x2202, nullptr, false},
-    {0x2203, nullptr, false},
-    {0x2204, nullptr, false},
-    {0x2205, nullptr, false},
-    {0x2206, nullptr, false},
-    {0x2207, nullptr, false},
-    {0x3000, nullptr, false},
+    {0x2201, buildVirtualBassPanel, false},
+    {0x2202, buildGainPanel, false},
+    {0x2203, buildVirtualBassGainPanel, false},
+    {0x2204, buildNoiseGatePanel, false},
+    {0x2205, buildFrequencyShiftPanel, false},
+    {0x2206, buildHowlingSuppressPanel, false},
+    {0x2207, buildVoiceChangerPanel, false},
+    {0x3000, buildCallSettingsPanel, false},
 };
 
 using Panels = std::vector<QPointer<Spoiler>>;

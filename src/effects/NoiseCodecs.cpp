@@ -56,3 +56,17 @@ int noiseGainFromQ30(const char* data, int length, int offset, double& out)
     out = double(stored) / kQ30;
     return 4;
 }
+
+void noiseGateThresholdToMdb(QByteArray& out, double value)
+{
+    ByteWriter(&out).i32(saturatingInt32(std::round(value * 1000.0)));
+}
+
+int noiseGateThresholdFromMdb(const char* data, int length, int offset, double& out)
+{
+    int32_t stored = 0;
+    if (!readInt32(data, length, offset, &stored))
+        return 0;
+    out = double(stored) / 1000.0;
+    return 4;
+}

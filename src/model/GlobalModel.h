@@ -243,7 +243,8 @@ public:
     QString getOpenConfigFileName(QWidget* parent, int channel);
     QString getSaveConfigFileName(QWidget* parent, int channel);
     QByteArray openOfflineConfigFile(QWidget* parent, int channel);
-    QByteArray readOfflineConfigFile(QWidget* parent, const QString& name);
+    // channel 8 also takes the echo-cancellation image the tool exports (its length first).
+    QByteArray readOfflineConfigFile(QWidget* parent, const QString& name, int channel = -1);
     // A refused image leaves the current model and connection as they were.
     bool loadOfflineConfig(int channel, const QByteArray& data);
     // All or nothing: a refused image leaves every group's values as they were.

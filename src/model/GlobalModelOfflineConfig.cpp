@@ -15,6 +15,7 @@ namespace {
 
 // Larger than any configuration image the device can hold.
 constexpr qint64 kMaxConfigFileBytes = 16 * 1024 * 1024;
+constexpr int kAecFileChannel = 8;
 
 struct SaveDialogText
 {
@@ -80,10 +81,10 @@ QByteArray GlobalModel::openOfflineConfigFile(QWidget* parent, int channel)
     const QString name = getOpenConfigFileName(parent, channel);
     if (name.isEmpty())
         return QByteArray();
-    return readOfflineConfigFile(parent, name);
+    return readOfflineConfigFile(parent, name, channel);
 }
 
-QByteArray GlobalModel::readOfflineConfigFile(QWidget* parent, const QString& name)
+QByteArray GlobalModel::readOfflineConfigFile(QWidget* parent, const QString& name, int channel)
 {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -92,7 +93,8 @@ QByteArray GlobalModel::readOfflineConfigFile(QWidget* parent, const QString& na
         return QByteArray();
     }
     const QByteArray data = file.size() <= kMaxConfigFileBytes ? file.readAll() : QByteArray();
-    if (!OfflineConfigReader::looksLikeImage(data)) {
+    const bool aecImage = channel == kAecFileChannel && OfflineConfigReader::looksLikeAecImage(data);
+    if (!OfflineConfigReader::looksLikeImage(data) && !aecImage) {
         Prompt::instance().warning(parent, tr("Wrong File"), tr("File Format Error"));
         return QByteArray();
     }

@@ -134,6 +134,13 @@ bool OfflineConfigReader::looksLikeImage(const QByteArray& data)
     return data.size() > 4 && quint8(data.at(0)) == kFormatByte;
 }
 
+bool OfflineConfigReader::looksLikeAecImage(const QByteArray& data)
+{
+    ByteReader head(data);
+    const quint32 total = head.u32();
+    return head.ok() && data.size() > kAecLengthBytes && total == quint32(data.size());
+}
+
 bool OfflineConfigReader::readModel(const QByteArray& data, ChipConfig* model, QString* error)
 {
     if (data.size() < kHeaderBytes || quint8(data.at(0)) != kFormatByte) {

@@ -21,6 +21,8 @@ public:
 
     // Format byte 2, then more than the header.
     static bool looksLikeImage(const QByteArray& data);
+    // The channel-8 image: a 32-bit total length equal to the data's size, then the groups.
+    static bool looksLikeAecImage(const QByteArray& data);
 
     // The modes (sequence numbers, names, group ids, in file order; ids are the
     // mode indices) and the EQ groups with their segment counts. The mode-name

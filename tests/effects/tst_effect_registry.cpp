@@ -136,7 +136,7 @@ void EffectRegistryTest::foldButtons()
 void EffectRegistryTest::unknownIdsAreSkippedAndDuplicatesBuiltTwice()
 {
     PanelFixture f;
-    createEffectPanels(6, f.registry(), {0x1001, 0x3000, 0x1001, 0x1234});
+    createEffectPanels(6, f.registry(), {0x1001, 0x4321, 0x1001, 0x1234});
     Page page(f.registry());
     QCOMPARE(page.panels().size(), 2);
     int reverbGroups = 0;

@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -20,6 +23,29 @@ namespace effecttest {
 inline QByteArray hex(const char* spaced)
 {
     return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
+}
+
+// Little-endian float32 and int32 runs, as block images hold them.
+inline QByteArray floats(std::initializer_list<float> values)
+{
+    QByteArray out;
+    for (float f : values) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        for (int i = 0; i < 4; ++i)
+            out.append(char((bits >> (8 * i)) & 0xFF));
+    }
+    return out;
+}
+
+inline QByteArray words(std::initializer_list<int32_t> values)
+{
+    QByteArray out;
+    for (int32_t v : values) {
+        for (int i = 0; i < 4; ++i)
+            out.append(char((uint32_t(v) >> (8 * i)) & 0xFF));
+    }
+    return out;
 }
 
 // The controller the panels talk to while the fixture lives; channel 6 (and with it

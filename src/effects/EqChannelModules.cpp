@@ -1,0 +1,322 @@
+#include "effects/EqChannelModules.h"
+
+#include "app/Spoiler.h"
+#include "effects/EffectModel.h"
+#include "effects/EffectModuleDef.h"
+#include "effects/EffectModulePanel.h"
+#include "effects/EffectRows.h"
+#include "model/GlobalModel.h"
+#include "platform/ByteReader.h"
+#include "platform/ByteWriter.h"
+#include "values/CheckBoxValueView.h"
+#include "values/IntValue.h"
+#include "values/ValueGroup.h"
+#include "values/ValueView.h"
+#include "values/ValueViewFactory.h"
+
+#include <QByteArray>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace {
+
+#define TR(text) QT_TRANSLATE_NOOP("QObject", text)
+
+constexpr int kEqChannel = 5;
+constexpr int kFrequencyShiftBytes = 12;
+constexpr int kVoiceChangerBytes = 128;
+constexpr int kVoiceConfigurations = 10;
+constexpr int kDacGainMaximum = 15;
+constexpr int kZq32nDacGainMaximum = 3;
+
+EffectModuleDef eqModule(int groupId, const char* title, const char* helpDoc, std::vector<EffectRowDef> rows,
+                         bool unitsTranslated = true)
+{
+    EffectModuleDef module;
+    module.groupId = groupId;
+    module.title = title;
+    module.helpDoc = helpDoc;
+    module.channel = kEqChannel;
+    module.resetButton = false;
+    module.unitsTranslated = unitsTranslated;
+    module.rows = std::move(rows);
+    return module;
+}
+
+std::vector<EffectModuleDef> makeTable()
+{
+    std::vector<EffectModuleDef> table = {
+        eqModule(0x2201, TR("VirtualBass"), "VirtualBass.pdf",
+                 {
+                     checkRow(TR("bypass"), 0),
+                     intRow(TR("ratio"), 56, 0, 100),
+                     checkRow(TR("boost"), 1),
+                     intRow(TR("cutoff frequency"), 100, 30, 300),
+                 },
+                 false),
+        eqModule(0x2202, "Gain", "",
+                 {
+                     comboRow(TR("MIC Gain Boost"), 1, {{"0 dB", 0}, {"6 dB", 1}}),
+                     intRow(TR("MIC Gain"), 1, 0, 19),
+                     intRow(TR("DAC Gain"), 1, 0, kDacGainMaximum),
+                 },
+                 false),
+        eqModule(0x2203, TR("VirtualBass"), "VirtualBass.pdf",
+                 {
+                     doubleRow(TR("prev gain"), 0.0, -90.3, 90.3, 0.1, 1, "dB"),
+                     intRow(TR("ratio"), 10, 0, 100, "%"),
+                     checkRow(TR("boost"), 1),
+                     intRow(TR("cutoff frequency"), 100, 30, 300, "Hz"),
+                 },
+                 false),
+        eqModule(0x2204, TR("NoiseGate"), "Noisegate.pdf",
+                 {
+                     checkRow(TR("bypass"), 0),
+                     intRow(TR("attackTime"), 300, 1, 1500, TR("ms")),
+                     intRow(TR("releaseTime"), 5, 1, 1500, TR("ms")),
+                     doubleRow(TR("threshold "), -90.3, -90.3, 0.0, 0.1, 1, TR("dB"), EffectRowDef::MilliDbRound),
+                     doubleRow(TR("gain "), 0.0, 0.0, 1.0, 0.1, 1, "", EffectRowDef::Q30Round),
+                 }),
+        eqModule(0x2205, TR("FrequencyShift"), "FrequencyShift.pdf",
+                 {
+                     checkRow(TR("bypass"), 0),
+                     intRow(TR("pitch shift ratio"), -50, -200, 200),
+                     intRow(TR("frequency shift scale"), 4, -10, 10, TR("Hz")),
+                     checkRow(TR("use pitch shift"), 0),
+                     checkRow(TR("use frequency shift"), 1),
+                 }),
+        eqModule(0x2206, TR("HowlingSuppress"), "HowlingSuppress.pdf",
+                 {
+                     checkRow(TR("bypass"), 0),
+                     doubleRow(TR("notch_Q"), 2.0, 0.3, 12.0, 0.1, 1),
+                     doubleRow(TR("notch_gain"), -20.0, -25.0, 0.0, 0.1, 1, TR("dB")),
+                     intRow(TR("fadetime"), 10, 5, 100, TR("ms")),
+                     doubleRow(TR("threshold"), 25.0, 10.0, 35.0, 0.1, 1, TR("dB")),
+                 }),
+    };
+    // The gain title is shown as it is.
+    table[1].titleTranslated = false;
+    table[1].itemsTranslated = false;
+    // The frequency shift's ratio and scale take two bytes each in the rows.
+    table[4].rows[1].bytes = 2;
+    table[4].rows[2].bytes = 2;
+    return table;
+}
+
+QWidget* buildTableModule(int groupId, ValueRegistry* registry, ValueGroup** groupOut = nullptr)
+{
+    const EffectModuleDef* module = eqChannelModule(groupId);
+    return module ? buildModulePanel(*module, registry, groupOut) : nullptr;
+}
+
+IntValue* intAt(const std::vector<Value*>& values, size_t i)
+{
+    return i < values.size() ? dynamic_cast<IntValue*>(values[i]) : nullptr;
+}
+
+// One configuration of the voice changer: mode, shift, formant.
+using VoiceTriple = std::array<IntValue*, 3>;
+
+QWidget* buildVoiceChangerTab(ValueRegistry* registry, ValueGroup* group, VoiceTriple& out)
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    const QStringList modes{"PITCHSHIFT", "CARTOON",   "SPECTRUM", "ROBORT",  "MELODY",
+                            "WHISPER",    "F0_DOMAIN", "F0_TD",    "FEEDBACK"};
+    out[0] = static_cast<IntValue*>(addComboBoxRow(registry, group, 4, 2, modes, {0, 1, 2, 3, 4, 5, 6, 7, 8},
+                                                   QObject::tr("effect_v"), grid, QString()));
+    out[1] = static_cast<IntValue*>(
+        addIntValueRow(registry, group, 4, 56, 40, 250, QObject::tr("shiftv"), QString(), grid));
+    out[2] = static_cast<IntValue*>(
+        addIntValueRow(registry, group, 4, 90, 40, 250, QObject::tr("formant_shift"), QString(), grid));
+    return page;
+}
+
+struct VoiceChangerCodec
+{
+    IntValue* bypass = nullptr;
+    QPointer<QTabWidget> tabs;
+    std::vector<VoiceTriple> triples;
+
+    void serialize(QByteArray& out) const
+    {
+        ByteWriter w(&out);
+        w.i32(bypass ? bypass->value() : 0);
+        w.i32(tabs ? tabs->currentIndex() : 0);
+        for (const VoiceTriple& t : triples) {
+            for (IntValue* v : t)
+                w.i32(v ? v->value() : 0);
+        }
+    }
+
+    bool parse(const char* data, int length) const
+    {
+        if (!data || length != kVoiceChangerBytes)
+            return false;
+        ByteReader r(reinterpret_cast<const uint8_t*>(data), length);
+        const int bypassValue = r.i32();
+        const int tab = r.i32();
+        std::vector<int> numbers;
+        for (size_t i = 0; i < 3 * triples.size(); ++i)
+            numbers.push_back(r.i32());
+        if (!r.ok())
+            return false;
+        if (bypass)
+            bypass->setValue(bypassValue);
+        if (tabs)
+            tabs->setCurrentIndex(tab);
+        for (size_t k = 0; k < triples.size(); ++k) {
+            for (size_t j = 0; j < 3; ++j) {
+                if (triples[k][j])
+                    triples[k][j]->setValue(numbers[3 * k + j]);
+            }
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+const std::vector<EffectModuleDef>& eqChannelModules()
+{
+    static const std::vector<EffectModuleDef> table = makeTable();
+    return table;
+}
+
+const EffectModuleDef* eqChannelModule(int groupId)
+{
+    for (const EffectModuleDef& m : eqChannelModules()) {
+        if (m.groupId == groupId)
+            return &m;
+    }
+    return nullptr;
+}
+
+QWidget* buildVirtualBassPanel(int, ValueRegistry* registry)
+{
+    return buildTableModule(0x2201, registry);
+}
+
+QWidget* buildVirtualBassGainPanel(int, ValueRegistry* registry)
+{
+    return buildTableModule(0x2203, registry);
+}
+
+QWidget* buildNoiseGatePanel(int, ValueRegistry* registry)
+{
+    return buildTableModule(0x2204, registry);
+}
+
+QWidget* buildHowlingSuppressPanel(int, ValueRegistry* registry)
+{
+    return buildTableModule(0x2206, registry);
+}
+
+QWidget* buildGainPanel(int, ValueRegistry* registry)
+{
+    const EffectModuleDef* table = eqChannelModule(0x2202);
+    if (!table)
+        return nullptr;
+    // The hint and the DAC limit follow the flags of the configuration current now.
+    GlobalModel* model = effectModel();
+    EffectModuleDef module = *table;
+    if (model && model->sdkIsZq32n())
+        module.rows[2].maximum = kZq32nDacGainMaximum;
+    ValueGroup* group = nullptr;
+    QWidget* panel = buildModulePanel(module, registry, &group);
+    if (panel && group && model && model->micEffectVersion()) {
+        Value* boost = group->values().front();
+        QWidget* combo = boost->view() ? boost->view()->widget() : nullptr;
+        auto* grid = combo && combo->parentWidget() ? qobject_cast<QGridLayout*>(combo->parentWidget()->layout()) : nullptr;
+        if (grid) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(grid->indexOf(combo), &row, &column, &rowSpan, &columnSpan);
+            auto* hint = new QLabel(QStringLiteral("(%1)").arg(QObject::tr("6dB only valid for single ended mic")));
+            grid->addWidget(hint, row, 2);
+            boost->view()->addCompanion(hint);
+        }
+    }
+    return panel;
+}
+
+void serializeFrequencyShift(ValueGroup* group, QByteArray& out)
+{
+    const std::vector<Value*> v = group ? group->values() : std::vector<Value*>();
+    auto valueOf = [&v](size_t i) { return intAt(v, i) ? intAt(v, i)->value() : 0; };
+    ByteWriter w(&out);
+    w.i32(valueOf(0));
+    w.i16(int16_t(valueOf(1)));
+    w.i16(int16_t(valueOf(2)));
+    w.u32((valueOf(3) != 0 ? 1u : 0u) | (valueOf(4) != 0 ? 4u : 0u));
+}
+
+bool parseFrequencyShift(ValueGroup* group, const char* data, int length)
+{
+    if (!group || !data || length < kFrequencyShiftBytes)
+        return false;
+    ByteReader r(reinterpret_cast<const uint8_t*>(data), length);
+    const int bypass = r.i32();
+    const int ratio = r.i16();
+    const int scale = r.i16();
+    const uint32_t flags = r.u32();
+    if (!r.ok())
+        return false;
+    const std::vector<Value*> v = group->values();
+    const int numbers[5] = {bypass, ratio, scale, int(flags & 1u), int((flags >> 2) & 1u)};
+    for (size_t i = 0; i < 5; ++i) {
+        if (IntValue* value = intAt(v, i))
+            value->setValue(numbers[i]);
+    }
+    return true;
+}
+
+QWidget* buildFrequencyShiftPanel(int, ValueRegistry* registry)
+{
+    ValueGroup* group = nullptr;
+    QWidget* panel = buildTableModule(0x2205, registry, &group);
+    if (group)
+        group->setCodec(serializeFrequencyShift, parseFrequencyShift);
+    return panel;
+}
+
+QWidget* buildVoiceChangerPanel(int, ValueRegistry* registry)
+{
+    ValueGroup* group = createValueGroup(registry, 0x2207);
+    if (!group)
+        return nullptr;
+    group->addChangeHandler(sendEqChannelGroup);
+    auto* section = new Spoiler(QObject::tr("VoiceChanger"), QStringLiteral("VoiceChanger.pdf"), 300);
+    auto* grid = new QGridLayout;
+
+    auto codec = std::make_shared<VoiceChangerCodec>();
+    codec->bypass = createIntValue(registry, 0);
+    CheckBoxValueView* check = createCheckBoxValueView(registry, codec->bypass);
+    auto* bypassRow = new QHBoxLayout;
+    bypassRow->addWidget(new QLabel(QObject::tr("bypass")));
+    bypassRow->addSpacing(15);
+    bypassRow->addWidget(check->widget());
+    bypassRow->addStretch(0);
+    codec->bypass->appendTo(group, 4);
+    grid->addLayout(bypassRow, grid->count() == 0 ? 0 : grid->rowCount(), 0);
+
+    auto* tabs = new QTabWidget;
+    for (int k = 0; k < kVoiceConfigurations; ++k) {
+        VoiceTriple triple{};
+        QWidget* page = buildVoiceChangerTab(registry, group, triple);
+        tabs->addTab(page, QObject::tr("Configuration %1").arg(k + 1));
+        codec->triples.push_back(triple);
+    }
+    grid->addWidget(tabs, grid->rowCount(), 0, 1, std::max(grid->columnCount(), 1));
+    codec->tabs = tabs;
+    section->setContentLayout(grid);
+    group->setCodec([codec](ValueGroup*, QByteArray& out) { codec->serialize(out); },
+                    [codec](ValueGroup*, const char* data, int length) { return codec->parse(data, length); });
+    return section;
+}
