@@ -1,0 +1,270 @@
+#include "record/MicCurve.h"
+
+#include "platform/ByteReader.h"
+
+#include <Eigen/Cholesky>
+#include <Eigen/Core>
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f; // 2 pi rounded to float, as the grid is defined
+constexpr int kProgressSteps = 64;
+
+using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic>;
+using Vector = Eigen::Matrix<double, Eigen::Dynamic, 1>;
+
+bool report(const MicCurveProgress& progress, int percent)
+{
+    return !progress || progress(percent);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define SONARK_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SONARK_VECTOR_CLONES
+#endif
+
+// acc[l] += x * s[b - l] over l < m, where sRev[0] is s[b]: each lag keeps its own
+// accumulator, so the loop vectorises without reordering any sum.
+SONARK_VECTOR_CLONES
+void correlateBoth(double* autoAcc, double* crossAcc, const double* sRev, double sb, double yb, int m)
+{
+    for (int l = 0; l < m; ++l) {
+        const double v = sRev[l];
+        autoAcc[l] += sb * v;
+        crossAcc[l] += yb * v;
+    }
+}
+
+SONARK_VECTOR_CLONES
+void correlateCross(double* crossAcc, const double* sRev, double yb, int m)
+{
+    for (int l = 0; l < m; ++l)
+        crossAcc[l] += yb * sRev[l];
+}
+
+// r[l] = sum_{b>=l} y[b] s[b-l] and, when a is given, a[l] = sum_{b>=l} s[b] s[b-l], for
+// l < taps. With 16-bit inputs every product and partial sum is an integer below 2^53,
+// so both are exact whatever the order of the additions.
+bool correlations(const int16_t* s, const int16_t* y, int taps, int n, std::vector<double>* a,
+                  std::vector<double>& r, const MicCurveProgress& progress, int percentSpan)
+{
+    // sRev[n - 1 - b + l] = s[b - l]: the lags of sample b lie side by side.
+    std::vector<double> sRev(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        sRev[size_t(i)] = s[n - 1 - i];
+    r.assign(size_t(taps), 0.0);
+    if (a)
+        a->assign(size_t(taps), 0.0);
+    const int chunk = std::max(1, n / kProgressSteps);
+    for (int b = 0; b < n; ++b) {
+        const int m = std::min(b + 1, taps);
+        const double* lags = sRev.data() + (n - 1 - b);
+        if (a)
+            correlateBoth(a->data(), r.data(), lags, s[b], y[b], m);
+        else
+            correlateCross(r.data(), lags, y[b], m);
+        if ((b + 1) % chunk == 0 && !report(progress, int(qint64(b + 1) * percentSpan / n)))
+            return false;
+    }
+    return true;
+}
+
+// R[k][l] = sum_{b>=max(k,l)} s[b-k] s[b-l] from its first row: stepping down the
+// diagonal drops the one product that runs off the end of the recording,
+// R[k][l] = R[k-1][l-1] - s[n-k] s[n-l]. Only the lower triangle is filled.
+Matrix normalMatrix(const std::vector<double>& a, const int16_t* s, int taps, int n)
+{
+    Matrix R(taps, taps);
+    for (int l = 0; l < taps; ++l)
+        R(l, 0) = a[size_t(l)];
+    for (int k = 1; k < taps; ++k) {
+        const double sk = s[n - k];
+        const double* prev = &R(k - 1, k - 1);
+        double* col = &R(k, k);
+        for (int l = k; l < taps; ++l)
+            col[l - k] = prev[l - k] - sk * double(s[n - l]);
+    }
+    return R;
+}
+
+bool validFitArgs(const int16_t* s, const int16_t* y, int taps, int n)
+{
+    return s && y && taps >= 1 && n >= taps && n <= kMicCurveMaxSamples;
+}
+
+bool finite(const Vector& v)
+{
+    for (Eigen::Index i = 0; i < v.size(); ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+struct MicCurveFitter::Factor
+{
+    std::vector<int16_t> stimulus;
+    int taps = 0;
+    Eigen::LLT<Matrix> llt;
+};
+
+std::vector<float> micCurveFrequencies(int rate, int points)
+{
+    std::vector<float> freqs;
+    if (rate <= 0 || points < 1)
+        return freqs;
+    freqs.resize(size_t(points));
+    const float ratio = points > 1 ? float(std::exp(std::log((rate * 0.5) / 20.0) / (points - 1))) : 1.0f;
+    for (int i = 0; i < points; ++i)
+        freqs[size_t(i)] = 20.0f * std::pow(ratio, float(i));
+    return freqs;
+}
+
+MicCurveFitter::MicCurveFitter() = default;
+MicCurveFitter::~MicCurveFitter() = default;
+
+bool MicCurveFitter::fit(const int16_t* s, const int16_t* y, int taps, int n, std::vector<double>& h,
+                         const MicCurveProgress& progress)
+{
+    m_lastReused = false;
+    if (!validFitArgs(s, y, taps, n))
+        return false;
+    const bool reuse = m_factor && m_factor->taps == taps && m_factor->stimulus.size() == size_t(n)
+                       && std::equal(s, s + n, m_factor->stimulus.begin());
+    std::vector<double> r;
+    if (reuse) {
+        if (!correlations(s, y, taps, n, nullptr, r, progress, 95))
+            return false;
+    } else {
+        m_factor.reset();
+        std::vector<double> a;
+        if (!correlations(s, y, taps, n, &a, r, progress, 80))
+            return false;
+        auto factor = std::make_unique<Factor>();
+        factor->llt.compute(normalMatrix(a, s, taps, n));
+        if (factor->llt.info() != Eigen::Success || !report(progress, 95))
+            return false;
+        factor->stimulus.assign(s, s + n);
+        factor->taps = taps;
+        m_factor = std::move(factor);
+    }
+    const Vector x = m_factor->llt.solve(Eigen::Map<const Vector>(r.data(), taps));
+    if (!finite(x))
+        return false;
+    h.assign(x.data(), x.data() + taps);
+    m_lastReused = reuse;
+    return report(progress, 96);
+}
+
+bool MicCurveFitter::curve(const int16_t* stimulus, const int16_t* recording, float* freqs, float* levels, int n,
+                           int taps, int points, int rate, const MicCurveProgress& progress)
+{
+    if (!freqs || !levels || points < 1 || rate <= 0)
+        return false;
+    std::vector<double> h;
+    if (!fit(stimulus, recording, taps, n, h, progress))
+        return false;
+    const std::vector<float> grid = micCurveFrequencies(rate, points);
+    std::vector<float> out(static_cast<size_t>(points));
+    for (int i = 0; i < points; ++i) {
+        // The phase step in float as the grid defines it; the sum in double.
+        const float omega = grid[size_t(i)] * kTwoPi / float(rate);
+        std::complex<double> sum = 0.0;
+        for (int k = 0; k < taps; ++k) {
+            const double phase = double(omega) * k;
+            sum += h[size_t(k)] * std::complex<double>(std::cos(phase), std::sin(phase));
+        }
+        const double magnitude = std::abs(sum);
+        out[size_t(i)] = magnitude > 0.0 ? std::max(float(20.0 * std::log10(magnitude)), kMicCurveFloorDb)
+                                         : kMicCurveFloorDb;
+    }
+    std::copy(grid.begin(), grid.end(), freqs);
+    std::copy(out.begin(), out.end(), levels);
+    return report(progress, 100);
+}
+
+bool firLeastSquares(const int16_t* s, const int16_t* y, int taps, int n, std::vector<double>& h,
+                     const MicCurveProgress& progress)
+{
+    MicCurveFitter fitter;
+    return fitter.fit(s, y, taps, n, h, progress);
+}
+
+bool computeMicCurve(const int16_t* stimulus, const int16_t* recording, float* freqs, float* levels, int n, int taps,
+                     int points, int rate, const MicCurveProgress& progress)
+{
+    MicCurveFitter fitter;
+    return fitter.curve(stimulus, recording, freqs, levels, n, taps, points, rate, progress);
+}
+
+namespace {
+
+// The header and size checks, in the order the file is read.
+MicCurveFile::Status checkLayout(const QByteArray& header, qint64 size, int& rate, MicCurveFile& out)
+{
+    ByteReader reader(header);
+    const uint32_t first = reader.u32();
+    const uint32_t rateWord = reader.u32();
+    if (!reader.ok() || first != 0)
+        return MicCurveFile::Status::BadHeader;
+    out.headerRate = rateWord;
+    out.sampleCount = (size - kMicCurveHeaderBytes) / 2;
+    if (size % 2 != 0)
+        return MicCurveFile::Status::OddSize;
+    if (rateWord == 0 || rateWord > uint32_t(kMicCurveMaxRate))
+        return MicCurveFile::Status::BadRate;
+    const qint64 samples = (size - kMicCurveHeaderBytes) / 2;
+    if (samples < kMicCurveMinSamples)
+        return MicCurveFile::Status::TooShort;
+    if (samples > kMicCurveMaxSamples)
+        return MicCurveFile::Status::TooLong;
+    rate = int(rateWord);
+    return MicCurveFile::Status::Ok;
+}
+
+void takeSamples(const QByteArray& pcm, MicCurveFile& out, int rate)
+{
+    ByteReader reader(pcm);
+    std::vector<int16_t> samples(static_cast<size_t>(pcm.size() / 2));
+    for (int16_t& v : samples)
+        v = reader.i16();
+    out.rate = rate;
+    out.samples = std::move(samples);
+}
+
+} // namespace
+
+MicCurveFile::Status MicCurveFile::parse(const QByteArray& bytes, MicCurveFile& out)
+{
+    int rate = 0;
+    const Status status = checkLayout(bytes.left(kMicCurveHeaderBytes), bytes.size(), rate, out);
+    if (status == Status::Ok)
+        takeSamples(bytes.mid(kMicCurveHeaderBytes), out, rate);
+    return status;
+}
+
+MicCurveFile::Status MicCurveFile::read(const QString& path, MicCurveFile& out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::Unreadable;
+    const QByteArray header = file.read(kMicCurveHeaderBytes);
+    int rate = 0;
+    const Status status = checkLayout(header, file.size(), rate, out);
+    if (status != Status::Ok)
+        return status;
+    const qint64 pcmBytes = file.size() - kMicCurveHeaderBytes;
+    const QByteArray pcm = file.read(pcmBytes);
+    if (pcm.size() != pcmBytes)
+        return Status::Unreadable;
+    takeSamples(pcm, out, rate);
+    return Status::Ok;
+}
