@@ -51,10 +51,9 @@ QPen dashedGray(qreal width)
 } // namespace
 
 LineSeriesView::LineSeriesView(QWidget* parent)
-    : QChartView(parent)
+    : QChartView(new QChart, parent) // owned by the view; setChart() would orphan a default chart
 {
-    auto* c = new QChart;
-    setChart(c); // the view owns the chart
+    QChart* c = chart();
     c->legend()->hide();
     const double scale = uiScaleFactor();
     c->setMinimumSize(480 * scale, 300 * scale);
