@@ -30,47 +30,78 @@ bool report(const MicCurveProgress& progress, int percent)
 #define SONARK_VECTOR_CLONES
 #endif
 
-// acc[l] += x * s[b - l] over l < m, where sRev[0] is s[b]: each lag keeps its own
-// accumulator, so the loop vectorises without reordering any sum.
-SONARK_VECTOR_CLONES
-void correlateBoth(double* autoAcc, double* crossAcc, const double* sRev, double sb, double yb, int m)
+// The sums below add integers below 2^53 (16-bit products, at most kMicCurveMaxSamples
+// of them), so every order of addition gives the same, exact result: the kernels are
+// free to take several samples per pass over the lags.
+
+// acc[l] += x * s[b - l] over l < m, where lags[l] is s[b - l].
+void correlateOne(double* autoAcc, double* crossAcc, const double* lags, double sb, double yb, int m)
 {
     for (int l = 0; l < m; ++l) {
-        const double v = sRev[l];
-        autoAcc[l] += sb * v;
-        crossAcc[l] += yb * v;
+        autoAcc[l] += sb * lags[l];
+        if (crossAcc)
+            crossAcc[l] += yb * lags[l];
+    }
+}
+
+// Four samples b..b+3 at once, all taps lags valid; lags[l - j] is s[b + j - l]. Each
+// accumulator is loaded and stored once per four samples, and the loop over the lags
+// vectorises.
+SONARK_VECTOR_CLONES
+void correlateFour(double* autoAcc, double* crossAcc, const double* lags, const double* sb, const double* yb,
+                   int taps)
+{
+    const double s0 = sb[0], s1 = sb[1], s2 = sb[2], s3 = sb[3];
+    const double y0 = yb[0], y1 = yb[1], y2 = yb[2], y3 = yb[3];
+    for (int l = 0; l < taps; ++l) {
+        const double v0 = lags[l], v1 = lags[l - 1], v2 = lags[l - 2], v3 = lags[l - 3];
+        autoAcc[l] += (s0 * v0 + s1 * v1) + (s2 * v2 + s3 * v3);
+        crossAcc[l] += (y0 * v0 + y1 * v1) + (y2 * v2 + y3 * v3);
     }
 }
 
 SONARK_VECTOR_CLONES
-void correlateCross(double* crossAcc, const double* sRev, double yb, int m)
+void crossFour(double* crossAcc, const double* lags, const double* yb, int taps)
 {
-    for (int l = 0; l < m; ++l)
-        crossAcc[l] += yb * sRev[l];
+    const double y0 = yb[0], y1 = yb[1], y2 = yb[2], y3 = yb[3];
+    for (int l = 0; l < taps; ++l)
+        crossAcc[l] += (y0 * lags[l] + y1 * lags[l - 1]) + (y2 * lags[l - 2] + y3 * lags[l - 3]);
 }
 
 // r[l] = sum_{b>=l} y[b] s[b-l] and, when a is given, a[l] = sum_{b>=l} s[b] s[b-l], for
-// l < taps. With 16-bit inputs every product and partial sum is an integer below 2^53,
-// so both are exact whatever the order of the additions.
+// l < taps.
 bool correlations(const int16_t* s, const int16_t* y, int taps, int n, std::vector<double>* a,
                   std::vector<double>& r, const MicCurveProgress& progress, int percentSpan)
 {
     // sRev[n - 1 - b + l] = s[b - l]: the lags of sample b lie side by side.
-    std::vector<double> sRev(static_cast<size_t>(n));
+    std::vector<double> sRev(static_cast<size_t>(n)), sd(s, s + n), yd(y, y + n);
     for (int i = 0; i < n; ++i)
-        sRev[size_t(i)] = s[n - 1 - i];
+        sRev[size_t(i)] = sd[size_t(n - 1 - i)];
     r.assign(size_t(taps), 0.0);
     if (a)
         a->assign(size_t(taps), 0.0);
-    const int chunk = std::max(1, n / kProgressSteps);
-    for (int b = 0; b < n; ++b) {
-        const int m = std::min(b + 1, taps);
+    double* autoAcc = a ? a->data() : nullptr;
+    const int chunk = std::max(4, (n / kProgressSteps) & ~3);
+    int b = 0;
+    while (b < n) {
         const double* lags = sRev.data() + (n - 1 - b);
-        if (a)
-            correlateBoth(a->data(), r.data(), lags, s[b], y[b], m);
-        else
-            correlateCross(r.data(), lags, y[b], m);
-        if ((b + 1) % chunk == 0 && !report(progress, int(qint64(b + 1) * percentSpan / n)))
+        if (b >= taps - 1 && b + 3 < n) {
+            if (autoAcc)
+                correlateFour(autoAcc, r.data(), lags, sd.data() + b, yd.data() + b, taps);
+            else
+                crossFour(r.data(), lags, yd.data() + b, taps);
+            b += 4;
+        } else {
+            const int m = std::min(b + 1, taps);
+            if (autoAcc) {
+                correlateOne(autoAcc, r.data(), lags, sd[size_t(b)], yd[size_t(b)], m);
+            } else {
+                // The cross sum alone: the auto accumulator is the cross one.
+                correlateOne(r.data(), nullptr, lags, yd[size_t(b)], 0.0, m);
+            }
+            ++b;
+        }
+        if (b % chunk < 4 && !report(progress, int(qint64(b) * percentSpan / n)))
             return false;
     }
     return true;
@@ -177,10 +208,13 @@ bool MicCurveFitter::curve(const int16_t* stimulus, const int16_t* recording, fl
     for (int i = 0; i < points; ++i) {
         // The phase step in float as the grid defines it; the sum in double.
         const float omega = grid[size_t(i)] * kTwoPi / float(rate);
+        // e^{j omega k} by rotation: 512 steps in double drift by about 1e-13.
+        const std::complex<double> step = std::polar(1.0, double(omega));
+        std::complex<double> turn = 1.0;
         std::complex<double> sum = 0.0;
         for (int k = 0; k < taps; ++k) {
-            const double phase = double(omega) * k;
-            sum += h[size_t(k)] * std::complex<double>(std::cos(phase), std::sin(phase));
+            sum += h[size_t(k)] * turn;
+            turn *= step;
         }
         const double magnitude = std::abs(sum);
         out[size_t(i)] = magnitude > 0.0 ? std::max(float(20.0 * std::log10(magnitude)), kMicCurveFloorDb)
