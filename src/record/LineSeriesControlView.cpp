@@ -185,7 +185,9 @@ void LineSeriesControlView::onCurveFinished(const MicCurveResult& result)
     if (job.path.isEmpty())
         return;
     if (!result.ok || result.freqs.size() != result.levels.size()) {
-        qDebug() << "no curve from" << job.path;
+        // Accepted files fail only when the fit does (a stop never reaches here).
+        Prompt::instance().warning(this, tr("invalid curve file"),
+                                   tr("%1: no curve could be computed").arg(QFileInfo(job.path).fileName()));
         emit curveFailed(job.path);
         return;
     }

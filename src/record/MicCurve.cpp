@@ -8,13 +8,22 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
+#include <thread>
 
 namespace {
 
 constexpr float kTwoPi = 6.2831855f; // 2 pi rounded to float, as the grid is defined
 constexpr int kProgressSteps = 64;
+// Threads pay off only for long correlations; a few suffice (the machine is the user's).
+constexpr qint64 kMinWorkPerThread = qint64(1) << 22; // multiply-adds
+constexpr int kMaxCorrelationThreads = 4;
+// Refinement stops when |r - R x| <= tolerance |r|, near what a 512-term double product
+// can resolve; each step gains about seven digits.
+constexpr double kRefineTolerance = 1e-13;
+constexpr int kMaxRefineSteps = 8;
 
 using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic>;
 using Vector = Eigen::Matrix<double, Eigen::Dynamic, 1>;
@@ -44,9 +53,9 @@ void correlateOne(double* autoAcc, double* crossAcc, const double* lags, double 
     }
 }
 
-// Four samples b..b+3 at once, all taps lags valid; lags[l - j] is s[b + j - l]. Each
-// accumulator is loaded and stored once per four samples, and the loop over the lags
-// vectorises.
+// Four samples b..b+3 at once (sb, yb: their stimulus and recording values), all taps
+// lags valid; lags[l - j] is s[b + j - l]. Each accumulator is loaded and stored once per
+// four samples, and the loop over the lags vectorises.
 SONARK_VECTOR_CLONES
 void correlateFour(double* autoAcc, double* crossAcc, const double* lags, const double* sb, const double* yb,
                    int taps)
@@ -68,42 +77,87 @@ void crossFour(double* crossAcc, const double* lags, const double* yb, int taps)
         crossAcc[l] += (y0 * lags[l] + y1 * lags[l - 1]) + (y2 * lags[l - 2] + y3 * lags[l - 3]);
 }
 
+// The sums of samples [begin, end) into autoAcc (may be null) and crossAcc. Only the
+// first range reports progress; every range polls the shared stop.
+bool correlateRange(const int16_t* s, const int16_t* y, const double* sRev, int taps, int n, int begin, int end,
+                    double* autoAcc, double* crossAcc, std::atomic_bool& stop, const MicCurveProgress* progress,
+                    int percentSpan)
+{
+    const int chunk = std::max(4, ((end - begin) / kProgressSteps) & ~3);
+    int b = begin;
+    while (b < end) {
+        const double* lags = sRev + (n - 1 - b);
+        if (b >= taps - 1 && b + 3 < end) {
+            const double sb[4] = {double(s[b]), double(s[b + 1]), double(s[b + 2]), double(s[b + 3])};
+            const double yb[4] = {double(y[b]), double(y[b + 1]), double(y[b + 2]), double(y[b + 3])};
+            if (autoAcc)
+                correlateFour(autoAcc, crossAcc, lags, sb, yb, taps);
+            else
+                crossFour(crossAcc, lags, yb, taps);
+            b += 4;
+        } else {
+            const int m = std::min(b + 1, taps);
+            if (autoAcc)
+                correlateOne(autoAcc, crossAcc, lags, s[b], y[b], m);
+            else // the cross sum alone, in the first accumulator
+                correlateOne(crossAcc, nullptr, lags, y[b], 0.0, m);
+            ++b;
+        }
+        if ((b - begin) % chunk < 4) {
+            if (stop.load(std::memory_order_relaxed))
+                return false;
+            if (progress && !report(*progress, int(qint64(b - begin) * percentSpan / (end - begin)))) {
+                stop.store(true);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // r[l] = sum_{b>=l} y[b] s[b-l] and, when a is given, a[l] = sum_{b>=l} s[b] s[b-l], for
-// l < taps.
+// l < taps. Long inputs are split over a few threads, each with its own accumulators;
+// the sums being exact, the split does not change the result.
 bool correlations(const int16_t* s, const int16_t* y, int taps, int n, std::vector<double>* a,
                   std::vector<double>& r, const MicCurveProgress& progress, int percentSpan)
 {
     // sRev[n - 1 - b + l] = s[b - l]: the lags of sample b lie side by side.
-    std::vector<double> sRev(static_cast<size_t>(n)), sd(s, s + n), yd(y, y + n);
+    std::vector<double> sRev(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        sRev[size_t(i)] = sd[size_t(n - 1 - i)];
+        sRev[size_t(i)] = s[n - 1 - i];
+
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const qint64 work = qint64(n) * taps;
+    const int parts = int(std::clamp<qint64>(work / kMinWorkPerThread, 1, std::min(cores, kMaxCorrelationThreads)));
+    const int stride = 2 * taps;
+    std::vector<std::vector<double>> acc(size_t(parts), std::vector<double>(size_t(stride), 0.0));
+    std::atomic_bool stop{false};
+    std::vector<char> done(size_t(parts), 0);
+    const auto run = [&](int part) {
+        const int begin = int(qint64(n) * part / parts);
+        const int end = int(qint64(n) * (part + 1) / parts);
+        double* base = acc[size_t(part)].data();
+        done[size_t(part)] = correlateRange(s, y, sRev.data(), taps, n, begin, end, a ? base : nullptr, base + taps,
+                                            stop, part == 0 ? &progress : nullptr, percentSpan);
+    };
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < parts; ++part)
+        helpers.emplace_back(run, part);
+    run(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (std::find(done.begin(), done.end(), 0) != done.end())
+        return false;
+
     r.assign(size_t(taps), 0.0);
     if (a)
         a->assign(size_t(taps), 0.0);
-    double* autoAcc = a ? a->data() : nullptr;
-    const int chunk = std::max(4, (n / kProgressSteps) & ~3);
-    int b = 0;
-    while (b < n) {
-        const double* lags = sRev.data() + (n - 1 - b);
-        if (b >= taps - 1 && b + 3 < n) {
-            if (autoAcc)
-                correlateFour(autoAcc, r.data(), lags, sd.data() + b, yd.data() + b, taps);
-            else
-                crossFour(r.data(), lags, yd.data() + b, taps);
-            b += 4;
-        } else {
-            const int m = std::min(b + 1, taps);
-            if (autoAcc) {
-                correlateOne(autoAcc, r.data(), lags, sd[size_t(b)], yd[size_t(b)], m);
-            } else {
-                // The cross sum alone: the auto accumulator is the cross one.
-                correlateOne(r.data(), nullptr, lags, yd[size_t(b)], 0.0, m);
-            }
-            ++b;
+    for (const std::vector<double>& part : acc)
+        for (int l = 0; l < taps; ++l) {
+            if (a)
+                (*a)[size_t(l)] += part[size_t(l)];
+            r[size_t(l)] += part[size_t(taps + l)];
         }
-        if (b % chunk < 4 && !report(progress, int(qint64(b) * percentSpan / n)))
-            return false;
-    }
     return true;
 }
 
@@ -140,11 +194,49 @@ bool finite(const Vector& v)
 
 } // namespace
 
+// The normal matrix and its Cholesky factor. The factor is taken in single precision
+// (half the work of double) and the solution refined against the double matrix until
+// the residual is at rounding level, so the taps are those of a double solve; a matrix
+// whose float factor fails or does not converge is factorised in double instead.
 struct MicCurveFitter::Factor
 {
     std::vector<int16_t> stimulus;
     int taps = 0;
-    Eigen::LLT<Matrix> llt;
+    Matrix normal; // lower triangle
+    Eigen::LLT<Eigen::MatrixXf> single;
+    Eigen::LLT<Matrix> full;
+    bool useFull = false;
+
+    bool factorise()
+    {
+        single.compute(normal.cast<float>());
+        if (single.info() == Eigen::Success)
+            return true;
+        useFull = true;
+        full.compute(normal);
+        return full.info() == Eigen::Success;
+    }
+
+    bool solve(const Vector& r, Vector& x)
+    {
+        if (!useFull) {
+            const double target = kRefineTolerance * r.norm();
+            x = single.solve(r.cast<float>()).cast<double>();
+            for (int step = 0; step < kMaxRefineSteps; ++step) {
+                const Vector residual = r - normal.selfadjointView<Eigen::Lower>() * x;
+                if (!(residual.norm() > target))
+                    return finite(x);
+                x += single.solve(residual.cast<float>()).cast<double>();
+            }
+            // Too ill-conditioned for the float factor: from now on in double.
+            useFull = true;
+            full.compute(normal);
+            if (full.info() != Eigen::Success)
+                return false;
+        }
+        x = full.solve(r);
+        return finite(x);
+    }
 };
 
 std::vector<float> micCurveFrequencies(int rate, int points)
@@ -180,15 +272,15 @@ bool MicCurveFitter::fit(const int16_t* s, const int16_t* y, int taps, int n, st
         if (!correlations(s, y, taps, n, &a, r, progress, 80))
             return false;
         auto factor = std::make_unique<Factor>();
-        factor->llt.compute(normalMatrix(a, s, taps, n));
-        if (factor->llt.info() != Eigen::Success || !report(progress, 95))
+        factor->normal = normalMatrix(a, s, taps, n);
+        if (!factor->factorise() || !report(progress, 95))
             return false;
         factor->stimulus.assign(s, s + n);
         factor->taps = taps;
         m_factor = std::move(factor);
     }
-    const Vector x = m_factor->llt.solve(Eigen::Map<const Vector>(r.data(), taps));
-    if (!finite(x))
+    Vector x;
+    if (!m_factor->solve(Eigen::Map<const Vector>(r.data(), taps), x))
         return false;
     h.assign(x.data(), x.data() + taps);
     m_lastReused = reuse;

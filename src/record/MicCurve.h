@@ -33,8 +33,9 @@ std::vector<float> micCurveFrequencies(int rate, int points);
 // The taps that minimise sum_b (y[b] - sum_k h[k] s[b - k])^2 with s before 0 taken as 0,
 // from the normal equations. The correlations of the 16-bit inputs are summed exactly in
 // double (n <= kMicCurveMaxSamples keeps every sum below 2^53), the normal matrix comes
-// from its first row by the shift recurrence, and Cholesky solves it. False for taps < 1,
-// n < taps, a singular system, or when progress asked to stop.
+// from its first row by the shift recurrence, and a Cholesky factor solves it (single
+// precision, refined to double accuracy). False for taps < 1, n < taps, a singular
+// system, or when progress asked to stop.
 bool firLeastSquares(const int16_t* s, const int16_t* y, int taps, int n, std::vector<double>& h,
                      const MicCurveProgress& progress = {});
 

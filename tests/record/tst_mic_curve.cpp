@@ -224,25 +224,47 @@ private slots:
     void tapsAgreeWithNumpyLeastSquares_data()
     {
         QTest::addColumn<int>("n");
-        QTest::newRow("shortest-file") << kMicCurveMinSamples;
-        QTest::newRow("4096") << 4096;
+        QTest::addColumn<int>("smoothing");
+        QTest::newRow("shortest-file") << kMicCurveMinSamples << 1;
+        QTest::newRow("4096") << 4096 << 1;
+        // Coloured stimuli make the normal matrix harder for the single-precision factor.
+        QTest::newRow("4096-smoothed-3") << 4096 << 3;
+        QTest::newRow("4096-smoothed-8") << 4096 << 8;
+        QTest::newRow("4096-smoothed-64") << 4096 << 64;
+        // Two loud tones over a 1-LSB dither: far beyond what a float factor can resolve.
+        QTest::newRow("4096-two-tones") << 4096 << 0;
     }
     void tapsAgreeWithNumpyLeastSquares()
     {
         QFETCH(int, n);
+        QFETCH(int, smoothing);
         const QString python = QStringLiteral("/usr/bin/python3");
         if (!QFileInfo::exists(python))
             QSKIP("no /usr/bin/python3: the numpy cross-check is skipped");
         const QString script = QFINDTESTDATA("mic_curve_lstsq.py");
         QVERIFY(!script.isEmpty());
 
-        const std::vector<int16_t> s = stimulus(n);
+        std::vector<int16_t> s = stimulus(n);
+        if (smoothing == 0) {
+            for (size_t b = 0; b < s.size(); ++b)
+                s[b] = int16_t(std::lround(16000 * std::sin(0.37 * double(b)) + 12000 * std::sin(1.91 * double(b)))
+                               + s[b] % 2);
+        } else if (smoothing > 1) {
+            // A moving sum of white noise: strongly low-pass.
+            const std::vector<int16_t> white = s;
+            for (size_t b = 0; b < s.size(); ++b) {
+                int sum = 0;
+                for (int j = 0; j < smoothing && size_t(j) <= b; ++j)
+                    sum += white[b - size_t(j)];
+                s[b] = int16_t(sum / smoothing);
+            }
+        }
         const std::vector<int16_t> y = roomResponse(s);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QFile input(dir.filePath("input.raw"));
         QVERIFY(input.open(QIODevice::WriteOnly));
-        for (const std::vector<int16_t>* v : {&s, &y})
+        for (const std::vector<int16_t>* v : {static_cast<const std::vector<int16_t>*>(&s), &y})
             for (int16_t x : *v)
                 input.write(le32(uint16_t(x)).left(2));
         input.close();
@@ -269,8 +291,10 @@ private slots:
             scale = std::max(scale, std::abs(reference[size_t(k)]));
         }
         QVERIFY2(worst <= 1e-6 * scale, qPrintable(QString("largest difference %1 of %2").arg(worst).arg(scale)));
-        // The fit found the echoes, not just something small.
-        QVERIFY(std::abs(reference[0] - 0.4) < 0.01 && std::abs(reference[17] - 0.15) < 0.01);
+        // The fit found the echoes, not just something small (a coloured stimulus leaves
+        // the added noise too strong at high frequencies for this).
+        if (smoothing == 1)
+            QVERIFY(std::abs(reference[0] - 0.4) < 0.01 && std::abs(reference[17] - 0.15) < 0.01);
     }
 
     void fileBytesParse()
