@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QMenu>
@@ -64,12 +65,16 @@ LineSeriesControlView::LineSeriesControlView(QWidget* parent)
     progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setRange(0, 100);
     progressBar->hide();
+    progressLabel = new QLabel;
+    progressLabel->setObjectName(QStringLiteral("progressLabel"));
+    progressLabel->hide();
 
     auto* panel = new QWidget;
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(btnImport);
     panelLayout->addWidget(listWidget);
+    panelLayout->addWidget(progressLabel);
     panelLayout->addWidget(progressBar);
 
     auto* splitter = new QSplitter(Qt::Horizontal);
@@ -204,6 +209,7 @@ void LineSeriesControlView::showProgress()
 {
     if (pending.isEmpty()) {
         shownJob = 0;
+        progressLabel->hide();
         progressBar->hide();
         return;
     }
@@ -214,10 +220,11 @@ void LineSeriesControlView::showProgress()
             first = it.key();
     shownJob = first;
     const Pending& job = pending.value(first);
-    const QString name = QFileInfo(job.path).fileName().toHtmlEscaped();
-    progressBar->setFormat(pending.size() > 1 ? tr("%1: %p% (%2 more)").arg(name).arg(pending.size() - 1)
-                                              : tr("%1: %p%").arg(name));
+    // The name goes in a label: the bar's format would expand a "%p" in a file name.
+    const QString name = QFileInfo(job.path).fileName();
+    progressLabel->setText(pending.size() > 1 ? tr("%1 (%2 more)").arg(name).arg(pending.size() - 1) : name);
     progressBar->setValue(job.percent);
+    progressLabel->show();
     progressBar->show();
 }
 

@@ -15,6 +15,7 @@ class LineSeriesView;
 class MicCurveRunner;
 struct MicCurveResult;
 class QAction;
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
@@ -40,6 +41,7 @@ public:
     QListWidget* list() const { return listWidget; }
     QPushButton* importButton() const { return btnImport; }
     QProgressBar* progress() const { return progressBar; }
+    QLabel* progressText() const { return progressLabel; }
     QAction* renameAction() const { return actRenameLine; }
     QAction* deleteAction() const { return actDeleteLine; }
     QAction* saveAction() const { return actSaveLine; }
@@ -79,6 +81,7 @@ private:
     QPushButton* btnImport = nullptr;
     QListWidget* listWidget = nullptr;
     QProgressBar* progressBar = nullptr;
+    QLabel* progressLabel = nullptr;
     QAction* actRenameLine = nullptr;
     QAction* actDeleteLine = nullptr;
     QAction* actSaveLine = nullptr;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <complex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -141,8 +142,13 @@ bool correlations(const int16_t* s, const int16_t* y, int taps, int n, std::vect
                                             stop, part == 0 ? &progress : nullptr, percentSpan);
     };
     std::vector<std::thread> helpers;
-    for (int part = 1; part < parts; ++part)
-        helpers.emplace_back(run, part);
+    for (int part = 1; part < parts; ++part) {
+        try {
+            helpers.emplace_back(run, part);
+        } catch (const std::system_error&) {
+            run(part); // no thread to be had: this one does that part too
+        }
+    }
     run(0);
     for (std::thread& helper : helpers)
         helper.join();

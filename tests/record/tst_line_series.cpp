@@ -7,6 +7,7 @@
 
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
+#include <QLabel>
 #include <QListWidget>
 #include <QLogValueAxis>
 #include <QMenu>
@@ -236,7 +237,7 @@ private slots:
         for (const QString& p : paths)
             QVERIFY(view.addCurveFromFile(p));
         QCOMPARE(view.pendingCurves(), 3);
-        QVERIFY(view.progress()->format().contains("2 more"));
+        QCOMPARE(view.progressText()->text(), QString("ch-0.raw (2 more)"));
         QVERIFY(waitForCurves(view, 3));
         QCOMPARE(view.files(), (std::vector<QString>{paths[0], paths[1], paths[2]}));
         QCOMPARE(view.list()->item(1)->text(), QString("ch-1"));
