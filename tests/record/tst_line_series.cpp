@@ -1,9 +1,9 @@
+#include "CurveFileBytes.h"
 #include "platform/ScriptedPrompt.h"
 #include "record/LineSeriesControlView.h"
 #include "record/LineSeriesView.h"
 #include "record/MicCurve.h"
 #include "record/MicCurveWorker.h"
-#include "values/AudioLevel.h"
 
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
@@ -26,26 +26,14 @@ namespace {
 
 constexpr int kCurveWaitMs = 60000;
 
-QByteArray le32(uint32_t v)
-{
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char((v >> (8 * i)) & 0xFF);
-    return b;
-}
-
 // A scan file whose recording is the stimulus times gain: a flat curve at 20 log10(gain).
 QString writeScan(const QTemporaryDir& dir, const QString& name, int n, double gain, uint32_t rate = 48000,
                   uint32_t first = 0)
 {
-    std::vector<int16_t> s(static_cast<size_t>(n));
-    seedNoise(kMicCurveSeed);
-    fillNoise(kMicCurveNoiseAmplitude, s.data(), n);
-    QByteArray bytes = le32(first) + le32(rate);
-    for (int16_t v : s) {
-        const int16_t y = int16_t(std::lround(gain * v));
-        bytes.append(char(uint16_t(y) & 0xFF)).append(char(uint16_t(y) >> 8));
-    }
+    std::vector<int16_t> y = curveStimulus(n);
+    for (int16_t& v : y)
+        v = int16_t(std::lround(gain * v));
+    const QByteArray bytes = curveFileBytes(first, rate, y);
     const QString path = dir.filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
@@ -295,7 +283,7 @@ private slots:
         LineSeriesControlView view;
         QFile f(m_dir->filePath("huge.mcrv"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(le32(0) + le32(48000));
+        f.write(curveFileBytes(0, 48000, {}));
         QVERIFY(f.resize(8 + 2 * (qint64(kMicCurveMaxSamples) + 1)));
         f.close();
         QVERIFY(!view.addCurveFromFile(f.fileName()));

@@ -1,5 +1,4 @@
-#include "record/MicCurve.h"
-#include "values/AudioLevel.h"
+#include "CurveFileBytes.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,10 +10,7 @@ namespace {
 
 std::vector<int16_t> stimulus(int n)
 {
-    std::vector<int16_t> s(static_cast<size_t>(n));
-    seedNoise(kMicCurveSeed);
-    fillNoise(kMicCurveNoiseAmplitude, s.data(), n);
-    return s;
+    return curveStimulus(n);
 }
 
 // floor(gain * s[b - delay]) in 16 bits, 0 before the start.
@@ -45,19 +41,10 @@ std::vector<int16_t> roomResponse(const std::vector<int16_t>& s)
     return y;
 }
 
-QByteArray le32(uint32_t v)
+// A file of samples values 0x0101.
+QByteArray filledCurveFile(uint32_t first, uint32_t rate, int samples)
 {
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char((v >> (8 * i)) & 0xFF);
-    return b;
-}
-
-QByteArray curveFileBytes(uint32_t first, uint32_t rate, int samples)
-{
-    QByteArray bytes = le32(first) + le32(rate);
-    bytes.append(QByteArray(samples * 2, '\x01'));
-    return bytes;
+    return curveFileBytes(first, rate, std::vector<int16_t>(size_t(samples), 0x0101));
 }
 
 } // namespace
@@ -264,9 +251,9 @@ private slots:
         QVERIFY(dir.isValid());
         QFile input(dir.filePath("input.raw"));
         QVERIFY(input.open(QIODevice::WriteOnly));
-        for (const std::vector<int16_t>* v : {static_cast<const std::vector<int16_t>*>(&s), &y})
-            for (int16_t x : *v)
-                input.write(le32(uint16_t(x)).left(2));
+        // Stimulus then recording, without the file header.
+        input.write(curveFileBytes(0, 0, s).mid(kMicCurveHeaderBytes));
+        input.write(curveFileBytes(0, 0, y).mid(kMicCurveHeaderBytes));
         input.close();
 
         QProcess proc;
@@ -317,15 +304,15 @@ private slots:
         QTest::addColumn<Status>("status");
         QTest::newRow("empty") << QByteArray() << Status::BadHeader;
         QTest::newRow("header-cut") << QByteArray::fromHex("00000000803e") << Status::BadHeader;
-        QTest::newRow("first-word-1") << curveFileBytes(1, 48000, 4096) << Status::BadHeader;
-        QTest::newRow("odd-size") << curveFileBytes(0, 48000, 4096) + QByteArray(1, '\0') << Status::OddSize;
-        QTest::newRow("rate-0") << curveFileBytes(0, 0, 4096) << Status::BadRate;
-        QTest::newRow("rate-above-384000") << curveFileBytes(0, 384001, 4096) << Status::BadRate;
-        QTest::newRow("rate-0xffffffff") << curveFileBytes(0, 0xFFFFFFFFu, 4096) << Status::BadRate;
-        QTest::newRow("999-samples") << curveFileBytes(0, 48000, kMicCurveMinSamples - 1) << Status::TooShort;
-        QTest::newRow("header-only") << curveFileBytes(0, 48000, 0) << Status::TooShort;
-        QTest::newRow("1000-samples") << curveFileBytes(0, 48000, kMicCurveMinSamples) << Status::Ok;
-        QTest::newRow("rate-384000") << curveFileBytes(0, 384000, 4096) << Status::Ok;
+        QTest::newRow("first-word-1") << filledCurveFile(1, 48000, 4096) << Status::BadHeader;
+        QTest::newRow("odd-size") << filledCurveFile(0, 48000, 4096) + QByteArray(1, '\0') << Status::OddSize;
+        QTest::newRow("rate-0") << filledCurveFile(0, 0, 4096) << Status::BadRate;
+        QTest::newRow("rate-above-384000") << filledCurveFile(0, 384001, 4096) << Status::BadRate;
+        QTest::newRow("rate-0xffffffff") << filledCurveFile(0, 0xFFFFFFFFu, 4096) << Status::BadRate;
+        QTest::newRow("999-samples") << filledCurveFile(0, 48000, kMicCurveMinSamples - 1) << Status::TooShort;
+        QTest::newRow("header-only") << filledCurveFile(0, 48000, 0) << Status::TooShort;
+        QTest::newRow("1000-samples") << filledCurveFile(0, 48000, kMicCurveMinSamples) << Status::Ok;
+        QTest::newRow("rate-384000") << filledCurveFile(0, 384000, 4096) << Status::Ok;
     }
     void badFilesAreRefusedBeforeAnythingIsRead()
     {
@@ -346,7 +333,7 @@ private slots:
         QTemporaryDir dir;
         QFile f(dir.filePath("huge.mcrv"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(le32(0) + le32(48000));
+        f.write(curveFileBytes(0, 48000, {}));
         QVERIFY(f.resize(kMicCurveHeaderBytes + 2 * (qint64(kMicCurveMaxSamples) + 1)));
         f.close();
         MicCurveFile file;
