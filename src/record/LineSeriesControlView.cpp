@@ -88,6 +88,10 @@ LineSeriesControlView::LineSeriesControlView(QWidget* parent)
     actDeleteLine = new QAction(tr("delete"), this);
     actSaveLine = new QAction(tr("save"), this);
     actDisplayOrHideLine = new QAction(tr("hide"), this);
+    actRenameLine->setObjectName(QStringLiteral("actRenameLine"));
+    actDeleteLine->setObjectName(QStringLiteral("actDeleteLine"));
+    actSaveLine->setObjectName(QStringLiteral("actSaveLine"));
+    actDisplayOrHideLine->setObjectName(QStringLiteral("actDisplayOrHideLine"));
     contextMenu = new QMenu(this);
     contextMenu->addAction(actRenameLine);
     contextMenu->addAction(actSaveLine);

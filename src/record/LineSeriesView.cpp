@@ -96,6 +96,9 @@ LineSeriesView::LineSeriesView(QWidget* parent)
         gridLines.push_back(line);
     }
     setFocusPolicy(Qt::StrongFocus);
+    // The plot area settles after layout passes and zooms; the labels follow it.
+    connect(c, &QChart::plotAreaChanged, this, &LineSeriesView::updateLabels);
+    connect(axisX, &QLogValueAxis::rangeChanged, this, &LineSeriesView::updateLabels);
     updateLabels();
 }
 

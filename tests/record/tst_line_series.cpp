@@ -115,6 +115,14 @@ private slots:
             QVERIFY2(std::abs(box.center().x() - onPlot.x()) < 1.0, qPrintable(line.label->text()));
             QCOMPARE(box.top(), plot.bottom() + 2);
         }
+
+        // Zoomed in on 100 Hz .. 1 kHz: the labels of lines outside go with them.
+        view.xAxis()->setRange(100, 1000);
+        QStringList shown;
+        for (const LineSeriesView::GridLine& line : view.grid())
+            if (line.label && line.label->isVisible())
+                shown << line.label->text();
+        QCOMPARE(shown, QStringList({"100", "200", "500", "1K"}));
     }
 
     void keysChangeTheAxisRanges_data()
