@@ -172,7 +172,7 @@ bool correlations(const int16_t* s, const int16_t* y, int taps, int n, std::vect
 // R[k][l] = R[k-1][l-1] - s[n-k] s[n-l]. Only the lower triangle is filled.
 Matrix normalMatrix(const std::vector<double>& a, const int16_t* s, int taps, int n)
 {
-    Matrix R = Matrix::Zero(taps, taps); // the upper triangle too: the float copy reads it
+    Matrix R(taps, taps); // the upper triangle is never read
     for (int l = 0; l < taps; ++l)
         R(l, 0) = a[size_t(l)];
     for (int k = 1; k < taps; ++k) {
@@ -215,7 +215,9 @@ struct MicCurveFitter::Factor
 
     bool factorise()
     {
-        single.compute(normal.cast<float>());
+        Eigen::MatrixXf lower(normal.rows(), normal.cols());
+        lower.triangularView<Eigen::Lower>() = normal.cast<float>();
+        single.compute(lower);
         if (single.info() == Eigen::Success)
             return true;
         useFull = true;
