@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <complex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -209,16 +210,24 @@ struct MicCurveFitter::Factor
     std::vector<int16_t> stimulus;
     int taps = 0;
     Matrix normal; // lower triangle
-    Eigen::LLT<Eigen::MatrixXf> single;
+    Eigen::MatrixXf lower; // the float factor, in place: single refers to it, so no copies
+    std::optional<Eigen::LLT<Eigen::Ref<Eigen::MatrixXf>>> single;
     Eigen::LLT<Matrix> full;
     bool useFull = false;
 
+    Factor() = default;
+    Factor(const Factor&) = delete;
+    Factor& operator=(const Factor&) = delete;
+
     bool factorise()
     {
-        Eigen::MatrixXf lower(normal.rows(), normal.cols());
-        lower.triangularView<Eigen::Lower>() = normal.cast<float>();
-        single.compute(lower);
-        if (single.info() == Eigen::Success)
+        // Factorised in place: no copies of the matrix (fresh megabytes cost page faults).
+        lower.resize(normal.rows(), normal.cols());
+        for (Eigen::Index j = 0; j < normal.cols(); ++j)
+            for (Eigen::Index i = j; i < normal.rows(); ++i)
+                lower(i, j) = float(normal(i, j));
+        single.emplace(lower);
+        if (single->info() == Eigen::Success)
             return true;
         useFull = true;
         full.compute(normal);
@@ -229,12 +238,12 @@ struct MicCurveFitter::Factor
     {
         if (!useFull) {
             const double target = kRefineTolerance * r.norm();
-            x = single.solve(r.cast<float>()).cast<double>();
+            x = single->solve(r.cast<float>()).cast<double>();
             for (int step = 0; step < kMaxRefineSteps; ++step) {
                 const Vector residual = r - normal.selfadjointView<Eigen::Lower>() * x;
                 if (!(residual.norm() > target))
                     return finite(x);
-                x += single.solve(residual.cast<float>()).cast<double>();
+                x += single->solve(residual.cast<float>()).cast<double>();
             }
             // Too ill-conditioned for the float factor: from now on in double.
             useFull = true;
