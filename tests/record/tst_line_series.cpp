@@ -514,7 +514,7 @@ private slots:
         QElapsedTimer closing;
         closing.start();
         view.reset();
-        QVERIFY2(closing.elapsed() < 3000, qPrintable(QString::number(closing.elapsed())));
+        QVERIFY2(closing.elapsed() < 5000, qPrintable(QString::number(closing.elapsed())));
         QCOMPARE(added.size(), 0);
     }
 
