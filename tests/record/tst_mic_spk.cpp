@@ -82,6 +82,7 @@ private slots:
     void monitorWarnsWhenNotQuiet();
     void monitorIgnoresGapsAndTakesTheNewRate();
     void scanWritesExactlyItsLengthAndAddsACurve();
+    void scanCutsItsLastPackage();
     void sequenceJumpCancelsTheScan();
 };
 
@@ -278,6 +279,18 @@ void MicSpkTest::scanWritesExactlyItsLengthAndAddsACurve()
 
     QTRY_COMPARE_WITH_TIMEOUT(rig.view->curves()->list()->count(), 1, 20000);
     QCOMPARE(rig.view->curves()->files().front(), rig.rawPath(0));
+}
+
+void MicSpkTest::scanCutsItsLastPackage()
+{
+    Rig rig;
+    QVERIFY(rig.ok);
+    rig.child<QSpinBox>("spinBoxScanLen")->setValue(1000); // 2000 bytes: one package and 976 bytes
+    QTest::mouseClick(rig.child<QPushButton>("btnScan"), Qt::LeftButton);
+    for (int seq = 0; seq < 3; ++seq)
+        rig.feed(0, recordPackage(seq, 1028, seq));
+    QTRY_VERIFY(!rig.view->scanning());
+    QCOMPARE(readFile(rig.rawPath(0)), hex("00 00 00 00 80 3e 00 00") + audio(0, 1024) + audio(1, 976));
 }
 
 void MicSpkTest::sequenceJumpCancelsTheScan()
