@@ -4,12 +4,15 @@
 // wave module reads back as the device sent it.
 #include "atk/AudioDeviceIO.h"
 #include "devsim/DeviceStreams.h"
+#include "record/LineSeriesControlView.h"
 #include "record/MicDutView.h"
 #include "record/MicSpkView.h"
 #include "support/RecordFixtures.h"
 #include "support/WindowDeviceRig.h"
 
 #include <QComboBox>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QGroupBox>
 #include <QMenu>
 #include <QProcess>
@@ -37,6 +40,16 @@ int requestIndex(const devsim::SimulatedDevice& device, const QByteArray& payloa
     }
     return -1;
 }
+
+// What the user does in tab 0: the device's port on the Bluetooth link, then Open.
+bool openOnBluetooth(MainWindow* w, GlobalModel* model, const devsim::SimulatedDevice& device)
+{
+    emit model->serialInfoUpdated({QStringLiteral("simulated device")}, {device.portPath()});
+    w->findChild<QRadioButton*>("radioBluetooth")->setChecked(true);
+    QSignalSpy info(model, &GlobalModel::infoMicDutQueryInfo);
+    QTest::mouseClick(w->findChild<QPushButton*>("openButton"), Qt::LeftButton);
+    return info.wait(15000) || info.count() > 0;
+}
 } // namespace
 
 class MicDutE2eTest : public QObject
@@ -48,6 +61,7 @@ private slots:
     void workTypeBuildsItsView_data();
     void workTypeBuildsItsView();
     void testRunFromTheDeviceBecomesAWav();
+    void scanFromTheDeviceAddsACurve();
 
 private:
     QTemporaryDir m_workDir;
@@ -112,12 +126,7 @@ void MicDutE2eTest::testRunFromTheDeviceBecomesAWav()
     QVERIFY(view);
     view->setSaveDir(dir.filePath("log_pcm"));
 
-    // The user picks the device's port on the Bluetooth link and opens it.
-    emit model->serialInfoUpdated({QStringLiteral("simulated device")}, {device.portPath()});
-    w->findChild<QRadioButton*>("radioBluetooth")->setChecked(true);
-    QSignalSpy info(model, &GlobalModel::infoMicDutQueryInfo);
-    QTest::mouseClick(w->findChild<QPushButton*>("openButton"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(info.count() > 0, 15000);
+    QVERIFY(openOnBluetooth(w.get(), model, device));
     QVERIFY(model->isBluetoothSerial());
 
     // The microphone query: record count, package length, then the information.
@@ -176,6 +185,48 @@ void MicDutE2eTest::testRunFromTheDeviceBecomesAWav()
     QCOMPARE(lines[0], QString("2 2 16000 %1").arg(bytes.size() / 4));
     QVERIFY(lines[1] == QString::fromLatin1(bytes.toHex()));
     QVERIFY(prompt.asks().isEmpty());
+
+    w.reset();
+    model->closeContext();
+    model->setBluetoothSerial(false);
+}
+
+void MicDutE2eTest::scanFromTheDeviceAddsACurve()
+{
+    GlobalModel* model = windowrig::controller();
+    ScriptedPrompt prompt;
+    devsim::SimulatedDevice device(devsim::Transport::Bluetooth);
+    QVERIFY(device.start());
+    QTemporaryDir dir;
+    auto w = std::make_unique<MainWindow>(QStringLiteral("mic_spk"), QString(), QString(), QString(), QString(),
+                                          QString(), QString(), QString(), QString(), false, nullptr);
+    auto* view = w->findChild<MicSpkView*>();
+    QVERIFY(view);
+    view->setSaveDir(dir.filePath("log_pcm"));
+    QVERIFY(openOnBluetooth(w.get(), model, device));
+    auto* scan = view->findChild<QPushButton*>("btnScan");
+    QTRY_VERIFY(scan->isEnabled());
+
+    // 2000 samples of the two-channel stream: eight packages of 512 audio bytes.
+    view->findChild<QSpinBox*>("spinBoxScanLen")->setValue(2000);
+    device.setAutoStream(true, 10);
+    QTest::mouseClick(scan, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(windowrig::asked(prompt, "scan finished", "scan finished"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!device.channelState(kMicChannel).mic.scanning, 5000);
+    device.setAutoStream(false);
+    QVERIFY(requestIndex(device, "08030000") >= 0);
+    QVERIFY(requestIndex(device, "09030000") > requestIndex(device, "08030000"));
+
+    const QStringList raws = QDir(view->saveDir()).entryList({"*-ch-*.raw"}, QDir::Files);
+    QCOMPARE(raws.size(), 1);
+    const QByteArray bytes = readFile(QDir(view->saveDir()).filePath(raws.first()));
+    QByteArray sent;
+    for (qint32 seq = 0; sent.size() < 4000; ++seq)
+        sent += devsim::DeviceStreams::recordPackage(seq, kPkgLen).mid(4);
+    QCOMPARE(bytes.size(), 8 + 4000);
+    QCOMPARE(bytes.left(8).toHex(' '), hex("00 00 00 00 80 3e 00 00").toHex(' '));
+    QVERIFY(bytes.mid(8) == sent.left(4000));
+    QTRY_COMPARE_WITH_TIMEOUT(view->curves()->list()->count(), 1, 20000);
 
     w.reset();
     model->closeContext();
