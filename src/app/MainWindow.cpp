@@ -13,6 +13,8 @@
 #include "platform/DocumentOpener.h"
 #include "platform/Prompt.h"
 #include "record/AudioRecordView.h"
+#include "record/MicDutView.h"
+#include "record/MicSpkView.h"
 #include "record/VarLenRecordView.h"
 #include "record/io/IoTestForm.h"
 
@@ -53,6 +55,7 @@ constexpr int kAudioToolkitChannel = 17;
 constexpr int kRecordChannel = 9;
 constexpr int kVarRecordChannel = 19;
 constexpr int kIoTestChannel = 11;
+constexpr int kMicChannel = 32;
 constexpr int kAutoRecordBaudRate = 115200;
 
 MainWindow::ProcessExit& processExit()
@@ -370,6 +373,12 @@ void MainWindow::buildWorkTypeView(const QString& port, const QString& file, con
         buildRecordView(port, file, duration, samplerate);
     if (m_channel == kIoTestChannel)
         m_gridLayoutType->addWidget(new IoTestForm, 0, 0);
+    if (m_channel == kMicChannel) {
+        if (QLatin1String(m_workType->viewName) == QLatin1String("MicSpkView"))
+            m_gridLayoutType->addWidget(new MicSpkView, 0, 0);
+        else
+            m_gridLayoutType->addWidget(new MicDutView, 0, 0);
+    }
     if (!*m_workType->sdkList)
         m_boxOfflineConfig->setVisible(false);
     // The SDK list of the offline box (m_workType->sdkList) is loaded here.

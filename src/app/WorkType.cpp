@@ -26,9 +26,9 @@ const WorkType kWorkTypes[] = {
     {"atk", 17, 17, QT_TRANSLATE_NOOP("MainWindow", "Audio Toolkit"), "AudioToolkitMainView", "", false,
      Panel::HideSync, false},
     {"mic_dut", 32, 32, QT_TRANSLATE_NOOP("MainWindow", "Mic Dut"), "MicDutView", "", true, Panel::HideSync,
-     false},
+     true},
     {"mic_spk", static_cast<int>(0xFFFF0020u), 32, QT_TRANSLATE_NOOP("MainWindow", "Mic Spk"), "MicSpkView", "",
-     true, Panel::HideSync, false},
+     true, Panel::HideSync, true},
     {",", WorkType::kMultiChannel, WorkType::kMultiChannel, QT_TRANSLATE_NOOP("MainWindow", "Multi Channels"),
      "MultiChannelForm", "", false, Panel::HideSync, false},
 };

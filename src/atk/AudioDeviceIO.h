@@ -35,12 +35,13 @@ public:
     bool isOpen() const { return m_stream != nullptr; }
     bool isRunning() const { return m_running.load(); }
 
-    // Opens the default device; a stream opened before is closed first.
-    bool open();
-    void start();
-    void stop();
-    void restart();
-    bool close();
+    // Opens the default device; a stream opened before is closed first. Virtual so
+    // that a view's playback can be watched in tests without a sound card.
+    virtual bool open();
+    virtual void start();
+    virtual void stop();
+    virtual void restart();
+    virtual bool close();
 
     int read(void* dst, int bytes) override;
     int write(const void* src, int bytes) override;

@@ -24,7 +24,7 @@ void RecordPackageState::feedSubPkg(int rawId, const std::shared_ptr<QByteArray>
     int offset = 0;
     // Each pass takes at least one byte, and a first piece never takes more than a
     // package: the loop ends after at most size passes.
-    while (offset < size) {
+    while (offset < size && acceptsPackets()) {
         const int rest = size - offset;
         if (m_pkgReadLen == 0 || m_pkgReadLen >= m_pkgLen) {
             const int take = std::min(rest, m_pkgLen);
@@ -55,16 +55,17 @@ void RecordPackageState::feedFirstSubPkg(int rawId, const PacketSlice& first, QI
     const qint64 expected = qint64(m_lastSeq) + 1;
     const int32_t previous = m_lastSeq;
     m_lastSeq = seq;
-    if (expected < seq) {
+    if (expected < seq && (fillsGaps() || previous != -1)) {
         const qint64 missing = seq - expected;
-        emit emitLog(tr("data %1 skip seq [%2, %3], missing %4 packages")
-                         .arg(rawId)
-                         .arg(expected)
-                         .arg(qint64(seq) - 1)
-                         .arg(missing));
-        fillMissing(rawId, missing, seq, file);
+        sequenceBroken(tr("data %1 skip seq [%2, %3], missing %4 packages")
+                           .arg(rawId)
+                           .arg(expected)
+                           .arg(qint64(seq) - 1)
+                           .arg(missing));
+        if (fillsGaps())
+            fillMissing(rawId, missing, seq, file);
     } else if (seq <= previous) {
-        emit emitLog(tr("data %1 wrap around? seq= %2 old = %3").arg(rawId).arg(seq).arg(previous));
+        sequenceBroken(tr("data %1 wrap around? seq= %2 old = %3").arg(rawId).arg(seq).arg(previous));
     }
     m_subPkgs.assign(1, first);
     m_pkgReadLen = first.size;
@@ -90,15 +91,20 @@ void RecordPackageState::writePackage(QIODevice* file)
 {
     if (m_subPkgs.empty())
         return;
-    bool ok = true;
-    for (size_t i = 0; i < m_subPkgs.size() && ok; ++i) {
-        const PacketSlice& piece = m_subPkgs[i];
-        const int skip = i == 0 ? kSeqBytes : 0;
-        ok = m_output.write(file, piece.begin() + skip, piece.size - skip);
-    }
+    packageComplete(m_subPkgs, file);
     m_subPkgs.clear();
     // Nothing is held now: the next packet begins a package.
     m_pkgReadLen = 0;
+}
+
+void RecordPackageState::packageComplete(const PacketSlices& pieces, QIODevice* file)
+{
+    bool ok = true;
+    for (size_t i = 0; i < pieces.size() && ok; ++i) {
+        const PacketSlice& piece = pieces[i];
+        const int skip = i == 0 ? kSeqBytes : 0;
+        ok = m_output.write(file, piece.begin() + skip, piece.size - skip);
+    }
     if (!ok)
         reportWriteFailure();
 }

@@ -52,10 +52,25 @@ public:
 signals:
     void emitLog(QString msg);
 
+protected:
+    // What becomes of a finished package: its pieces in arrival order, the first one
+    // beginning with the sequence number. The recording writes the audio to the file.
+    virtual void packageComplete(const PacketSlices& pieces, QIODevice* file);
+    // A gap or a number that did not grow; the recording logs it.
+    virtual void sequenceBroken(const QString& message) { emit emitLog(message); }
+    // Whether lost packages become zeros. A stream that does not fill them reports a
+    // gap only after its first package.
+    virtual bool fillsGaps() const { return true; }
+    // False once the state takes nothing more (a finished or cancelled scan).
+    virtual bool acceptsPackets() const { return true; }
+
+    RecordOutput& output() { return m_output; }
+    int rawId() const { return m_rawId; }
+    void reportWriteFailure();
+
 private:
     void feedFirstSubPkg(int rawId, const PacketSlice& first, QIODevice* file);
     void fillMissing(int rawId, qint64 missing, int32_t seq, QIODevice* file);
-    void reportWriteFailure();
 
     int m_pkgLen = 0;
     int32_t m_lastSeq = -1;

@@ -51,6 +51,16 @@ bool failWrite(const QString& path, const QString& reason)
 bool mergeRawToWav(int sampleRate, const QStringList& inputPaths, const QString& outputPath, bool pathGiven,
                    std::vector<QString>& log)
 {
+    return mergeRawToWav(sampleRate, 1, inputPaths, outputPath, pathGiven, log);
+}
+
+bool mergeRawToWav(int sampleRate, int channelsPerInput, const QStringList& inputPaths, const QString& outputPath,
+                   bool pathGiven, std::vector<QString>& log)
+{
+    channelsPerInput = std::max(1, channelsPerInput);
+    const int frameBytes = kSampleBytes * channelsPerInput;
+    // Whole frames per chunk, at least one.
+    const int chunkBytes = std::max(frameBytes, kChunkBytes / frameBytes * frameBytes);
     QStringList channels;
     qint64 shortest = std::numeric_limits<qint64>::max();
     for (const QString& path : inputPaths) {
@@ -66,7 +76,7 @@ bool mergeRawToWav(int sampleRate, const QStringList& inputPaths, const QString&
         return false;
 
     const int channelCount = channels.size();
-    const qint64 bytesPerChannel = shortest / kSampleBytes * kSampleBytes;
+    const qint64 bytesPerChannel = shortest / frameBytes * frameBytes;
     const qint64 dataSize = bytesPerChannel * channelCount;
     // The RIFF size field holds data size + 36 in 32 bits.
     if (dataSize > qint64(WavHeader::kMaxDataSize)) {
@@ -90,7 +100,7 @@ bool mergeRawToWav(int sampleRate, const QStringList& inputPaths, const QString&
         return failOpen(path, out.errorString());
 
     WavHeader header;
-    header.init(channelCount, sampleRate, kBitsPerSample);
+    header.init(channelCount * channelsPerInput, sampleRate, kBitsPerSample);
     header.setDataSize(uint32_t(dataSize));
     const QByteArray headerBytes = header.bytes();
     if (out.write(headerBytes) != headerBytes.size())
@@ -104,10 +114,10 @@ bool mergeRawToWav(int sampleRate, const QStringList& inputPaths, const QString&
         inputs.push_back(std::move(file));
     }
 
-    std::vector<QByteArray> chunks(size_t(channelCount), QByteArray(kChunkBytes, '\0'));
-    QByteArray block(channelCount * kChunkBytes, '\0');
-    for (qint64 offset = 0; offset < bytesPerChannel; offset += kChunkBytes) {
-        const int chunk = int(std::min<qint64>(kChunkBytes, bytesPerChannel - offset));
+    std::vector<QByteArray> chunks(size_t(channelCount), QByteArray(chunkBytes, '\0'));
+    QByteArray block(channelCount * chunkBytes, '\0');
+    for (qint64 offset = 0; offset < bytesPerChannel; offset += chunkBytes) {
+        const int chunk = int(std::min<qint64>(chunkBytes, bytesPerChannel - offset));
         for (int c = 0; c < channelCount; ++c) {
             QFile& input = *inputs[size_t(c)];
             const qint64 got = input.read(chunks[size_t(c)].data(), chunk);
@@ -116,11 +126,10 @@ bool mergeRawToWav(int sampleRate, const QStringList& inputPaths, const QString&
                                 got < 0 ? input.errorString() : WavMerge::tr("the file is shorter than it was"));
         }
         char* dst = block.data();
-        for (int at = 0; at < chunk; at += kSampleBytes) {
+        for (int at = 0; at < chunk; at += frameBytes) {
             for (int c = 0; c < channelCount; ++c) {
                 const char* src = chunks[size_t(c)].constData() + at;
-                *dst++ = src[0];
-                *dst++ = src[1];
+                dst = std::copy(src, src + frameBytes, dst);
             }
         }
         const qint64 blockBytes = qint64(channelCount) * chunk;

@@ -16,3 +16,7 @@ class QStringList;
 // and false is returned. On success "wav file saved to <path>" is logged.
 bool mergeRawToWav(int sampleRate, const QStringList& inputPaths, const QString& outputPath, bool pathGiven,
                    std::vector<QString>& log);
+// The same for inputs that each hold channelsPerInput interleaved channels (the
+// microphone streams): the WAV gets inputs x channelsPerInput channels, frame by frame.
+bool mergeRawToWav(int sampleRate, int channelsPerInput, const QStringList& inputPaths, const QString& outputPath,
+                   bool pathGiven, std::vector<QString>& log);

@@ -212,8 +212,6 @@ void MainWindowTest::workTypeWithoutViewStopsStartup_data()
     QTest::addColumn<QString>("view");
     QTest::newRow("touch_debug") << "touch_debug" << 10 << "TouchDebugForm";
     QTest::newRow("atk") << "atk" << 17 << "AudioToolkitMainView";
-    QTest::newRow("mic_dut") << "mic_dut" << 32 << "MicDutView";
-    QTest::newRow("mic_spk is channel 32") << "mic_spk" << 32 << "MicSpkView";
     QTest::newRow("comma anywhere") << "eq,mic" << 0x0FFFEEEE << "MultiChannelForm";
     QTest::newRow("leading comma") << ",x" << 0x0FFFEEEE << "MultiChannelForm";
 }
@@ -242,7 +240,7 @@ void MainWindowTest::selectionDialogChoosesWorkType_data()
     QTest::newRow("no type") << "" << "radioEQ" << int(MainWindow::StartupOutcome::Ready) << 5;
     QTest::newRow("untouched choice") << "unknown" << "radioAudioEffect" << int(MainWindow::StartupOutcome::Ready)
                                       << 6;
-    QTest::newRow("MIC SPK choice") << "" << "radioMicSpk" << int(MainWindow::StartupOutcome::Unavailable) << 32;
+    QTest::newRow("MIC SPK choice") << "" << "radioMicSpk" << int(MainWindow::StartupOutcome::Ready) << 32;
     QTest::newRow("multi choice") << "" << "radioMultiChannel" << int(MainWindow::StartupOutcome::Unavailable)
                                   << 0x0FFFEEEE;
     QTest::newRow("declined") << "" << "" << int(MainWindow::StartupOutcome::Declined) << -1;

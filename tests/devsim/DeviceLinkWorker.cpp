@@ -450,8 +450,9 @@ void DeviceLinkWorker::autoStreamTick()
         for (int ch : m_core->state.channels()) {
             const ChannelState& s = m_core->state.channel(ch);
             QSet<int> active = s.recording;
-            // The microphone test streams every record channel while it runs.
-            for (quint32 i = 0; s.mic.running && i < s.recordCount; ++i)
+            // The microphone test and the speaker scan stream every record channel while
+            // they run.
+            for (quint32 i = 0; (s.mic.running || s.mic.scanning) && i < s.recordCount; ++i)
                 active.insert(int(i));
             for (int index : active) {
                 if (index < 0 || index > 7)

@@ -1,0 +1,73 @@
+#include "record/MicControls.h"
+
+#include "atk/AudioDeviceIO.h"
+#include "model/MicDutInfo.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace mic {
+
+namespace {
+constexpr int kMicBits = 16;
+}
+
+std::vector<Entry> entries(const MicDutInfo& info, const char* trContext)
+{
+    std::vector<Entry> out;
+    for (int i = 0; i < kMicBits; ++i) {
+        if (info.analogMicMask & (1 << i))
+            out.push_back({QCoreApplication::translate(trContext, "mic %1").arg(i), false, i});
+    }
+    for (int i = 0; i < kMicBits; ++i) {
+        if (info.digitalMicMask & (1 << i))
+            out.push_back({QCoreApplication::translate(trContext, "DMic %1").arg(i), true, i});
+    }
+    return out;
+}
+
+void fillSampleRates(QComboBox* box, const MicDutInfo& info)
+{
+    box->clear();
+    for (size_t bit = 0; bit < std::size(kSampleRates); ++bit) {
+        if (info.sampleRateMask & (1 << bit))
+            box->addItem(QString::number(kSampleRates[bit]), kSampleRates[bit]);
+    }
+    const int current = box->findData(info.sampleRate);
+    if (current >= 0)
+        box->setCurrentIndex(current);
+}
+
+int currentRate(const QComboBox* box)
+{
+    return box->currentIndex() < 0 ? 0 : box->currentData().toInt();
+}
+
+int streamChannels(const MicDutInfo& info)
+{
+    return std::clamp(int(info.channelCount), 1, atk::AudioDeviceIO::kMaxChannels);
+}
+
+QProgressBar* makeLevelBar()
+{
+    auto* bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("levelBar"));
+    bar->setRange(kLevelMin, 0);
+    bar->setFormat(QStringLiteral("%v dB"));
+    bar->setValue(kLevelMin);
+    return bar;
+}
+
+int levelBarValue(float level)
+{
+    if (!std::isfinite(level))
+        return kLevelMin;
+    return int(std::clamp(std::trunc(level), float(kLevelMin), 0.0f));
+}
+
+} // namespace mic
