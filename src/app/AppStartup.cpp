@@ -23,6 +23,7 @@
 #include <portaudio.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 void initControllerWithTransports()
@@ -73,8 +74,42 @@ QString appStyleSheet()
         "stop:1 #8ec329); border: 1px solid #5c5c5c; width: 18px; margin: -2px 0; border-radius: 3px }");
 }
 
+bool asksForHelpOrVersion(int argc, char** argv)
+{
+    static const char* const kOptions[] = {"-h", "--help", "-?", "--help-all", "-v", "--version"};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        for (const char* option : kOptions) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Help and version need no display: they are printed before any window system is
+// asked for, and the parser ends the process.
+int printHelpOrVersion(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QLatin1String(kAppName));
+    QCoreApplication::setApplicationVersion(QLatin1String(kAppVersion));
+    QCommandLineParser parser;
+    StartupOptions::declare(parser);
+    parser.process(app);
+    return 0;
+}
+
+} // namespace
+
 int runApp(int argc, char** argv)
 {
+    if (asksForHelpOrVersion(argc, argv))
+        return printHelpOrVersion(argc, argv);
+
     qDebug() << "before PA_Initialize()";
     const PaError paError = Pa_Initialize();
     if (paError != paNoError)

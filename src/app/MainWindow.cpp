@@ -3,6 +3,7 @@
 #include "app/CommSettingForm.h"
 #include "app/CopyrightDialog.h"
 #include "app/FormParts.h"
+#include "app/LogLines.h"
 #include "app/SelectChannelDialog.h"
 #include "app/ShellGlobals.h"
 #include "app/UiScale.h"
@@ -185,6 +186,7 @@ void MainWindow::setupUi()
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     m_clearLogButton = namedChild<QPushButton>(m_tabLog, "clearLogButton");
     m_logEdit = namedChild<QPlainTextEdit>(m_tabLog, "logEdit");
+    m_logLines = std::make_unique<LogLines>(m_logEdit);
     verticalLayout->addWidget(m_clearLogButton);
     verticalLayout->addWidget(m_logEdit);
     horizontalLayout->addLayout(verticalLayout);
@@ -232,6 +234,8 @@ void MainWindow::setupUi()
     m_actionHelp = action(m_menuAbout, "actionHelp");
     m_actionCopyright = action(m_menuAbout, "actionCopyright");
     m_menuManual = menu("menuManual");
+    // The menu's entry opens the manual; opening the menu alone chooses nothing.
+    m_actionManual = action(m_menuManual, "actionManual");
 
     retranslateUi();
     m_tabWidget->setCurrentIndex(kSettingsTab);
@@ -279,6 +283,7 @@ void MainWindow::retranslateUi()
     m_actionHelp->setText(tr("Help"));
     m_actionCopyright->setText(tr("Copyright"));
     m_menuManual->setTitle(tr("Manual"));
+    m_actionManual->setText(helpFileForChannel(m_channel));
 }
 
 void MainWindow::applyWorkTypeTexts()
@@ -288,6 +293,7 @@ void MainWindow::applyWorkTypeTexts()
     if (!m_workType)
         return;
     m_tabWidget->setTabText(kTypeTab, tr(m_workType->tabText));
+    m_actionManual->setText(helpFileForChannel(m_channel));
     if (m_channel == 5) {
         m_actionLoad_Effect_File->setText(tr("Import Firmware Configuration"));
         m_actionSave_Effect_File->setText(tr("Export Firmware Configuration"));
@@ -311,7 +317,7 @@ void MainWindow::connectActions()
     connect(m_clearLogButton, &QPushButton::clicked, this, &MainWindow::on_clearLogButton_clicked);
     connect(m_actionCopyright, &QAction::triggered, this, &MainWindow::on_actionCopyright_triggered);
     connect(m_actionHelp, &QAction::triggered, this, &MainWindow::on_actionHelp_triggered);
-    connect(m_menuManual, &QMenu::aboutToShow, this, &MainWindow::on_actionHelp_triggered);
+    connect(m_actionManual, &QAction::triggered, this, &MainWindow::on_actionHelp_triggered);
     connect(m_actionChinese, &QAction::triggered, this, &MainWindow::on_actionChinese_triggered);
     connect(m_actionEnglish, &QAction::triggered, this, &MainWindow::on_actionEnglish_triggered);
 }
@@ -428,7 +434,9 @@ void MainWindow::loadStartupFiles(const QString& loadConfig, const QString& load
         loadOfflineUiSettings(loadUi, false);
         m_tabWidget->setCurrentIndex(kTypeTab);
     }
-    if (!loadConfig.isEmpty() && m_effectView && m_effectView->loadConfigFile(loadConfig))
+    // A damaged file gets the box the menu's open gives, not a line on standard error.
+    if (!loadConfig.isEmpty() && m_effectView && m_model
+        && loadOfflineImage(m_model->readOfflineConfigFile(this, loadConfig)))
         m_tabWidget->setCurrentIndex(kTypeTab);
 }
 
@@ -436,7 +444,7 @@ void MainWindow::loadStartupFiles(const QString& loadConfig, const QString& load
 
 void MainWindow::appendLog(const QString& msg)
 {
-    m_logEdit->appendPlainText(msg);
+    m_logLines->append(msg);
 }
 
 void MainWindow::on_commandFailed(QString msg)
@@ -472,7 +480,7 @@ void MainWindow::on_infoLog(QString msg)
 
 void MainWindow::on_clearLogButton_clicked()
 {
-    m_logEdit->clear();
+    m_logLines->clear();
 }
 
 void MainWindow::on_message_box(QString msg)

@@ -5,11 +5,13 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AudioEffectView;
 class CommSettingForm;
 class GlobalModel;
+class LogLines;
 class QAction;
 class QComboBox;
 class QGridLayout;
@@ -159,6 +161,9 @@ private:
     void applyPanelChoices();
     void startProxy(const QString& proxy, const QString& loadConfig);
     void loadStartupFiles(const QString& loadConfig, const QString& loadUi);
+    // Builds the offline model from a firmware image read from a file; a refused image
+    // gets the invalid-file box. False when nothing was loaded.
+    bool loadOfflineImage(const QByteArray& bytes);
     void appendLog(const QString& msg);
     void hideDeviceMenus();
 
@@ -224,6 +229,7 @@ private:
     QWidget* m_tabLog = nullptr;
     QPushButton* m_clearLogButton = nullptr;
     QPlainTextEdit* m_logEdit = nullptr;
+    std::unique_ptr<LogLines> m_logLines;
 
     QMenu* m_menuFile = nullptr;
     QMenu* m_menuReset = nullptr;
@@ -231,6 +237,9 @@ private:
     QMenu* m_menuLanguage = nullptr;
     QMenu* m_menuAbout = nullptr;
     QMenu* m_menuManual = nullptr;
+    QAction* m_actionManual = nullptr;
+    // The "resyncing" box while a resend runs; closed when it ends.
+    QPointer<QWidget> m_resyncNotice;
     QAction* m_actionSave_Effect_File = nullptr;
     QAction* m_actionLoad_Effect_File = nullptr;
     QAction* m_actionExport_Firmware_Settings = nullptr;

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -96,6 +97,8 @@ AudioEffectView* MainWindow::effectView() const
 void MainWindow::endResend()
 {
     m_resendInProgress = false;
+    if (m_resyncNotice)
+        m_resyncNotice->close();
 }
 
 // --- Initial synchronisation ---------------------------------------------------------------
@@ -211,8 +214,11 @@ void MainWindow::on_infoResendReady(int channel)
         m_model->resendChannelValues(m_channel);
     // Channel 17: the audio-toolkit view would write every mode here.
     m_model->fireNoop(channel);
-    Prompt::instance().warning(this, tr("resyncing"),
-                               tr("resyncing with device, editing is disabled, please wait until finished"));
+    // This runs inside the handling of a result: a modal box here would hold the
+    // command pump, and with it the writes it announces, until the user answered.
+    if (!m_resyncNotice)
+        m_resyncNotice = Prompt::instance().notice(
+            this, tr("resyncing"), tr("resyncing with device, editing is disabled, please wait until finished"));
 }
 
 void MainWindow::on_infoResendFinished(int channel)
@@ -220,7 +226,10 @@ void MainWindow::on_infoResendFinished(int channel)
     if (!isResyncedChannel(channel))
         return;
     endResend();
-    Prompt::instance().information(this, tr("sync finished"), tr("already resync with device"));
+    // Asked once the result handling has returned, so that the poll goes on meanwhile.
+    QTimer::singleShot(0, this, [this] {
+        Prompt::instance().information(this, tr("sync finished"), tr("already resync with device"));
+    });
     if (isEffectChannel(channel)) {
         if (AudioEffectView* view = effectView())
             view->setEnabled(true);

@@ -309,12 +309,20 @@ void MainWindow::on_btnOpenFirmwareAndOfflineEdit_clicked()
 {
     if (!m_model)
         return;
-    const QByteArray bytes = m_model->openOfflineConfigFile(this, m_channel);
-    if (bytes.isEmpty())
-        return;
+    loadOfflineImage(m_model->openOfflineConfigFile(this, m_channel));
+}
+
+bool MainWindow::loadOfflineImage(const QByteArray& bytes)
+{
+    // Empty: the file could not be read, and the reader has said so already.
+    if (!m_model || bytes.isEmpty())
+        return false;
     // A refused image leaves the current model as it was; say so.
-    if (!m_model->loadOfflineConfig(m_channel, bytes))
+    if (!m_model->loadOfflineConfig(m_channel, bytes)) {
         showInvalidFileWarning(tr("failed to parse config file"));
+        return false;
+    }
+    return true;
 }
 
 // --- File menu -------------------------------------------------------------------------------------

@@ -88,6 +88,12 @@ AudioEffectView::AudioEffectView(int channel, QWidget* parent) : QWidget(parent)
         GlobalModel* model = effectModel();
         if (!model)
             return;
+        if (model->closed()) {
+            // Nothing would be sent and nothing would enable the view again.
+            Prompt::instance().warning(this, tr("Resync All Mode With Device"),
+                                       tr("no device connected, nothing to resync"));
+            return;
+        }
         // The main window enables the view again when the no-op behind the writes completes.
         setEnabled(false);
         model->resendChannelValues(m_channel);

@@ -234,8 +234,11 @@ void GlobalModel::onPrepareWriteFileResult(const OnlinePrepareWriteFileCommCmd& 
                           .arg(contentSize));
         return;
     }
-    if (range.length() == 0)
+    if (range.length() == 0) {
+        // Nothing to write; the caller still hears that the write is over.
+        emit infoWriteFileFinished(channel, fileId);
         return;
+    }
     fireReadFlashAddrRange(channel, fileId, int(range.start), kMaxFlashReadChunk, int(range.start),
                            int(range.length()), int(address), content, std::make_shared<QByteArray>());
 }

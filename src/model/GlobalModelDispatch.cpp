@@ -169,15 +169,15 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
             break;
         case CommCmdKind::QueryResend:
             break;
-        case CommCmdKind::WriteFileSize:
-        case CommCmdKind::WriteFileContent:
-            onWriteFileFailed(*cmd, ty);
-            break;
         case CommCmdKind::QuerySysInfo:
             emit sysInfoNotSupported();
             break;
         default:
-            emit infoCommandFailed(tr("unknown command"));
+            // A write the device refuses must still end, so its caller can go on.
+            if (isFileWriteKind(cmd->kind()))
+                onWriteFileFailed(*cmd, ty);
+            else
+                emit infoCommandFailed(tr("unknown command"));
             break;
         }
         break;
