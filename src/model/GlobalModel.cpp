@@ -32,10 +32,20 @@ GlobalModel::GlobalModel()
     m_commThread = new CommThread;
     m_sink = std::make_unique<CommThreadSink>(m_commThread);
     connectThreads();
+    connectOwnSignals();
     m_commThread->start(QThread::InheritPriority);
 }
 
-GlobalModel::GlobalModel(std::unique_ptr<CommandSink> sink) : m_sink(std::move(sink)) {}
+void GlobalModel::connectOwnSignals()
+{
+    // Every path to the end of the initial synchronisation emits this signal.
+    connect(this, &GlobalModel::infoInitialSyncFinished, this, [this] { m_initialSyncReached = true; });
+}
+
+GlobalModel::GlobalModel(std::unique_ptr<CommandSink> sink) : m_sink(std::move(sink))
+{
+    connectOwnSignals();
+}
 
 GlobalModel::~GlobalModel()
 {
@@ -271,6 +281,9 @@ void GlobalModel::openPort(int channel, const QString& portName, int baudRate)
     m_resendFailures = 0;
     m_initialSyncPending = false;
     m_repostAttempts = 0;
+    m_queryStepFailures = 0;
+    m_initialSyncReached = false;
+    m_notAnsweringReported = false;
     // Also a model built from a file goes; its views hear of it as of a close.
     const bool hadModel = !m_modes[channel].empty();
     resetChannel(channel);

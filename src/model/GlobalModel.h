@@ -316,6 +316,9 @@ signals:
     void infoResyncStart(int channel);
     void infoResyncFinished(int channel);
     void infoResyncFinishedFailed(int channel);
+    // The initial query gave up: the device did not answer on the port and link
+    // chosen (msg says which). The controller stays idle until the next open.
+    void infoDeviceNotAnswering(int channel, QString msg);
 
 protected:
     enum class ResultOutcome {
@@ -364,6 +367,14 @@ protected:
     void onPortNotOpen(const CommCmd& cmd);
     // The window's autosave, while the model is still complete.
     void runContextClosingHook();
+    // A step of the initial query failed with its own failure code: it is asked
+    // again, later each time, and after a few failures in a row the query ends
+    // with the no-answer report.
+    void retryQueryStep(int channel, std::function<void()> retry);
+    // Ends the initial query of a device that does not answer (once per open).
+    void reportNotAnswering(int channel);
+    // Between the port's opening and the end of the initial synchronisation.
+    bool initialQueryRunning() const { return !m_closed && !m_initialSyncReached; }
     // "[0x1001,0x1002,]": how id lists are logged.
     static QString idListText(const std::vector<int>& ids);
 
@@ -438,6 +449,11 @@ protected:
     // Consecutive re-posts of the command in flight; bounded so that a write
     // that keeps failing cannot hold the slot (and the resend poll) forever.
     int m_repostAttempts = 0;
+    // Failed initial-query steps since the last good answer, and whether the
+    // initial synchronisation of this open was reached, or given up.
+    int m_queryStepFailures = 0;
+    bool m_initialSyncReached = false;
+    bool m_notAnsweringReported = false;
 
     // Empties the channel and closes the context for a model built from a file:
     // no device is asked, late results of the old connection are dropped.
@@ -458,6 +474,7 @@ protected:
 
 private:
     void connectThreads();
+    void connectOwnSignals();
 
     std::unique_ptr<CommandSink> m_sink;
 };

@@ -103,6 +103,9 @@ void GlobalModel::emitMessage(int mark, const QString& text)
 
 GlobalModel::ResultOutcome GlobalModel::dispatchResult(CommCmdResultTy ty, const std::shared_ptr<CommCmd>& cmd)
 {
+    // A good answer ends a run of failed query steps.
+    if (ty == cmd->descriptor().ok)
+        m_queryStepFailures = 0;
     const ResultOutcome outcome = dispatchByCode(ty, cmd);
     if (outcome == ResultOutcome::Completed)
         m_repostAttempts = 0;
@@ -120,6 +123,8 @@ GlobalModel::ResultOutcome GlobalModel::repostBounded(CommCmdResultTy ty, const 
     // A file write must still end in a failure its caller hears of.
     if (isFileWriteKind(cmd->kind()))
         onWriteFileFailed(*cmd, ty);
+    else if (initialQueryRunning())
+        reportNotAnswering(cmd->channel());
     return ResultOutcome::Completed;
 }
 
@@ -160,6 +165,9 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
             onQueryResendFailed(ch);
         else if (isFileWriteKind(cmd->kind()))
             onWriteFileFailed(*cmd, ty);
+        else if (initialQueryRunning())
+            // The threaded links re-send before they time out: the device is not there.
+            reportNotAnswering(ch);
         break;
     case CCRT_UnknownCommand:
         switch (cmd->kind()) {
@@ -201,7 +209,7 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
         break;
     case CCRT_QueryVersionFailed:
         emit infoCommandFailed(tr("failed to query version"));
-        fireQueryVersion(ch);
+        retryQueryStep(ch, [this, ch] { fireQueryVersion(ch); });
         break;
     case CCRT_QueryEQGroupCount:
         if (const auto* q = as<OnlineQueryEQGroupCountCommCmd>(cmd)) {
@@ -211,7 +219,7 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
         break;
     case CCRT_QueryEQGroupCountFailed:
         emit infoCommandFailed(tr("failed to query eq group count, retry"));
-        fireQueryEQGroupCount(ch);
+        retryQueryStep(ch, [this, ch] { fireQueryEQGroupCount(ch); });
         break;
     case CCRT_QueryEQGroupRange:
         if (const auto* q = as<OnlineQueryEQGroupRangeCommCmd>(cmd))
@@ -219,7 +227,7 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
         break;
     case CCRT_QueryEQGroupRangeFailed:
         emit infoCommandFailed(tr("failed to query eq group range, retry"));
-        fireQueryEQGroupRange(ch);
+        retryQueryStep(ch, [this, ch] { fireQueryEQGroupRange(ch); });
         break;
     case CCRT_EQQueryValidPoints:
         if (const auto* q = as<OnlineEQQueryValidPointsCommCmd>(cmd))
@@ -227,7 +235,7 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
         break;
     case CCRT_EQQueryValidPointsFailed:
         emit infoCommandFailed(tr("failed to query valid points of, retry"));
-        fireEQQueryValidPoints(ch);
+        retryQueryStep(ch, [this, ch] { fireEQQueryValidPoints(ch); });
         break;
     case CCRT_QueryModeCount:
         if (const auto* q = as<OnlineQueryModeCountCommCmd>(cmd))
@@ -235,7 +243,7 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
         break;
     case CCRT_QueryModeCountFailed:
         emit infoCommandFailed(tr("failed to query mode count, retry"));
-        fireQueryModeCount(ch);
+        retryQueryStep(ch, [this, ch] { fireQueryModeCount(ch); });
         break;
     case CCRT_QueryModeName:
         if (const auto* q = as<OnlineQueryModeNameCommCmd>(cmd))
@@ -243,7 +251,7 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
         break;
     case CCRT_QueryModeNameFailed:
         emit infoCommandFailed(tr("failed to query mode name, retry"));
-        fireQueryModeName(ch);
+        retryQueryStep(ch, [this, ch] { fireQueryModeName(ch); });
         break;
     case CCRT_QueryModeSeqNumber:
         if (const auto* q = as<OnlineQueryModeSeqNumberCommCmd>(cmd))
@@ -251,7 +259,7 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
         break;
     case CCRT_QueryModeSeqNumberFailed:
         emit infoCommandFailed(tr("failed to query mode seq number, retry"));
-        fireQueryModeSeqNumber(ch);
+        retryQueryStep(ch, [this, ch] { fireQueryModeSeqNumber(ch); });
         break;
     case CCRT_QueryModeEnableGroupCount:
         if (const auto* q = as<OnlineQueryModeEnableGroupCountCommCmd>(cmd))
@@ -259,7 +267,7 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
         break;
     case CCRT_QueryModeEnableGroupCountFailed:
         emit infoCommandFailed(tr("failed to query mode enable group count, retry"));
-        fireQueryModeEnableGroupCount(ch);
+        retryQueryStep(ch, [this, ch] { fireQueryModeEnableGroupCount(ch); });
         break;
     case CCRT_QueryModeEnableGroupRange:
         if (const auto* q = as<OnlineQueryModeEnableGroupRangeCommCmd>(cmd))
@@ -267,7 +275,7 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
         break;
     case CCRT_QueryModeEnableGroupRangeFailed:
         emit infoCommandFailed(tr("faile to query mode enable group range, retry"));
-        fireQueryModeEnableGroupRange(ch);
+        retryQueryStep(ch, [this, ch] { fireQueryModeEnableGroupRange(ch); });
         break;
 
     // --- Password ---------------------------------------------------------------------
@@ -302,8 +310,10 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
         break;
     case CCRT_QueryFileSizeFailed:
         emit infoCommandFailed(tr("failed to query file size, retry"));
-        if (const auto* q = as<OnlineQueryFileSizeCommCmd>(cmd))
-            fireQueryFileSize(ch, q->fileId());
+        if (const auto* q = as<OnlineQueryFileSizeCommCmd>(cmd)) {
+            const int fileId = q->fileId();
+            retryQueryStep(ch, [this, ch, fileId] { fireQueryFileSize(ch, fileId); });
+        }
         break;
     case CCRT_QueryFileContent:
         if (const auto* q = as<OnlineQueryFileContentCommCmd>(cmd))
@@ -311,7 +321,7 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
         break;
     case CCRT_QueryFileContentFailed:
         emit infoCommandFailed(tr("failed to query file content, retry"));
-        fireQueryFileContent(ch);
+        retryQueryStep(ch, [this, ch] { fireQueryFileContent(ch); });
         break;
     case CCRT_WriteFileSize:
         if (const auto* q = as<OnlineWriteFileSizeCommCmd>(cmd))
@@ -361,8 +371,10 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
         break;
     case CCRT_ChangeModeFailed:
         emit infoCommandFailed(tr("change mode failed, retry"));
-        if (const auto* q = as<OnlineChangeModeCommCmd>(cmd))
-            fireChangeMode(ch, q->mode());
+        if (const auto* q = as<OnlineChangeModeCommCmd>(cmd)) {
+            const int mode = q->mode();
+            retryQueryStep(ch, [this, ch, mode] { fireChangeMode(ch, mode); });
+        }
         break;
 
     // --- Records and microphone test ------------------------------------------------------
@@ -417,7 +429,7 @@ GlobalModel::ResultOutcome GlobalModel::dispatchByCode(CommCmdResultTy ty, const
         break;
     case CCRT_MicDutQueryInfoFailed:
         emit infoCommandFailed(tr("failed to query info"));
-        fireMicDutQueryInfo(ch);
+        retryQueryStep(ch, [this, ch] { fireMicDutQueryInfo(ch); });
         break;
 
     // --- Resynchronisation markers ----------------------------------------------------------

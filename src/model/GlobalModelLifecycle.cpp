@@ -11,6 +11,7 @@
 #include "values/ModeContext.h"
 
 #include <QDebug>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -33,6 +34,11 @@ constexpr int kMaxRecordChannels = 255;
 const char* const kZq33nSdk = "ZQ33N";
 const char* const kZq32nSdk = "ZQ32N";
 const char* const kZq33nChipConfig = ":/res/eqconfigs/xv6_0711.json";
+
+// A failed query step is asked again at once, then after these pauses; one more
+// failure ends the query: a link that fails at once must not spin.
+constexpr int kQueryRetryDelaysMs[] = {0, 250, 1000};
+constexpr int kMaxQueryStepRetries = int(sizeof kQueryRetryDelaysMs / sizeof kQueryRetryDelaysMs[0]);
 
 int bounded(int value, int max)
 {
@@ -370,6 +376,43 @@ void GlobalModel::onPortNotOpen(const CommCmd& cmd)
         emit infoCurrentContextClosed();
         return;
     }
+}
+
+void GlobalModel::retryQueryStep(int channel, std::function<void()> retry)
+{
+    ++m_queryStepFailures;
+    if (m_queryStepFailures > kMaxQueryStepRetries) {
+        if (initialQueryRunning())
+            reportNotAnswering(channel);
+        return;
+    }
+    const int delayMs = kQueryRetryDelaysMs[m_queryStepFailures - 1];
+    if (delayMs == 0) {
+        retry();
+        return;
+    }
+    const int token = m_commToken;
+    QTimer::singleShot(delayMs, this, [this, token, retry = std::move(retry)] {
+        // A new open or a close in the meantime ends this query.
+        if (token == m_commToken && !m_closed)
+            retry();
+    });
+}
+
+void GlobalModel::reportNotAnswering(int channel)
+{
+    if (m_notAnsweringReported)
+        return;
+    m_notAnsweringReported = true;
+    // Like two failed polls: an answer after this asks for a resend.
+    m_deviceOffline = true;
+    const QString link = isProxyMode()         ? tr("proxy")
+                         : isBluetoothSerial() ? tr("Bluetooth")
+                         : isAsyncSerial()     ? tr("Async")
+                                               : tr("Default");
+    const QString text = tr("the device does not answer on port %1 with the %2 link").arg(m_portName, link);
+    emit infoCommandFailed(text);
+    emit infoDeviceNotAnswering(channel, text);
 }
 
 void GlobalModel::runContextClosingHook()
