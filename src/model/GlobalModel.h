@@ -381,6 +381,11 @@ protected:
     // Time-out and post-reply pause the controller gives a kind.
     static int timeoutFor(CommCmdKind kind);
     int postDelayFor(CommCmdKind kind) const;
+    enum class Placement { End, Front, EndUnlessPending, FrontUnlessPending };
+    // The one way a request method queues its command: Cmd built for channel with
+    // args, the current token, and its kind's time-out and pause from the catalogue.
+    template <class Cmd, class... Args>
+    void fire(Placement placement, int channel, Args&&... args);
     // Appends (or, with front, prepends) a plain entry unless closed, then pumps.
     void enqueue(std::shared_ptr<CommCmd> cmd, bool front = false);
     // As enqueue, unless a plain entry of the same kind is already pending.
