@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "comm/DeviceChannels.h"
 #include "app/CommSettingForm.h"
 #include "app/CopyrightDialog.h"
 #include "app/FormParts.h"
@@ -45,7 +46,6 @@ namespace {
 
 constexpr int kSettingsTab = 0;
 constexpr int kTypeTab = 1;
-constexpr int kAudioToolkitChannel = 17;
 
 MainWindow::ProcessExit& processExit()
 {
@@ -53,10 +53,6 @@ MainWindow::ProcessExit& processExit()
     return exit;
 }
 
-bool isEffectChannel(int channel)
-{
-    return channel == 5 || channel == 6 || channel == 8;
-}
 
 } // namespace
 
@@ -294,7 +290,7 @@ void MainWindow::applyWorkTypeTexts()
         return;
     m_tabWidget->setTabText(kTypeTab, tr(m_workType->tabText));
     m_actionManual->setText(helpFileForChannel(m_channel));
-    if (m_channel == 5) {
+    if (m_channel == DeviceChannel::kEqConfig) {
         m_actionLoad_Effect_File->setText(tr("Import Firmware Configuration"));
         m_actionSave_Effect_File->setText(tr("Export Firmware Configuration"));
     }
@@ -366,7 +362,7 @@ void MainWindow::buildWorkTypeView(const QString& port, const QString& file, con
     Q_UNUSED(samplerate)
 
     applyWorkTypeTexts();
-    if (isEffectChannel(m_channel)) {
+    if (DeviceChannel::isEffectChannel(m_channel)) {
         m_effectView = new AudioEffectView(m_channel);
         m_gridLayoutType->addWidget(m_effectView, 0, 0);
     }
@@ -424,13 +420,13 @@ void MainWindow::startProxy(const QString& proxy, const QString& loadConfig)
 
 void MainWindow::loadStartupFiles(const QString& loadConfig, const QString& loadUi)
 {
-    if (m_proxying && isEffectChannel(m_channel) && (!loadUi.isEmpty() || !loadConfig.isEmpty())) {
+    if (m_proxying && DeviceChannel::isEffectChannel(m_channel) && (!loadUi.isEmpty() || !loadConfig.isEmpty())) {
         // An offline load would close the proxy link at once and leave tab 0 disabled
         // with nothing ever sent: keep the link and say why the files were not loaded.
         appendLog(tr("proxy mode: --load-config and --load-ui are not used, the device connection stays open"));
         return;
     }
-    if (!loadUi.isEmpty() && (m_channel == 5 || m_channel == 6)) {
+    if (!loadUi.isEmpty() && (m_channel == DeviceChannel::kEqConfig || m_channel == DeviceChannel::kEffects)) {
         loadOfflineUiSettings(loadUi, false);
         m_tabWidget->setCurrentIndex(kTypeTab);
     }
@@ -455,7 +451,7 @@ void MainWindow::on_commandFailed(QString msg)
     // The controller words this text in its own translation context.
     if (msg == QCoreApplication::translate("GlobalModel", "unknown command")
         && m_actionEnable_Unknown_Command_Prompt->isChecked() && m_model
-        && m_model->currentChannel() == kAudioToolkitChannel)
+        && m_model->currentChannel() == DeviceChannel::kAudioToolkit)
         emit show_message_box(tr("Unknow command, please make sure the module is enabled in the SDK."));
     if (m_exitOnCommandFailure)
         processExit()(1);
@@ -506,7 +502,7 @@ void MainWindow::on_initialSyncFinished(int channel)
     m_tabWidget->setCurrentIndex(kTypeTab);
     if (m_channel == kMultiChannel)
         return;
-    if (channel == 5 || channel == 6 || channel == kAudioToolkitChannel) {
+    if (channel == DeviceChannel::kEqConfig || channel == DeviceChannel::kEffects || channel == DeviceChannel::kAudioToolkit) {
         m_queryTimer->setInterval(kQueryIntervalMs);
         m_queryTimer->setSingleShot(false);
         m_queryTimer->start();
@@ -536,9 +532,9 @@ void MainWindow::on_actionCopyright_triggered()
 
 QString MainWindow::helpFileForChannel(int channel)
 {
-    if (channel == kAudioToolkitChannel)
+    if (channel == DeviceChannel::kAudioToolkit)
         return QStringLiteral("SonarkStudio_UserManual.pdf");
-    if (channel == 10)
+    if (channel == DeviceChannel::kTouchDebug)
         return QStringLiteral("touch_debug_manual.pdf");
     return QStringLiteral("help.pdf");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/DeviceChannels.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QMainWindow>
 #include <QPointer>
@@ -42,7 +44,7 @@ public:
         Unavailable, // the work type's view is not in this build: exit with a message
     };
 
-    static constexpr int kMultiChannel = 0x0FFFEEEE;
+    static constexpr int kMultiChannel = DeviceChannel::kMultiChannel;
     static constexpr int kQueryIntervalMs = 1000;
 
     MainWindow(const QString& type, const QString& port, const QString& file, const QString& duration,

@@ -3,6 +3,7 @@
 // password prompt, configuration-file transfer results, the device actions of the menus).
 #include "app/MainWindow.h"
 
+#include "comm/DeviceChannels.h"
 #include "app/Autosave.h"
 #include "app/InputPasswordDialog.h"
 #include "app/SysInfoText.h"
@@ -21,25 +22,19 @@
 
 namespace {
 
-constexpr int kAudioToolkitChannel = 17;
-constexpr int kFlashChannel = 18;
-
-bool isEffectChannel(int channel)
-{
-    return channel == 5 || channel == 6 || channel == 8;
-}
+using DeviceChannel::isEffectChannel;
 
 // The channels whose views are taken offline, resent and enabled again by the window.
 bool isResyncedChannel(int channel)
 {
-    return isEffectChannel(channel) || channel == kAudioToolkitChannel;
+    return isEffectChannel(channel) || channel == DeviceChannel::kAudioToolkit;
 }
 
 // The channels a configuration-file write of the effect view reports on: its own, or
 // the flash chain's.
 bool isEffectWriteChannel(int channel)
 {
-    return isEffectChannel(channel) || channel == kFlashChannel;
+    return isEffectChannel(channel) || channel == DeviceChannel::kConfigFileWrite;
 }
 
 } // namespace
@@ -145,7 +140,7 @@ void MainWindow::on_infoDeviceOffline(int channel)
     Prompt::instance().warning(this, tr("device offline"), tr("device offline, data may be out of sync"));
     writeAutosave();
 
-    if (channel == 5 || channel == 6) {
+    if (channel == DeviceChannel::kEqConfig || channel == DeviceChannel::kEffects) {
         if (AudioEffectView* view = effectView()) {
             view->setEnabled(false);
             QString error;
@@ -192,7 +187,7 @@ void MainWindow::on_infoAskForResend(int channel)
             view->setEnabled(false);
         return;
     }
-    if (channel == kAudioToolkitChannel) {
+    if (channel == DeviceChannel::kAudioToolkit) {
         m_resendInProgress = true;
         const auto answer = Prompt::instance().question(
             this, windowTitle(), tr("Please confirm whether to synchronize the last data to the device?"),

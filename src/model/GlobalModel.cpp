@@ -3,6 +3,7 @@
 #include "comm/CommCmd.h"
 #include "comm/CommCmdKinds.h"
 #include "comm/CommThread.h"
+#include "comm/DeviceChannels.h"
 #include "comm/SerialThread.h"
 #include "effects/EffectPanelRegistry.h"
 #include "model/CommThreadSink.h"
@@ -19,7 +20,6 @@ namespace {
 GlobalModel* g_instance = nullptr;
 
 constexpr int kOpenPortTimeoutMs = 30000;
-constexpr int kMultiChannelMarker = 0x0FFFEEEE;
 // A command in its reply budget may hold the command thread this long at exit.
 constexpr unsigned long kThreadStopWaitMs = 2000;
 
@@ -254,11 +254,11 @@ void GlobalModel::beginNewConnection()
 std::vector<int> GlobalModel::sendChannelsForWindow(int channel)
 {
     switch (channel) {
-    case 5:
-    case 6:
-    case 8:
-    case kMultiChannelMarker: {
-        std::vector<int> channels{channel, 5, 6};
+    case DeviceChannel::kEqConfig:
+    case DeviceChannel::kEffects:
+    case DeviceChannel::kEchoCancellation:
+    case DeviceChannel::kMultiChannel: {
+        std::vector<int> channels{channel, DeviceChannel::kEqConfig, DeviceChannel::kEffects};
         std::sort(channels.begin(), channels.end());
         channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
         return channels;

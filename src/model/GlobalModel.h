@@ -395,8 +395,6 @@ protected:
     void queueGroupImage(int channel, ValueGroup* group, const QByteArray& bytes, bool keyed, int key);
     std::shared_ptr<CommCmd> makeSendBuffer(int channel, int word0, int word1, const QByteArray& data) const;
 
-    static constexpr int kAudioToolkitChannel = 17;
-
     // Fields, in the order the controller documents them.
     SerialThread* m_serialThread = nullptr;
     CommThread* m_commThread = nullptr;

@@ -7,6 +7,7 @@
 
 #include "comm/CommCmd.h"
 #include "comm/CommCmdKinds.h"
+#include "comm/DeviceChannels.h"
 #include "model/DeviceFileIds.h"
 #include "values/ModeContext.h"
 
@@ -17,13 +18,6 @@
 
 namespace {
 
-constexpr int kRecordChannel = 9;
-constexpr int kTouchDebugChannel = 10;
-constexpr int kIoTestChannel = 11;
-constexpr int kEqConfigChannel = 5;
-constexpr int kVarRecordChannel = 19;
-constexpr int kMicChannel = 32;
-constexpr int kMultiChannelMarker = 0x0FFFEEEE;
 
 // Bounds on what the device may announce: its lists are small, and a count
 // beyond these would only make the tool loop or grow without end.
@@ -60,13 +54,13 @@ QString GlobalModel::idListText(const std::vector<int>& ids)
 void GlobalModel::onPortOpened(int channel)
 {
     switch (channel) {
-    case kRecordChannel:
-    case kVarRecordChannel:
-    case kMicChannel:
+    case DeviceChannel::kRecord:
+    case DeviceChannel::kVarRecord:
+    case DeviceChannel::kMicrophone:
         fireQueryRecordCount(channel);
         break;
-    case kIoTestChannel:
-    case kMultiChannelMarker:
+    case DeviceChannel::kIoTest:
+    case DeviceChannel::kMultiChannel:
         emit infoInitialSyncFinished(channel);
         break;
     default:
@@ -83,10 +77,10 @@ void GlobalModel::onVersionAnswered(int channel, const EQVer& version, const QSt
     m_sdkIsZq32n = false;
 
     switch (channel) {
-    case kTouchDebugChannel:
+    case DeviceChannel::kTouchDebug:
         fireQueryFileSize(channel, touchFileIdForChannel(channel));
         return;
-    case kAudioToolkitChannel:
+    case DeviceChannel::kAudioToolkit:
         if (m_skipDeviceConfigRead) {
             // The configuration given on the command line goes to the device instead.
             m_initialSyncPending = true;
@@ -95,7 +89,7 @@ void GlobalModel::onVersionAnswered(int channel, const EQVer& version, const QSt
             fireQueryFileSize(channel, configFileIdForChannel(channel));
         }
         return;
-    case kEqConfigChannel: {
+    case DeviceChannel::kEqConfig: {
         if (sdkName == QLatin1String(kZq33nSdk) && version == EQVer{0, 7, 1, 1}) {
             // This firmware cannot describe itself: its model is built in. The
             // chip configuration announces the end of the query itself.
@@ -270,13 +264,13 @@ void GlobalModel::onRecordCount(int channel, int count)
     m_recordPackageLengths.clear();
     m_recordIndex = 0;
     emit infoCommandSuccessed(tr("record count: %1").arg(m_recordCount));
-    if (channel == kVarRecordChannel) {
+    if (channel == DeviceChannel::kVarRecord) {
         emit infoInitialSyncFinished(channel);
         emit infoQueryRecordCount(channel, m_recordCount, {});
         return;
     }
     if (m_recordCount == 0) {
-        if (channel == kMicChannel) {
+        if (channel == DeviceChannel::kMicrophone) {
             fireMicDutQueryInfo(channel);
         } else {
             emit infoInitialSyncFinished(channel);
@@ -296,7 +290,7 @@ void GlobalModel::onRecordPackageLength(int channel, int index, int length)
         fireQueryRecordPackageLength(channel, m_recordIndex);
         return;
     }
-    if (channel == kMicChannel) {
+    if (channel == DeviceChannel::kMicrophone) {
         emit infoQueryRecordCount(channel, m_recordCount, m_recordPackageLengths);
         fireMicDutQueryInfo(channel);
         return;

@@ -5,6 +5,7 @@
 
 #include "comm/CommCmdDescriptor.h"
 #include "comm/CommCmdKinds.h"
+#include "comm/DeviceChannels.h"
 #include "platform/ByteWriter.h"
 #include "values/DoubleValue.h"
 #include "values/IntValue.h"
@@ -103,7 +104,7 @@ void GlobalModel::queueGroupImage(int channel, ValueGroup* group, const QByteArr
         return;
     // The audio-toolkit device tells its modes apart by sequence number; the
     // same word keys the coalescing, so two modes' writes never merge.
-    const int modeWord = channel == kAudioToolkitChannel ? mode->seq() : mode->id();
+    const int modeWord = channel == DeviceChannel::kAudioToolkit ? mode->seq() : mode->id();
     auto cmd = makeSendBuffer(channel, group->id(), modeWord, bytes);
     if (keyed)
         queueValueWrite(std::move(cmd), group->id(), key, modeWord, CommandQueueEntry::KeyedWrite);
@@ -122,7 +123,7 @@ void GlobalModel::sendSingleValue(int channel, Value* value)
     const QByteArray data = singleValueData(value);
     if (data.isEmpty())
         return;
-    const int modeWord = channel == kAudioToolkitChannel ? mode->seq() : mode->id();
+    const int modeWord = channel == DeviceChannel::kAudioToolkit ? mode->seq() : mode->id();
     queueValueWrite(makeSendBuffer(channel, group->id(), value->id(), data), group->id(), value->id(), modeWord,
                     CommandQueueEntry::ValueWrite);
 }
