@@ -8,6 +8,7 @@
 #include "comm/CommMetaTypes.h"
 #include "comm/FeedRelay.h"
 #include "comm/ThreadedTransports.h"
+#include "effects/EffectPanelRegistry.h"
 #include "model/GlobalModel.h"
 #include "platform/DeviceChangeWatcher.h"
 #include "platform/ScaleFactor.h"
@@ -34,6 +35,8 @@ void initControllerWithTransports()
     static std::shared_ptr<FeedRelay> relay = std::make_shared<FeedRelay>();
     registerThreadedTransports(relay);
     GlobalModel::initGlobalModel();
+    // The effect panels (and their group linker) come from a folder above the controller.
+    registerEffectPanels();
     GlobalModel* model = GlobalModel::instance();
     QObject::connect(relay.get(), &FeedRelay::logData, model, &GlobalModel::feedLogData);
     QObject::connect(relay.get(), &FeedRelay::rawData, model, &GlobalModel::feedRawData);

@@ -5,7 +5,6 @@
 #include "comm/CommThread.h"
 #include "comm/DeviceChannels.h"
 #include "comm/SerialThread.h"
-#include "effects/EffectPanelRegistry.h"
 #include "model/CommThreadSink.h"
 #include "model/CommandSink.h"
 #include "values/EQPointModelValue.h"
@@ -86,7 +85,6 @@ void GlobalModel::initGlobalModel()
     if (g_instance)
         return;
     g_instance = new GlobalModel;
-    registerEffectPanels();
     // The EQ point values read the menu's "save disabled point data" setting here.
     EQPointModelValue::setSaveDisabledPointDataSource(
         [] { return g_instance && g_instance->saveDisabledEQPoints(); });
