@@ -304,7 +304,8 @@ void GlobalModel::closeContext()
     if (m_portName.isEmpty())
         return;
     std::vector<int> channels;
-    for (const auto& entry : m_modes)
+    // Every channel the controller has a record of: no exchange survives a close.
+    for (const auto& entry : m_channels)
         channels.push_back(entry.first);
     for (int ch : channels)
         resetChannel(ch);
@@ -314,11 +315,9 @@ void GlobalModel::closeContext()
 
 void GlobalModel::resetChannel(int channel)
 {
-    m_modes[channel].clear();
-    m_constraints[channel].clear();
-    m_eqGroupCount[channel] = 0;
-    m_eqGroupIds[channel].clear();
-    m_eqSegmentCounts[channel].clear();
+    // The whole model and every exchange in progress on the channel go; the version,
+    // the current mode and the send switch stay.
+    m_channels[channel].model = ChannelModel();
 }
 
 // --- Transport switches ------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "comm/CommCmdResultTy.h"
 #include "comm/CommCmdTy.h"
+#include "model/ChannelState.h"
 #include "model/CommandQueueEntry.h"
 #include "model/GroupConstraint.h"
 #include "model/MicDutInfo.h"
@@ -215,8 +216,8 @@ public:
     void startUpdateSerialInfo();
 
     // Per-channel model. Looking up a channel without an entry inserts an empty one.
-    std::map<int, EQVer>& versions() { return m_versions; }
-    std::map<int, QString>& sdkNames() { return m_sdkNames; }
+    ChannelField<EQVer>& versions() { return m_versions; }
+    ChannelField<QString>& sdkNames() { return m_sdkNames; }
     const std::vector<std::shared_ptr<ModeContext>>& modes(int channel) { return m_modes[channel]; }
     const std::vector<int>& eqGroupIds(int channel) { return m_eqGroupIds[channel]; }
     const std::vector<GroupConstraint>& constraints(int channel) { return m_constraints[channel]; }
@@ -401,29 +402,34 @@ protected:
     QString m_portName;
     int m_commToken = 0;
     int m_postDelayMs = 100;
-    std::map<int, int> m_fileIdReading;
-    std::map<int, int> m_fileSize;
-    std::map<int, int> m_fileBytesRead;
-    std::map<int, bool> m_sendEnabled;
+    // Every channel's state, one record each (ChannelState.h); the fields below are
+    // views of one field of every record, indexed by channel.
+    std::map<int, ChannelState> m_channels;
+    ChannelField<int> m_fileIdReading{m_channels, &ChannelModel::fileIdReading};
+    ChannelField<int> m_fileSize{m_channels, &ChannelModel::fileSize};
+    ChannelField<int> m_fileBytesRead{m_channels, &ChannelModel::fileBytesRead};
+    ChannelField<bool> m_sendEnabled{m_channels, &ChannelState::sendEnabled};
+    ChannelField<QByteArray> m_fileContent{m_channels, &ChannelModel::fileContent};
+    ChannelField<EQVer> m_versions{m_channels, &ChannelState::version};
+    ChannelField<QString> m_sdkNames{m_channels, &ChannelState::sdkName};
+    ChannelField<int> m_eqGroupIdsRead{m_channels, &ChannelModel::eqGroupIdsRead};
+    ChannelField<int> m_eqGroupCount{m_channels, &ChannelModel::eqGroupCount};
+    ChannelField<std::vector<int>> m_eqGroupIds{m_channels, &ChannelModel::eqGroupIds};
+    ChannelField<unsigned> m_validPointsIndex{m_channels, &ChannelModel::validPointsIndex};
+    ChannelField<std::map<int, int>> m_eqSegmentCounts{m_channels, &ChannelModel::eqSegmentCounts};
+    ChannelField<int> m_modeCount{m_channels, &ChannelModel::modeCount};
+    ChannelField<int> m_queryModeIndex{m_channels, &ChannelModel::queryModeIndex};
+    ChannelField<std::vector<int>> m_queryModeGroupIds{m_channels, &ChannelModel::queryModeGroupIds};
+    ChannelField<int> m_queryModeGroupCount{m_channels, &ChannelModel::queryModeGroupCount};
+    ChannelField<int> m_queryModeGroupIdsRead{m_channels, &ChannelModel::queryModeGroupIdsRead};
+    ChannelField<QString> m_queryModeName{m_channels, &ChannelModel::queryModeName};
+    ChannelField<int> m_queryModeSeq{m_channels, &ChannelModel::queryModeSeq};
+    ChannelField<std::vector<std::shared_ptr<ModeContext>>> m_modes{m_channels, &ChannelModel::modes};
+    ChannelField<std::vector<GroupConstraint>> m_constraints{m_channels, &ChannelModel::constraints};
+    ChannelField<int> m_currentMode{m_channels, &ChannelState::currentMode};
+    ChannelField<QString> m_versionTexts{m_channels, &ChannelState::versionText};
+    ChannelField<QString> m_flashBackupFile{m_channels, &ChannelModel::flashBackupFile};
     bool m_initialSyncPending = false;
-    std::map<int, QByteArray> m_fileContent;
-    std::map<int, EQVer> m_versions;
-    std::map<int, QString> m_sdkNames;
-    std::map<int, int> m_eqGroupIdsRead;
-    std::map<int, int> m_eqGroupCount;
-    std::map<int, std::vector<int>> m_eqGroupIds;
-    std::map<int, unsigned> m_validPointsIndex;
-    std::map<int, std::map<int, int>> m_eqSegmentCounts;
-    std::map<int, int> m_modeCount;
-    std::map<int, int> m_queryModeIndex;
-    std::map<int, std::vector<int>> m_queryModeGroupIds;
-    std::map<int, int> m_queryModeGroupCount;
-    std::map<int, int> m_queryModeGroupIdsRead;
-    std::map<int, QString> m_queryModeName;
-    std::map<int, int> m_queryModeSeq;
-    std::map<int, std::vector<std::shared_ptr<ModeContext>>> m_modes;
-    std::map<int, std::vector<GroupConstraint>> m_constraints;
-    std::map<int, int> m_currentMode;
     mutable std::mutex m_queueMutex;
     std::list<CommandQueueEntry> m_pendingCommands;
     std::atomic<int> m_inFlight{0};
@@ -465,15 +471,10 @@ protected:
     void installChannelConfig(int channel, const ChipConfig& config);
     void failFileWrite(int channel, int fileId, const QString& text);
 
-    // The "version" text of the chip configuration a channel was built from.
-    std::map<int, QString> m_versionTexts;
     QString m_backupDirectory;
 
     // Depth of live SendSuppressors.
     int m_sendSuppressDepth = 0;
-    // Backup file of the flash write running on a channel; the write commands
-    // do not carry it, and the last chunk's result removes the file.
-    std::map<int, QString> m_flashBackupFile;
 
 private:
     void connectThreads();

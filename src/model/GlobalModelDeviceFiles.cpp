@@ -313,7 +313,7 @@ void GlobalModel::onWriteFlashAddrRangeResult(const OnlineWriteFlashAddrRangeCom
     const QString backupFile = m_flashBackupFile[channel];
     if (!backupFile.isEmpty())
         QFile::remove(backupFile);
-    m_flashBackupFile.erase(channel);
+    m_flashBackupFile[channel].clear();
     emit infoWriteFileFinished(channel, cmd.fileId());
     emit infoCommandSuccessed(tr("write file finished id=%1").arg(cmd.fileId()));
 }

@@ -64,8 +64,8 @@ bool GlobalModel::sendingAllowed(int channel) const
 {
     if (m_closed || m_sendSuppressDepth > 0)
         return false;
-    const auto it = m_sendEnabled.find(channel);
-    return it != m_sendEnabled.end() && it->second;
+    const auto it = m_channels.find(channel);
+    return it != m_channels.end() && it->second.sendEnabled;
 }
 
 void GlobalModel::setSendEnabled(int channel, bool enabled)
@@ -224,9 +224,10 @@ std::shared_ptr<ModeContext> GlobalModel::findModeBySeq(int channel, int seq)
 
 int GlobalModel::eqGroupSegmentCount(int channel, int groupId) const
 {
-    const auto ch = m_eqSegmentCounts.find(channel);
-    if (ch == m_eqSegmentCounts.end())
+    const auto ch = m_channels.find(channel);
+    if (ch == m_channels.end())
         return 0;
-    const auto id = ch->second.find(groupId);
-    return id == ch->second.end() ? 0 : id->second;
+    const std::map<int, int>& counts = ch->second.model.eqSegmentCounts;
+    const auto id = counts.find(groupId);
+    return id == counts.end() ? 0 : id->second;
 }
