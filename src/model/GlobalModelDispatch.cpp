@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+#include <array>
+
 namespace {
 
 // A re-posted command is sent at most this many times more; then it is given
@@ -141,13 +143,20 @@ const std::vector<ResultRow>& resultRows()
 
 #undef TR
 
+// Codes run from 0 to just under this; looked up by index, once per result.
+constexpr int kResultCodeLimit = 128;
+
 const ResultRow* resultRowFor(CommCmdResultTy ty)
 {
-    for (const ResultRow& row : resultRows()) {
-        if (row.ty == ty)
-            return &row;
-    }
-    return nullptr;
+    static const std::array<const ResultRow*, kResultCodeLimit> byCode = [] {
+        std::array<const ResultRow*, kResultCodeLimit> index{};
+        for (const ResultRow& row : resultRows()) {
+            if (row.ty >= 0 && row.ty < kResultCodeLimit)
+                index[size_t(row.ty)] = &row;
+        }
+        return index;
+    }();
+    return ty >= 0 && ty < kResultCodeLimit ? byCode[size_t(ty)] : nullptr;
 }
 
 // The command as its own kind; null when it is not one.
