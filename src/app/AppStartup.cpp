@@ -8,6 +8,7 @@
 #include "comm/CommMetaTypes.h"
 #include "comm/FeedRelay.h"
 #include "comm/ThreadedTransports.h"
+#include "effects/EffectPanelRegistry.h"
 #include "model/GlobalModel.h"
 #include "platform/DeviceChangeWatcher.h"
 #include "platform/ScaleFactor.h"
@@ -23,6 +24,7 @@
 #include <portaudio.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 void initControllerWithTransports()
@@ -33,6 +35,8 @@ void initControllerWithTransports()
     static std::shared_ptr<FeedRelay> relay = std::make_shared<FeedRelay>();
     registerThreadedTransports(relay);
     GlobalModel::initGlobalModel();
+    // The effect panels (and their group linker) come from a folder above the controller.
+    registerEffectPanels();
     GlobalModel* model = GlobalModel::instance();
     QObject::connect(relay.get(), &FeedRelay::logData, model, &GlobalModel::feedLogData);
     QObject::connect(relay.get(), &FeedRelay::rawData, model, &GlobalModel::feedRawData);
@@ -73,8 +77,42 @@ QString appStyleSheet()
         "stop:1 #8ec329); border: 1px solid #5c5c5c; width: 18px; margin: -2px 0; border-radius: 3px }");
 }
 
+bool asksForHelpOrVersion(int argc, char** argv)
+{
+    static const char* const kOptions[] = {"-h", "--help", "-?", "--help-all", "-v", "--version"};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        for (const char* option : kOptions) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Help and version need no display: they are printed before any window system is
+// asked for, and the parser ends the process.
+int printHelpOrVersion(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QLatin1String(kAppName));
+    QCoreApplication::setApplicationVersion(QLatin1String(kAppVersion));
+    QCommandLineParser parser;
+    StartupOptions::declare(parser);
+    parser.process(app);
+    return 0;
+}
+
+} // namespace
+
 int runApp(int argc, char** argv)
 {
+    if (asksForHelpOrVersion(argc, argv))
+        return printHelpOrVersion(argc, argv);
+
     qDebug() << "before PA_Initialize()";
     const PaError paError = Pa_Initialize();
     if (paError != paNoError)

@@ -25,5 +25,8 @@ bool setupLanguage(QTranslator* translator, bool english);
 // The application style sheet.
 QString appStyleSheet();
 
+// Whether the command line asks only for the help or the version text.
+bool asksForHelpOrVersion(int argc, char** argv);
+
 // The whole start-up and the event loop; main's return value.
 int runApp(int argc, char** argv);

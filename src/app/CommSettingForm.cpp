@@ -1,8 +1,8 @@
 #include "app/CommSettingForm.h"
 
 #include "app/FormParts.h"
-#include "comm/SerialThread.h"
 #include "model/GlobalModel.h"
+#include "platform/PortNames.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -35,6 +35,8 @@ CommSettingForm::CommSettingForm(QWidget* parent) : QWidget(parent), m_model(Glo
     if (m_model) {
         connect(m_model, &GlobalModel::infoInitialSyncFinished, this, &CommSettingForm::on_initialSyncFinished);
         connect(m_model, &GlobalModel::infoInvalidPassword, this, &CommSettingForm::on_invalidPassword);
+        connect(m_model, &GlobalModel::infoDeviceNotAnswering, this, &CommSettingForm::on_deviceNotAnswering);
+        connect(m_model, &GlobalModel::infoCurrentContextClosed, this, &CommSettingForm::on_contextClosed);
     }
 }
 
@@ -159,9 +161,9 @@ void CommSettingForm::serialInfoUpdated(QStringList descriptions, QStringList po
     bool openListed = false;
     for (int i = 0; i < count; ++i) {
         m_portBox->addItem(descriptions.at(i), portNames.at(i));
-        if (!remembered.isEmpty() && SerialThread::samePort(portNames.at(i), remembered))
+        if (!remembered.isEmpty() && PortNames::same(portNames.at(i), remembered))
             keep = i;
-        if (!m_openedPort.isEmpty() && SerialThread::samePort(portNames.at(i), m_openedPort))
+        if (!m_openedPort.isEmpty() && PortNames::same(portNames.at(i), m_openedPort))
             openListed = true;
     }
     if (keep >= 0)
@@ -188,6 +190,19 @@ void CommSettingForm::on_invalidPassword(int)
 {
     m_labelMsg->setStyleSheet(QStringLiteral("background-color: red"));
     m_labelMsg->setText(tr("Invalid password"));
+}
+
+void CommSettingForm::on_deviceNotAnswering(int, const QString& msg)
+{
+    m_labelMsg->setStyleSheet(QStringLiteral("background-color: red"));
+    m_labelMsg->setText(msg);
+}
+
+void CommSettingForm::on_contextClosed()
+{
+    // The line must not keep saying a connection is there, or being made, once it is gone.
+    m_labelMsg->setStyleSheet(QString());
+    m_labelMsg->setText(tr("serial port closed"));
 }
 
 void CommSettingForm::on_initialSyncFinished(int)

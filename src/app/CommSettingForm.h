@@ -45,6 +45,8 @@ public slots:
     void on_openButton_clicked();
     void on_initialSyncFinished(int channel);
     void on_invalidPassword(int channel);
+    void on_deviceNotAnswering(int channel, const QString& msg);
+    void on_contextClosed();
     void on_portBox_currentIndexChanged(int index);
 
 private:

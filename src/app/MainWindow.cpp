@@ -1,8 +1,10 @@
 #include "app/MainWindow.h"
 
+#include "comm/DeviceChannels.h"
 #include "app/CommSettingForm.h"
 #include "app/CopyrightDialog.h"
 #include "app/FormParts.h"
+#include "app/LogLines.h"
 #include "app/SelectChannelDialog.h"
 #include "app/ShellGlobals.h"
 #include "app/UiScale.h"
@@ -51,11 +53,6 @@ namespace {
 
 constexpr int kSettingsTab = 0;
 constexpr int kTypeTab = 1;
-constexpr int kAudioToolkitChannel = 17;
-constexpr int kRecordChannel = 9;
-constexpr int kVarRecordChannel = 19;
-constexpr int kIoTestChannel = 11;
-constexpr int kMicChannel = 32;
 constexpr int kAutoRecordBaudRate = 115200;
 
 MainWindow::ProcessExit& processExit()
@@ -64,10 +61,6 @@ MainWindow::ProcessExit& processExit()
     return exit;
 }
 
-bool isEffectChannel(int channel)
-{
-    return channel == 5 || channel == 6 || channel == 8;
-}
 
 } // namespace
 
@@ -197,6 +190,7 @@ void MainWindow::setupUi()
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     m_clearLogButton = namedChild<QPushButton>(m_tabLog, "clearLogButton");
     m_logEdit = namedChild<QPlainTextEdit>(m_tabLog, "logEdit");
+    m_logLines = std::make_unique<LogLines>(m_logEdit);
     verticalLayout->addWidget(m_clearLogButton);
     verticalLayout->addWidget(m_logEdit);
     horizontalLayout->addLayout(verticalLayout);
@@ -244,6 +238,8 @@ void MainWindow::setupUi()
     m_actionHelp = action(m_menuAbout, "actionHelp");
     m_actionCopyright = action(m_menuAbout, "actionCopyright");
     m_menuManual = menu("menuManual");
+    // The menu's entry opens the manual; opening the menu alone chooses nothing.
+    m_actionManual = action(m_menuManual, "actionManual");
 
     retranslateUi();
     m_tabWidget->setCurrentIndex(kSettingsTab);
@@ -291,6 +287,7 @@ void MainWindow::retranslateUi()
     m_actionHelp->setText(tr("Help"));
     m_actionCopyright->setText(tr("Copyright"));
     m_menuManual->setTitle(tr("Manual"));
+    m_actionManual->setText(helpFileForChannel(m_channel));
 }
 
 void MainWindow::applyWorkTypeTexts()
@@ -300,7 +297,8 @@ void MainWindow::applyWorkTypeTexts()
     if (!m_workType)
         return;
     m_tabWidget->setTabText(kTypeTab, tr(m_workType->tabText));
-    if (m_channel == 5) {
+    m_actionManual->setText(helpFileForChannel(m_channel));
+    if (m_channel == DeviceChannel::kEqConfig) {
         m_actionLoad_Effect_File->setText(tr("Import Firmware Configuration"));
         m_actionSave_Effect_File->setText(tr("Export Firmware Configuration"));
     }
@@ -323,7 +321,7 @@ void MainWindow::connectActions()
     connect(m_clearLogButton, &QPushButton::clicked, this, &MainWindow::on_clearLogButton_clicked);
     connect(m_actionCopyright, &QAction::triggered, this, &MainWindow::on_actionCopyright_triggered);
     connect(m_actionHelp, &QAction::triggered, this, &MainWindow::on_actionHelp_triggered);
-    connect(m_menuManual, &QMenu::aboutToShow, this, &MainWindow::on_actionHelp_triggered);
+    connect(m_actionManual, &QAction::triggered, this, &MainWindow::on_actionHelp_triggered);
     connect(m_actionChinese, &QAction::triggered, this, &MainWindow::on_actionChinese_triggered);
     connect(m_actionEnglish, &QAction::triggered, this, &MainWindow::on_actionEnglish_triggered);
 }
@@ -365,15 +363,15 @@ void MainWindow::buildWorkTypeView(const QString& port, const QString& file, con
                                    const QString& samplerate)
 {
     applyWorkTypeTexts();
-    if (isEffectChannel(m_channel)) {
+    if (DeviceChannel::isEffectChannel(m_channel)) {
         m_effectView = new AudioEffectView(m_channel);
         m_gridLayoutType->addWidget(m_effectView, 0, 0);
     }
-    if (m_channel == kRecordChannel || m_channel == kVarRecordChannel)
+    if (m_channel == DeviceChannel::kRecord || m_channel == DeviceChannel::kVarRecord)
         buildRecordView(port, file, duration, samplerate);
-    if (m_channel == kIoTestChannel)
+    if (m_channel == DeviceChannel::kIoTest)
         m_gridLayoutType->addWidget(new IoTestForm, 0, 0);
-    if (m_channel == kMicChannel) {
+    if (m_channel == DeviceChannel::kMicrophone) {
         if (QLatin1String(m_workType->viewName) == QLatin1String("MicSpkView"))
             m_gridLayoutType->addWidget(new MicSpkView, 0, 0);
         else
@@ -404,7 +402,7 @@ void MainWindow::buildRecordView(const QString& port, const QString& file, const
         m_commSettingWidget->notePortOpened(port);
         view->setAutoRecord(true, duration.toInt(), file);
     };
-    if (m_channel == kVarRecordChannel) {
+    if (m_channel == DeviceChannel::kVarRecord) {
         add(new VarLenRecordView);
         return;
     }
@@ -460,17 +458,19 @@ void MainWindow::startProxy(const QString& proxy, const QString& loadConfig)
 
 void MainWindow::loadStartupFiles(const QString& loadConfig, const QString& loadUi)
 {
-    if (m_proxying && isEffectChannel(m_channel) && (!loadUi.isEmpty() || !loadConfig.isEmpty())) {
+    if (m_proxying && DeviceChannel::isEffectChannel(m_channel) && (!loadUi.isEmpty() || !loadConfig.isEmpty())) {
         // An offline load would close the proxy link at once and leave tab 0 disabled
         // with nothing ever sent: keep the link and say why the files were not loaded.
         appendLog(tr("proxy mode: --load-config and --load-ui are not used, the device connection stays open"));
         return;
     }
-    if (!loadUi.isEmpty() && (m_channel == 5 || m_channel == 6)) {
+    if (!loadUi.isEmpty() && (m_channel == DeviceChannel::kEqConfig || m_channel == DeviceChannel::kEffects)) {
         loadOfflineUiSettings(loadUi, false);
         m_tabWidget->setCurrentIndex(kTypeTab);
     }
-    if (!loadConfig.isEmpty() && m_effectView && m_effectView->loadConfigFile(loadConfig))
+    // A damaged file gets the box the menu's open gives, not a line on standard error.
+    if (!loadConfig.isEmpty() && m_effectView && m_model
+        && loadOfflineImage(m_model->readOfflineConfigFile(this, loadConfig)))
         m_tabWidget->setCurrentIndex(kTypeTab);
 }
 
@@ -478,7 +478,7 @@ void MainWindow::loadStartupFiles(const QString& loadConfig, const QString& load
 
 void MainWindow::appendLog(const QString& msg)
 {
-    m_logEdit->appendPlainText(msg);
+    m_logLines->append(msg);
 }
 
 void MainWindow::on_commandFailed(QString msg)
@@ -489,7 +489,7 @@ void MainWindow::on_commandFailed(QString msg)
     // The controller words this text in its own translation context.
     if (msg == QCoreApplication::translate("GlobalModel", "unknown command")
         && m_actionEnable_Unknown_Command_Prompt->isChecked() && m_model
-        && m_model->currentChannel() == kAudioToolkitChannel)
+        && m_model->currentChannel() == DeviceChannel::kAudioToolkit)
         emit show_message_box(tr("Unknow command, please make sure the module is enabled in the SDK."));
     if (m_exitOnCommandFailure) {
         // Unattended: the reason goes where the caller sees it.
@@ -517,7 +517,7 @@ void MainWindow::on_infoLog(QString msg)
 
 void MainWindow::on_clearLogButton_clicked()
 {
-    m_logEdit->clear();
+    m_logLines->clear();
 }
 
 void MainWindow::on_message_box(QString msg)
@@ -543,7 +543,7 @@ void MainWindow::on_initialSyncFinished(int channel)
     m_tabWidget->setCurrentIndex(kTypeTab);
     if (m_channel == kMultiChannel)
         return;
-    if (channel == 5 || channel == 6 || channel == kAudioToolkitChannel) {
+    if (channel == DeviceChannel::kEqConfig || channel == DeviceChannel::kEffects || channel == DeviceChannel::kAudioToolkit) {
         m_queryTimer->setInterval(kQueryIntervalMs);
         m_queryTimer->setSingleShot(false);
         m_queryTimer->start();
@@ -573,9 +573,9 @@ void MainWindow::on_actionCopyright_triggered()
 
 QString MainWindow::helpFileForChannel(int channel)
 {
-    if (channel == kAudioToolkitChannel)
+    if (channel == DeviceChannel::kAudioToolkit)
         return QStringLiteral("SonarkStudio_UserManual.pdf");
-    if (channel == 10)
+    if (channel == DeviceChannel::kTouchDebug)
         return QStringLiteral("touch_debug_manual.pdf");
     return QStringLiteral("help.pdf");
 }

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "comm/DeviceChannels.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AudioEffectView;
 class CommSettingForm;
 class GlobalModel;
+class LogLines;
 class QAction;
 class QComboBox;
 class QGridLayout;
@@ -40,7 +44,7 @@ public:
         Unavailable, // the work type's view is not in this build: exit with a message
     };
 
-    static constexpr int kMultiChannel = 0x0FFFEEEE;
+    static constexpr int kMultiChannel = DeviceChannel::kMultiChannel;
     static constexpr int kQueryIntervalMs = 1000;
 
     MainWindow(const QString& type, const QString& port, const QString& file, const QString& duration,
@@ -162,6 +166,9 @@ private:
                          const QString& samplerate);
     void startProxy(const QString& proxy, const QString& loadConfig);
     void loadStartupFiles(const QString& loadConfig, const QString& loadUi);
+    // Builds the offline model from a firmware image read from a file; a refused image
+    // gets the invalid-file box. False when nothing was loaded.
+    bool loadOfflineImage(const QByteArray& bytes);
     void appendLog(const QString& msg);
     void hideDeviceMenus();
 
@@ -227,6 +234,7 @@ private:
     QWidget* m_tabLog = nullptr;
     QPushButton* m_clearLogButton = nullptr;
     QPlainTextEdit* m_logEdit = nullptr;
+    std::unique_ptr<LogLines> m_logLines;
 
     QMenu* m_menuFile = nullptr;
     QMenu* m_menuReset = nullptr;
@@ -234,6 +242,9 @@ private:
     QMenu* m_menuLanguage = nullptr;
     QMenu* m_menuAbout = nullptr;
     QMenu* m_menuManual = nullptr;
+    QAction* m_actionManual = nullptr;
+    // The "resyncing" box while a resend runs; closed when it ends.
+    QPointer<QWidget> m_resyncNotice;
     QAction* m_actionSave_Effect_File = nullptr;
     QAction* m_actionLoad_Effect_File = nullptr;
     QAction* m_actionExport_Firmware_Settings = nullptr;

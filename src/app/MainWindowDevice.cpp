@@ -3,6 +3,7 @@
 // password prompt, configuration-file transfer results, the device actions of the menus).
 #include "app/MainWindow.h"
 
+#include "comm/DeviceChannels.h"
 #include "app/Autosave.h"
 #include "app/InputPasswordDialog.h"
 #include "app/SysInfoText.h"
@@ -17,28 +18,23 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
-constexpr int kAudioToolkitChannel = 17;
-constexpr int kFlashChannel = 18;
-
-bool isEffectChannel(int channel)
-{
-    return channel == 5 || channel == 6 || channel == 8;
-}
+using DeviceChannel::isEffectChannel;
 
 // The channels whose views are taken offline, resent and enabled again by the window.
 bool isResyncedChannel(int channel)
 {
-    return isEffectChannel(channel) || channel == kAudioToolkitChannel;
+    return isEffectChannel(channel) || channel == DeviceChannel::kAudioToolkit;
 }
 
 // The channels a configuration-file write of the effect view reports on: its own, or
 // the flash chain's.
 bool isEffectWriteChannel(int channel)
 {
-    return isEffectChannel(channel) || channel == kFlashChannel;
+    return isEffectChannel(channel) || channel == DeviceChannel::kConfigFileWrite;
 }
 
 } // namespace
@@ -96,6 +92,8 @@ AudioEffectView* MainWindow::effectView() const
 void MainWindow::endResend()
 {
     m_resendInProgress = false;
+    if (m_resyncNotice)
+        m_resyncNotice->close();
 }
 
 // --- Initial synchronisation ---------------------------------------------------------------
@@ -142,7 +140,7 @@ void MainWindow::on_infoDeviceOffline(int channel)
     Prompt::instance().warning(this, tr("device offline"), tr("device offline, data may be out of sync"));
     writeAutosave();
 
-    if (channel == 5 || channel == 6) {
+    if (channel == DeviceChannel::kEqConfig || channel == DeviceChannel::kEffects) {
         if (AudioEffectView* view = effectView()) {
             view->setEnabled(false);
             QString error;
@@ -189,7 +187,7 @@ void MainWindow::on_infoAskForResend(int channel)
             view->setEnabled(false);
         return;
     }
-    if (channel == kAudioToolkitChannel) {
+    if (channel == DeviceChannel::kAudioToolkit) {
         m_resendInProgress = true;
         const auto answer = Prompt::instance().question(
             this, windowTitle(), tr("Please confirm whether to synchronize the last data to the device?"),
@@ -211,8 +209,11 @@ void MainWindow::on_infoResendReady(int channel)
         m_model->resendChannelValues(m_channel);
     // Channel 17: the audio-toolkit view would write every mode here.
     m_model->fireNoop(channel);
-    Prompt::instance().warning(this, tr("resyncing"),
-                               tr("resyncing with device, editing is disabled, please wait until finished"));
+    // This runs inside the handling of a result: a modal box here would hold the
+    // command pump, and with it the writes it announces, until the user answered.
+    if (!m_resyncNotice)
+        m_resyncNotice = Prompt::instance().notice(
+            this, tr("resyncing"), tr("resyncing with device, editing is disabled, please wait until finished"));
 }
 
 void MainWindow::on_infoResendFinished(int channel)
@@ -220,7 +221,10 @@ void MainWindow::on_infoResendFinished(int channel)
     if (!isResyncedChannel(channel))
         return;
     endResend();
-    Prompt::instance().information(this, tr("sync finished"), tr("already resync with device"));
+    // Asked once the result handling has returned, so that the poll goes on meanwhile.
+    QTimer::singleShot(0, this, [this] {
+        Prompt::instance().information(this, tr("sync finished"), tr("already resync with device"));
+    });
     if (isEffectChannel(channel)) {
         if (AudioEffectView* view = effectView())
             view->setEnabled(true);

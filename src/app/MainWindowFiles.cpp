@@ -3,6 +3,7 @@
 // interrupted write) and the file actions of the menus that go to the channel's view.
 #include "app/MainWindow.h"
 
+#include "comm/DeviceChannels.h"
 #include "app/Autosave.h"
 #include "app/ModifyOfflineSettingDialog.h"
 #include "app/WorkType.h"
@@ -32,10 +33,6 @@ namespace {
 // Offline UI settings and chip descriptions are small; a larger file is not read.
 constexpr qint64 kMaxSettingsFileBytes = 4 * 1024 * 1024;
 
-bool isEffectChannel(int channel)
-{
-    return channel == 5 || channel == 6 || channel == 8;
-}
 
 } // namespace
 
@@ -107,7 +104,7 @@ void MainWindow::restoreAutosave(int channel)
                       .arg(channel));
         return;
     }
-    if (!m_model || !isEffectChannel(channel))
+    if (!m_model || !DeviceChannel::isEffectChannel(channel))
         return;
     // All or nothing: a refused image leaves the values as they were, and the resend
     // below then only repeats them.
@@ -116,7 +113,7 @@ void MainWindow::restoreAutosave(int channel)
     else
         appendLog(tr("failed to load auto save file %1").arg(name));
     m_model->resendChannelValues(channel);
-    if (channel == 5 || channel == 6)
+    if (channel == DeviceChannel::kEqConfig || channel == DeviceChannel::kEffects)
         m_model->reapplyCurrentMode(channel);
 }
 
@@ -309,12 +306,20 @@ void MainWindow::on_btnOpenFirmwareAndOfflineEdit_clicked()
 {
     if (!m_model)
         return;
-    const QByteArray bytes = m_model->openOfflineConfigFile(this, m_channel);
-    if (bytes.isEmpty())
-        return;
+    loadOfflineImage(m_model->openOfflineConfigFile(this, m_channel));
+}
+
+bool MainWindow::loadOfflineImage(const QByteArray& bytes)
+{
+    // Empty: the file could not be read, and the reader has said so already.
+    if (!m_model || bytes.isEmpty())
+        return false;
     // A refused image leaves the current model as it was; say so.
-    if (!m_model->loadOfflineConfig(m_channel, bytes))
+    if (!m_model->loadOfflineConfig(m_channel, bytes)) {
         showInvalidFileWarning(tr("failed to parse config file"));
+        return false;
+    }
+    return true;
 }
 
 // --- File menu -------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/DeviceChannels.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -14,9 +16,9 @@ class SelectChannelDialog : public QDialog
     Q_OBJECT
 public:
     // The "MIC SPK" choice: its low 16 bits (32) are the frame channel.
-    static constexpr int kMicSpkChoice = static_cast<int>(0xFFFF0020u);
-    static constexpr int kMultiChannelChoice = 0x0FFFEEEE;
-    static constexpr int kDefaultChannel = 6;
+    static constexpr int kMicSpkChoice = DeviceChannel::kMicSpkChoice;
+    static constexpr int kMultiChannelChoice = DeviceChannel::kMultiChannel;
+    static constexpr int kDefaultChannel = DeviceChannel::kEffects;
 
     explicit SelectChannelDialog(QWidget* parent = nullptr);
 

@@ -7,29 +7,30 @@
 namespace {
 
 using Panel = WorkType::Panel;
+using namespace DeviceChannel;
 
 // Rows in the order the --type value is tested.
 const WorkType kWorkTypes[] = {
-    {"eq", 5, 5, QT_TRANSLATE_NOOP("MainWindow", "Audio Config"), "AudioEffectView",
+    {"eq", kEqConfig, kEqConfig, QT_TRANSLATE_NOOP("MainWindow", "Audio Config"), "AudioEffectView",
      ":/res/eqconfigs/main.ini", false, Panel::AllChoices, true},
-    {"eff", 6, 6, QT_TRANSLATE_NOOP("MainWindow", "Audio Effect"), "AudioEffectView",
+    {"eff", kEffects, kEffects, QT_TRANSLATE_NOOP("MainWindow", "Audio Effect"), "AudioEffectView",
      ":/res/effconfigs/main.ini", false, Panel::AllChoices, true},
-    {"aec", 8, 8, QT_TRANSLATE_NOOP("MainWindow", "AEC"), "AudioEffectView", "", false, Panel::AllChoices, true},
-    {"record", 9, 9, QT_TRANSLATE_NOOP("MainWindow", "Record"), "AudioRecordView", "", true,
+    {"aec", kEchoCancellation, kEchoCancellation, QT_TRANSLATE_NOOP("MainWindow", "AEC"), "AudioEffectView", "", false, Panel::AllChoices, true},
+    {"record", kRecord, kRecord, QT_TRANSLATE_NOOP("MainWindow", "Record"), "AudioRecordView", "", true,
      Panel::RestrictToSync, true},
-    {"var_record", 19, 19, QT_TRANSLATE_NOOP("MainWindow", "Record"), "VarLenRecordView", "", true,
+    {"var_record", kVarRecord, kVarRecord, QT_TRANSLATE_NOOP("MainWindow", "Record"), "VarLenRecordView", "", true,
      Panel::RestrictToSync, true},
-    {"touch_debug", 10, 10, QT_TRANSLATE_NOOP("MainWindow", "Touch Debug"), "TouchDebugForm", "", true,
+    {"touch_debug", kTouchDebug, kTouchDebug, QT_TRANSLATE_NOOP("MainWindow", "Touch Debug"), "TouchDebugForm", "", true,
      Panel::HideSync, false},
-    {"io_test", 11, 11, QT_TRANSLATE_NOOP("MainWindow", "IO Test"), "IoTestForm", "", true,
+    {"io_test", kIoTest, kIoTest, QT_TRANSLATE_NOOP("MainWindow", "IO Test"), "IoTestForm", "", true,
      Panel::HideSyncOnlyAsync, true},
-    {"atk", 17, 17, QT_TRANSLATE_NOOP("MainWindow", "Audio Toolkit"), "AudioToolkitMainView", "", false,
+    {"atk", kAudioToolkit, kAudioToolkit, QT_TRANSLATE_NOOP("MainWindow", "Audio Toolkit"), "AudioToolkitMainView", "", false,
      Panel::HideSync, false},
-    {"mic_dut", 32, 32, QT_TRANSLATE_NOOP("MainWindow", "Mic Dut"), "MicDutView", "", true, Panel::HideSync,
+    {"mic_dut", kMicrophone, kMicrophone, QT_TRANSLATE_NOOP("MainWindow", "Mic Dut"), "MicDutView", "", true, Panel::HideSync,
      true},
-    {"mic_spk", static_cast<int>(0xFFFF0020u), 32, QT_TRANSLATE_NOOP("MainWindow", "Mic Spk"), "MicSpkView", "",
+    {"mic_spk", kMicSpkChoice, kMicrophone, QT_TRANSLATE_NOOP("MainWindow", "Mic Spk"), "MicSpkView", "",
      true, Panel::HideSync, true},
-    {",", WorkType::kMultiChannel, WorkType::kMultiChannel, QT_TRANSLATE_NOOP("MainWindow", "Multi Channels"),
+    {",", kMultiChannel, kMultiChannel, QT_TRANSLATE_NOOP("MainWindow", "Multi Channels"),
      "MultiChannelForm", "", false, Panel::HideSync, false},
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/DeviceChannels.h"
+
 #include <QString>
 
 // One work type of the main window: the channel it works on and what the window
@@ -24,7 +26,7 @@ struct WorkType
     Panel panel = Panel::AllChoices;
     bool viewAvailable = false;
 
-    static constexpr int kMultiChannel = 0x0FFFEEEE;
+    static constexpr int kMultiChannel = DeviceChannel::kMultiChannel;
 
     // The row of a --type value: exact and case-sensitive; any value containing ","
     // is the multi-channel row. Null when nothing matches.

@@ -23,6 +23,8 @@ class CommCmd : public std::enable_shared_from_this<CommCmd>
 {
 public:
     static constexpr int kMaxArgs = 6;
+    // Whether a kind's constructor takes the channel before its own arguments.
+    static constexpr bool kChannelFirst = true;
     // Both 16-bit length fields of the synchronous frame bound a payload.
     static constexpr int kMaxReplyLength = 65535;
 

@@ -8,11 +8,12 @@
 // (CommCmdDescriptor.cpp). Constructors take (channel, own arguments,
 // post-delay, token, time-out), or (channel, own arguments, token, time-out)
 // for kinds without a post-delay; the record and IO kinds take their own
-// arguments before the channel.
+// arguments before the channel (kChannelFirst false). kKind names the row.
 
 class OpenPortCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::OpenPort;
     OpenPortCommCmd(int channel, const QString& portName, int baudRate, int token, int timeoutMs)
         : CommCmd(CommCmdKind::OpenPort, channel, token, timeoutMs, 0)
     {
@@ -26,6 +27,7 @@ public:
 class ReOpenPortCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::ReOpenPort;
     ReOpenPortCommCmd(int channel, int token, int timeoutMs)
         : CommCmd(CommCmdKind::ReOpenPort, channel, token, timeoutMs, 0) {}
 };
@@ -33,6 +35,7 @@ public:
 class NoopCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::Noop;
     NoopCommCmd(int channel, int marker, int token, int timeoutMs)
         : CommCmd(CommCmdKind::Noop, channel, token, timeoutMs, 0)
     {
@@ -45,6 +48,7 @@ public:
 class OnlineQueryVersionCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QueryVersion;
     OnlineQueryVersionCommCmd(int channel, int postDelayMs, int token, int timeoutMs)
         : CommCmd(CommCmdKind::QueryVersion, channel, token, timeoutMs, postDelayMs) {}
     // At most 16 bytes, up to the first zero byte.
@@ -64,6 +68,7 @@ public:
 class SendBufferCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::SendBuffer;
     SendBufferCommCmd(int channel, std::shared_ptr<uint8_t> buffer, int size, int postDelayMs, int token,
                       int timeoutMs)
         : CommCmd(CommCmdKind::SendBuffer, channel, token, timeoutMs, postDelayMs)
@@ -77,6 +82,7 @@ public:
 class OnlineQueryResendCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QueryResend;
     OnlineQueryResendCommCmd(int channel, int token, int timeoutMs)
         : CommCmd(CommCmdKind::QueryResend, channel, token, timeoutMs, 0) {}
     // The device answered "OK": it wants every value again.
@@ -86,6 +92,7 @@ public:
 class OnlineEQQueryValidPointsCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::EQQueryValidPoints;
     OnlineEQQueryValidPointsCommCmd(int channel, int eqGroupId, int postDelayMs, int token, int timeoutMs)
         : CommCmd(CommCmdKind::EQQueryValidPoints, channel, token, timeoutMs, postDelayMs)
     {
@@ -98,6 +105,7 @@ public:
 class OnlineQueryPasswordRequiredCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QueryPasswordRequired;
     OnlineQueryPasswordRequiredCommCmd(int channel, int tag, int postDelayMs, int token, int timeoutMs)
         : CommCmd(CommCmdKind::QueryPasswordRequired, channel, token, timeoutMs, postDelayMs)
     {
@@ -111,6 +119,7 @@ public:
 class OnlineQueryPasswordValidCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QueryPasswordValid;
     OnlineQueryPasswordValidCommCmd(int channel, int tag, const QString& password, int postDelayMs, int token,
                                     int timeoutMs)
         : CommCmd(CommCmdKind::QueryPasswordValid, channel, token, timeoutMs, postDelayMs)
@@ -125,6 +134,7 @@ public:
 class OnlineQueryFileSizeCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QueryFileSize;
     OnlineQueryFileSizeCommCmd(int channel, int fileId, int postDelayMs, int token, int timeoutMs)
         : CommCmd(CommCmdKind::QueryFileSize, channel, token, timeoutMs, postDelayMs)
     {
@@ -137,6 +147,7 @@ public:
 class OnlineQueryFileContentCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QueryFileContent;
     OnlineQueryFileContentCommCmd(int channel, int fileId, int offset, int length, int postDelayMs, int token,
                                   int timeoutMs)
         : CommCmd(CommCmdKind::QueryFileContent, channel, token, timeoutMs, postDelayMs)
@@ -152,6 +163,7 @@ public:
 class OnlineWriteFileSizeCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::WriteFileSize;
     // The size sent is the content's size now.
     OnlineWriteFileSizeCommCmd(int channel, int fileId, std::shared_ptr<QByteArray> content, int postDelayMs,
                                int token, int timeoutMs)
@@ -168,6 +180,7 @@ public:
 class OnlineWriteFileContentCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::WriteFileContent;
     OnlineWriteFileContentCommCmd(int channel, int fileId, std::shared_ptr<QByteArray> content, int offset,
                                   int length, int postDelayMs, int token, int timeoutMs)
         : CommCmd(CommCmdKind::WriteFileContent, channel, token, timeoutMs, postDelayMs)
@@ -184,6 +197,7 @@ public:
 class OnlinePrepareWriteFileCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::PrepareWriteFile;
     OnlinePrepareWriteFileCommCmd(int channel, int fileId, std::shared_ptr<QByteArray> content, int postDelayMs,
                                   int token, int timeoutMs)
         : CommCmd(CommCmdKind::PrepareWriteFile, channel, token, timeoutMs, postDelayMs)
@@ -202,6 +216,7 @@ public:
 class OnlineReadFlashAddrRangeCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::ReadFlashAddrRange;
     OnlineReadFlashAddrRangeCommCmd(int channel, int fileId, int address, int length, int rangeStart,
                                     int rangeLength, int fileAddress, std::shared_ptr<QByteArray> fileContent,
                                     std::shared_ptr<QByteArray> rangeImage, int postDelayMs, int token,
@@ -226,6 +241,7 @@ public:
 class OnlineEraseFlashAddrRangeCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::EraseFlashAddrRange;
     OnlineEraseFlashAddrRangeCommCmd(int channel, int fileId, int address, int length,
                                      std::shared_ptr<QByteArray> rangeImage, const QString& text, int postDelayMs,
                                      int token, int timeoutMs)
@@ -246,6 +262,7 @@ public:
 class OnlineWriteFlashAddrRangeCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::WriteFlashAddrRange;
     // Sends length bytes of the image from (address - baseAddress).
     OnlineWriteFlashAddrRangeCommCmd(int channel, int fileId, int address, int length, int baseAddress,
                                      std::shared_ptr<QByteArray> rangeImage, int postDelayMs, int token,
@@ -265,6 +282,7 @@ public:
 class OnlineQueryModeCountCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QueryModeCount;
     OnlineQueryModeCountCommCmd(int channel, int postDelayMs, int token, int timeoutMs)
         : CommCmd(CommCmdKind::QueryModeCount, channel, token, timeoutMs, postDelayMs) {}
     int modeCount() const { return value(0); }
@@ -273,6 +291,7 @@ public:
 class OnlineQueryModeNameCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QueryModeName;
     OnlineQueryModeNameCommCmd(int channel, int mode, int postDelayMs, int token, int timeoutMs)
         : CommCmd(CommCmdKind::QueryModeName, channel, token, timeoutMs, postDelayMs)
     {
@@ -285,6 +304,7 @@ public:
 class OnlineQueryModeSeqNumberCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QueryModeSeqNumber;
     OnlineQueryModeSeqNumberCommCmd(int channel, int mode, int postDelayMs, int token, int timeoutMs)
         : CommCmd(CommCmdKind::QueryModeSeqNumber, channel, token, timeoutMs, postDelayMs)
     {
@@ -297,6 +317,7 @@ public:
 class OnlineQueryModeEnableGroupCountCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QueryModeEnableGroupCount;
     OnlineQueryModeEnableGroupCountCommCmd(int channel, int mode, int postDelayMs, int token, int timeoutMs)
         : CommCmd(CommCmdKind::QueryModeEnableGroupCount, channel, token, timeoutMs, postDelayMs)
     {
@@ -309,6 +330,7 @@ public:
 class OnlineQueryModeEnableGroupRangeCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QueryModeEnableGroupRange;
     OnlineQueryModeEnableGroupRangeCommCmd(int channel, int mode, int first, int count, int postDelayMs,
                                            int token, int timeoutMs)
         : CommCmd(CommCmdKind::QueryModeEnableGroupRange, channel, token, timeoutMs, postDelayMs)
@@ -325,6 +347,7 @@ public:
 class OnlineQueryEQGroupCountCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QueryEQGroupCount;
     OnlineQueryEQGroupCountCommCmd(int channel, int postDelayMs, int token, int timeoutMs)
         : CommCmd(CommCmdKind::QueryEQGroupCount, channel, token, timeoutMs, postDelayMs) {}
     int eqGroupCount() const { return value(0); }
@@ -333,6 +356,7 @@ public:
 class OnlineQueryEQGroupRangeCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QueryEQGroupRange;
     OnlineQueryEQGroupRangeCommCmd(int channel, int first, int count, int postDelayMs, int token, int timeoutMs)
         : CommCmd(CommCmdKind::QueryEQGroupRange, channel, token, timeoutMs, postDelayMs)
     {
@@ -346,6 +370,7 @@ public:
 class OnlineChangeModeCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::ChangeMode;
     OnlineChangeModeCommCmd(int channel, int mode, int postDelayMs, int token, int timeoutMs)
         : CommCmd(CommCmdKind::ChangeMode, channel, token, timeoutMs, postDelayMs)
     {
@@ -357,6 +382,7 @@ public:
 class OnlineQueryRecordCountCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QueryRecordCount;
     OnlineQueryRecordCountCommCmd(int channel, int token, int timeoutMs)
         : CommCmd(CommCmdKind::QueryRecordCount, channel, token, timeoutMs, 0) {}
     int recordCount() const { return value(0); }
@@ -367,6 +393,8 @@ template <CommCmdKind K>
 class RecordIndexCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = K;
+    static constexpr bool kChannelFirst = false;
     RecordIndexCommCmd(int recordIndex, int channel, int token, int timeoutMs)
         : CommCmd(K, channel, token, timeoutMs, 0)
     {
@@ -387,6 +415,8 @@ public:
 class OnlineIoTestSetLevelCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::IoTestSetLevel;
+    static constexpr bool kChannelFirst = false;
     OnlineIoTestSetLevelCommCmd(int port, int bit, int level, int channel, int token, int timeoutMs)
         : CommCmd(CommCmdKind::IoTestSetLevel, channel, token, timeoutMs, 0)
     {
@@ -402,6 +432,7 @@ template <CommCmdKind K>
 class PlainCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = K;
     PlainCommCmd(int channel, int token, int timeoutMs) : CommCmd(K, channel, token, timeoutMs, 0) {}
 };
 using InfoResyncStartCommCmd = PlainCommCmd<CommCmdKind::InfoResyncStart>;
@@ -416,6 +447,7 @@ template <CommCmdKind K>
 class MicDutValueCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = K;
     MicDutValueCommCmd(int channel, int value, int token, int timeoutMs) : CommCmd(K, channel, token, timeoutMs, 0)
     {
         setArgs({value});
@@ -429,6 +461,7 @@ using OnlineMicDutSetSampleRateCommCmd = MicDutValueCommCmd<CommCmdKind::MicDutS
 class OnlineMicDutQueryInfoCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::MicDutQueryInfo;
     static constexpr int kValueCount = 10;
     OnlineMicDutQueryInfoCommCmd(int channel, int token, int timeoutMs)
         : CommCmd(CommCmdKind::MicDutQueryInfo, channel, token, timeoutMs, 0) {}
@@ -441,6 +474,7 @@ public:
 class OnlineMicDutMicSelCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::MicDutMicSel;
     OnlineMicDutMicSelCommCmd(int channel, bool select, int micIndex, int token, int timeoutMs)
         : CommCmd(CommCmdKind::MicDutMicSel, channel, token, timeoutMs, 0)
     {
@@ -453,6 +487,7 @@ public:
 class OnlineQuerySysInfoCommCmd : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::QuerySysInfo;
     OnlineQuerySysInfoCommCmd(int channel, int token, int timeoutMs)
         : CommCmd(CommCmdKind::QuerySysInfo, channel, token, timeoutMs, 0) {}
     // The reply data (without any frame header).
@@ -462,6 +497,7 @@ public:
 class OnlineTouchDbgGetAnaVolCfg : public CommCmd
 {
 public:
+    static constexpr CommCmdKind kKind = CommCmdKind::TouchDbgGetAnaVolCfg;
     OnlineTouchDbgGetAnaVolCfg(int channel, int commandWord, int token, int timeoutMs)
         : CommCmd(CommCmdKind::TouchDbgGetAnaVolCfg, channel, token, timeoutMs, 0)
     {

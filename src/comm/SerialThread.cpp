@@ -1,5 +1,7 @@
 #include "comm/SerialThread.h"
 
+#include "platform/PortNames.h"
+
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSerialPortInfo>
@@ -57,10 +59,8 @@ QList<SerialThread::PortEntry> SerialThread::systemPorts()
     const auto infos = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : infos)
         ports.append({info.description(), info.systemLocation()});
-    const QStringList extra =
-        QString::fromLocal8Bit(qgetenv("SONARK_EXTRA_PORTS")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString& name : extra) {
-        const QString path = normalisedPortName(name);
+    // Asked anew each time: a link that went away leaves the list, one that came back returns.
+    for (const QString& path : PortNames::extraPortPaths()) {
         if (QFileInfo::exists(path))
             ports.append({QString(), path});
     }
@@ -69,15 +69,12 @@ QList<SerialThread::PortEntry> SerialThread::systemPorts()
 
 QString SerialThread::normalisedPortName(const QString& name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1String("./"))
-        || name.startsWith(QLatin1String("../")))
-        return name;
-    return QLatin1String("/dev/") + name;
+    return PortNames::normalised(name);
 }
 
 bool SerialThread::samePort(const QString& a, const QString& b)
 {
-    return normalisedPortName(a) == normalisedPortName(b);
+    return PortNames::same(a, b);
 }
 
 void SerialThread::run()

@@ -39,8 +39,7 @@ public:
     // SONARK_EXTRA_PORTS (colon-separated; pseudo-terminals are not enumerated).
     static QList<PortEntry> systemPorts();
 
-    // "ttyUSB0" and "/dev/ttyUSB0" name one port: bare names get the /dev/
-    // prefix, as the serial port itself resolves them.
+    // PortNames::normalised and PortNames::same, for the lister's callers.
     static QString normalisedPortName(const QString& name);
     static bool samePort(const QString& a, const QString& b);
 

@@ -1,5 +1,6 @@
 #include "effects/AudioEffectView.h"
 
+#include "comm/DeviceChannels.h"
 #include "app/ShellGlobals.h"
 #include "effects/EffectConfigImage.h"
 #include "effects/EffectModel.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr int kMultiChannelMarker = 0x0FFFEEEE;
-constexpr int kPreparedWriteChannel = 18; // frame channel of flash writes on the threaded links
 
 // Holds modes until the deferred deletion of the widgets posted before it has run.
 class ModeKeeper : public QObject
@@ -88,6 +87,12 @@ AudioEffectView::AudioEffectView(int channel, QWidget* parent) : QWidget(parent)
         GlobalModel* model = effectModel();
         if (!model)
             return;
+        if (model->closed()) {
+            // Nothing would be sent and nothing would enable the view again.
+            Prompt::instance().warning(this, tr("Resync All Mode With Device"),
+                                       tr("no device connected, nothing to resync"));
+            return;
+        }
         // The main window enables the view again when the no-op behind the writes completes.
         setEnabled(false);
         model->resendChannelValues(m_channel);
@@ -215,7 +220,7 @@ bool AudioEffectView::saveConfigToDevice()
         return false;
     }
     if (model->isBluetoothSerial() || model->isAsyncSerial() || model->isProxyMode())
-        model->firePrepareWriteFile(kPreparedWriteChannel, configFileIdForChannel(m_channel), image);
+        model->firePrepareWriteFile(DeviceChannel::kConfigFileWrite, configFileIdForChannel(m_channel), image);
     else
         model->writeDeviceConfigFile(m_channel, image);
     return true;
@@ -286,7 +291,7 @@ void AudioEffectView::on_initialQueryFinished(int channel)
 void AudioEffectView::on_initialSyncFinished(int channel)
 {
     GlobalModel* model = effectModel();
-    if (channel == kMultiChannelMarker || channel != m_channel || !model)
+    if (channel == DeviceChannel::kMultiChannel || channel != m_channel || !model)
         return;
     setEnabled(true);
     if (model->sdkIsZq33nV0711()) {

@@ -1,5 +1,6 @@
 #include "effects/EffectConfigImage.h"
 
+#include "comm/DeviceChannels.h"
 #include "platform/ByteWriter.h"
 #include "values/ConfigBlockReader.h"
 #include "values/ConfigBlockWriter.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int kAecChannel = 8;
 constexpr uint8_t kFormat = 2;
 
 // Images of this version end after the mode blocks.
@@ -79,7 +79,7 @@ bool buildEffectConfigImage(int channel, const EQVer& version, const std::vector
         out->clear();
         return true;
     }
-    if (channel == kAecChannel) {
+    if (channel == DeviceChannel::kEchoCancellation) {
         buildAecImage(modes, out);
         return true;
     }

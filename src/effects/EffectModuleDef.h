@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/DeviceChannels.h"
+
 #include <utility>
 #include <vector>
 
@@ -37,7 +39,7 @@ struct EffectModuleDef
     const char* title = "";
     bool titleTranslated = true;
     const char* helpDoc = ""; // PDF in the help folder; empty: no help link
-    int channel = 6;          // every change sends the whole group on this channel
+    int channel = DeviceChannel::kEffects; // every change sends the whole group on this channel
     bool resetButton = true;  // "reset" in the grid's first cell
     bool unitsTranslated = false;
     bool itemsTranslated = true;

@@ -1,5 +1,6 @@
 #include "effects/EffectModulePanel.h"
 
+#include "comm/DeviceChannels.h"
 #include "app/Spoiler.h"
 #include "effects/EffectModuleDef.h"
 #include "effects/EffectRows.h"
@@ -132,7 +133,7 @@ QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry
     ValueGroup* group = createValueGroup(registry, module.groupId);
     if (!group)
         return nullptr;
-    group->addChangeHandler(module.channel == 5 ? sendEqChannelGroup : sendEffectChannelGroup);
+    group->addChangeHandler(module.channel == DeviceChannel::kEqConfig ? sendEqChannelGroup : sendEffectChannelGroup);
     auto* section = new Spoiler(shown(module.title, module.titleTranslated), QString::fromUtf8(module.helpDoc), 300);
     auto* layout = new QGridLayout;
     if (module.resetButton)

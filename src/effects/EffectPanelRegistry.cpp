@@ -8,7 +8,7 @@
 #include "effects/drc/DrcPanels.h"
 #include "effects/FixedEffectModules.h"
 #include "model/GroupValueLinker.h"
-#include "platform/ByteReader.h"
+#include "values/EqBlockLayout.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
 #include "values/ValueRegistry.h"
@@ -24,51 +24,48 @@
 namespace {
 
 constexpr int kFoldButtonsFrom = 5; // ids in a mode from which the fold buttons show
-constexpr int kCoefficientEqGroup = 0x2021;
-constexpr int kCoefficientSectionBytes = 180; // per enabled point: 9 rates x 5 floats
-constexpr int kEqBlockHeaderBytes = 12;       // gain, count or enabled points, mask
 
 struct Registration
 {
     int groupId;
     EffectPanelRegistry::EffectPanelBuilder builder; // null: its panel is not built yet
-    bool eq;
 };
 
 // In the order of registration. Modules whose panels come later stay listed, so the EQ
-// set is complete and the order is kept when their builders arrive.
+// set is complete and the order is kept when their builders arrive. Which ids are EQ
+// curves is the image layout's to say (EqBlockLayout).
 const Registration kRegistrations[] = {
-    {0x1001, buildReverberationPanel, false},
-    {0x1002, buildToneSettingsPanel, false},
-    {0x1003, buildToneVoicePanel, false},
-    {0x1004, buildEchoPanel, false},
-    {0x1005, buildNoisePanel, false},
-    {0x1006, buildHighPanel, false},
-    {0x1007, buildLowPanel, false},
-    {0x1008, buildMcFilterPanel, false},
-    {0x1009, buildReverberationEqPanel, true},
-    {0x100B, buildMicGainPanel, false},
-    {0x2001, buildSongEqPanel, true},
-    {0x2011, buildSongEqFloatPanel, true},
-    {0x2101, buildDrcSettingsPanel, false},
-    {0x2102, buildDrc2102Panel, false},
-    {0x2103, buildDrc2103Panel, false},
-    {0x2104, buildDrc2104Panel, false},
-    {0x2002, buildCallEqPanel, true},
-    {0x2012, buildCallEqFloatPanel, true},
-    {0x2003, buildAecEqPanel, true},
-    {0x2013, buildAecEqFloatPanel, true},
-    {0x2014, buildHearAidEqPanel1, true},
-    {0x2015, buildHearAidEqPanel2, true},
-    {0x2021, buildEqCoefficientPanel, true},
-    {0x2201, buildVirtualBassPanel, false},
-    {0x2202, buildGainPanel, false},
-    {0x2203, buildVirtualBassGainPanel, false},
-    {0x2204, buildNoiseGatePanel, false},
-    {0x2205, buildFrequencyShiftPanel, false},
-    {0x2206, buildHowlingSuppressPanel, false},
-    {0x2207, buildVoiceChangerPanel, false},
-    {0x3000, buildCallSettingsPanel, false},
+    {0x1001, buildReverberationPanel},
+    {0x1002, buildToneSettingsPanel},
+    {0x1003, buildToneVoicePanel},
+    {0x1004, buildEchoPanel},
+    {0x1005, buildNoisePanel},
+    {0x1006, buildHighPanel},
+    {0x1007, buildLowPanel},
+    {0x1008, buildMcFilterPanel},
+    {0x1009, buildReverberationEqPanel},
+    {0x100B, buildMicGainPanel},
+    {0x2001, buildSongEqPanel},
+    {0x2011, buildSongEqFloatPanel},
+    {0x2101, buildDrcSettingsPanel},
+    {0x2102, buildDrc2102Panel},
+    {0x2103, buildDrc2103Panel},
+    {0x2104, buildDrc2104Panel},
+    {0x2002, buildCallEqPanel},
+    {0x2012, buildCallEqFloatPanel},
+    {0x2003, buildAecEqPanel},
+    {0x2013, buildAecEqFloatPanel},
+    {0x2014, buildHearAidEqPanel1},
+    {0x2015, buildHearAidEqPanel2},
+    {0x2021, buildEqCoefficientPanel},
+    {0x2201, buildVirtualBassPanel},
+    {0x2202, buildGainPanel},
+    {0x2203, buildVirtualBassGainPanel},
+    {0x2204, buildNoiseGatePanel},
+    {0x2205, buildFrequencyShiftPanel},
+    {0x2206, buildHowlingSuppressPanel},
+    {0x2207, buildVoiceChangerPanel},
+    {0x3000, buildCallSettingsPanel},
 };
 
 using Panels = std::vector<QPointer<Spoiler>>;
@@ -106,7 +103,7 @@ void registerEffectPanels()
     for (const Registration& r : kRegistrations) {
         if (r.builder)
             EffectPanelRegistry::builderMap()[r.groupId] = r.builder;
-        if (r.eq)
+        if (EqBlockLayout::isEqGroup(r.groupId))
             EffectPanelRegistry::eqIdSet().insert(r.groupId);
     }
     setEffectPanelBuilder(createEffectPanels);
@@ -115,12 +112,7 @@ void registerEffectPanels()
 
 bool isEqGroup(int groupId)
 {
-    // Read from the table itself, so readers of files and images need no registration.
-    for (const Registration& r : kRegistrations) {
-        if (r.groupId == groupId)
-            return r.eq;
-    }
-    return false;
+    return EqBlockLayout::isEqGroup(groupId);
 }
 
 void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<int>& groupIds)
@@ -182,19 +174,5 @@ void linkGroupValues(const std::vector<GroupConstraint>& constraints,
 
 int eqSegmentCountAt(const QByteArray& data, int groupId, int offset)
 {
-    if (offset < 0)
-        return 0;
-    ByteReader r(data);
-    if (!r.seek(offset) || !r.skip(4) || !r.has(4))
-        return 0;
-    const int32_t word = r.i32();
-    if (groupId != kCoefficientEqGroup)
-        return word;
-    // The word read is the number of enabled points; the point count lies in the point
-    // block behind their coefficient sections.
-    const int64_t enabled = word;
-    const int64_t countAt = int64_t(offset) + kEqBlockHeaderBytes + enabled * kCoefficientSectionBytes + 4;
-    if (enabled < 0 || countAt + 4 > int64_t(data.size()) || !r.seek(int(countAt)))
-        return 0;
-    return r.i32();
+    return EqBlockLayout::segmentCountAt(data, groupId, offset);
 }

@@ -1,5 +1,6 @@
 #include "effects/EffectRows.h"
 
+#include "comm/DeviceChannels.h"
 #include "effects/EffectModel.h"
 #include "model/GlobalModel.h"
 #include "values/CheckBoxValueView.h"
@@ -20,9 +21,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kEqConfigChannel = 5;
-constexpr int kEffectChannel = 6;
 
 void attach(Value* value, ValueGroup* group, int byteSize)
 {
@@ -169,24 +167,24 @@ void addResetValuesButton(int channel, ValueGroup* group, const std::vector<Valu
 
 void addEffectChannelResetButton(ValueGroup* group, QLayout* layout)
 {
-    addResetGroupButton(kEffectChannel, group, layout);
+    addResetGroupButton(DeviceChannel::kEffects, group, layout);
 }
 
 void addEqChannelResetButton(ValueGroup* group, const std::vector<Value*>& values, QLayout* layout)
 {
-    addResetValuesButton(kEqConfigChannel, group, values, layout);
+    addResetValuesButton(DeviceChannel::kEqConfig, group, values, layout);
 }
 
 void sendEqChannelGroup(ValueGroup* group, Value*)
 {
     if (GlobalModel* model = effectModel())
-        model->sendValue(kEqConfigChannel, group);
+        model->sendValue(DeviceChannel::kEqConfig, group);
 }
 
 void sendEffectChannelGroup(ValueGroup* group, Value*)
 {
     if (GlobalModel* model = effectModel())
-        model->sendValue(kEffectChannel, group);
+        model->sendValue(DeviceChannel::kEffects, group);
 }
 
 void appendByte(int value, QByteArray& out)

@@ -1,5 +1,6 @@
 #include "effects/FixedEffectModules.h"
 
+#include "comm/DeviceChannels.h"
 #include "effects/EffectModulePanel.h"
 #include "effects/EffectModuleDef.h"
 
@@ -24,7 +25,7 @@ EffectModuleDef fixedModule(int groupId, const char* title, std::vector<EffectRo
     EffectModuleDef module;
     module.groupId = groupId;
     module.title = title;
-    module.channel = 6;
+    module.channel = DeviceChannel::kEffects;
     module.resetButton = true;
     module.rows = std::move(rows);
     return module;

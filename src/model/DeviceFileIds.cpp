@@ -1,14 +1,16 @@
 #include "model/DeviceFileIds.h"
 
+#include "comm/DeviceChannels.h"
+
 int configFileIdForChannel(int channel)
 {
     switch (channel) {
-    case 5:
-    case 8:
+    case DeviceChannel::kEqConfig:
+    case DeviceChannel::kEchoCancellation:
         return 1;
-    case 6:
+    case DeviceChannel::kEffects:
         return 2;
-    case 17:
+    case DeviceChannel::kAudioToolkit:
         return 3;
     default:
         return 0;
@@ -18,10 +20,10 @@ int configFileIdForChannel(int channel)
 int descFileIdForChannel(int channel)
 {
     switch (channel) {
-    case 5:
-    case 8:
+    case DeviceChannel::kEqConfig:
+    case DeviceChannel::kEchoCancellation:
         return 17;
-    case 6:
+    case DeviceChannel::kEffects:
         return 18;
     default:
         return 0;
@@ -30,5 +32,5 @@ int descFileIdForChannel(int channel)
 
 int touchFileIdForChannel(int channel)
 {
-    return channel == 10 ? -1 : 0;
+    return channel == DeviceChannel::kTouchDebug ? -1 : 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/DeviceChannels.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -16,7 +18,7 @@ struct FlashBackup
     // Largest range the tool erases and rewrites in one chain.
     static constexpr qint64 kMaxRangeBytes = 16 * 1024 * 1024;
     // The flash write chain runs on this device channel.
-    static constexpr int kFlashChannel = 18;
+    static constexpr int kFlashChannel = DeviceChannel::kConfigFileWrite;
 
     // Whole erase units around a file at address with size bytes.
     struct Range

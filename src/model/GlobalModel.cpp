@@ -3,8 +3,8 @@
 #include "comm/CommCmd.h"
 #include "comm/CommCmdKinds.h"
 #include "comm/CommThread.h"
+#include "comm/DeviceChannels.h"
 #include "comm/SerialThread.h"
-#include "effects/EffectPanelRegistry.h"
 #include "model/CommThreadSink.h"
 #include "model/CommandSink.h"
 #include "values/EQPointModelValue.h"
@@ -19,7 +19,6 @@ namespace {
 GlobalModel* g_instance = nullptr;
 
 constexpr int kOpenPortTimeoutMs = 30000;
-constexpr int kMultiChannelMarker = 0x0FFFEEEE;
 // A command in its reply budget may hold the command thread this long at exit.
 constexpr unsigned long kThreadStopWaitMs = 2000;
 
@@ -32,10 +31,20 @@ GlobalModel::GlobalModel()
     m_commThread = new CommThread;
     m_sink = std::make_unique<CommThreadSink>(m_commThread);
     connectThreads();
+    connectOwnSignals();
     m_commThread->start(QThread::InheritPriority);
 }
 
-GlobalModel::GlobalModel(std::unique_ptr<CommandSink> sink) : m_sink(std::move(sink)) {}
+void GlobalModel::connectOwnSignals()
+{
+    // Every path to the end of the initial synchronisation emits this signal.
+    connect(this, &GlobalModel::infoInitialSyncFinished, this, [this] { m_initialSyncReached = true; });
+}
+
+GlobalModel::GlobalModel(std::unique_ptr<CommandSink> sink) : m_sink(std::move(sink))
+{
+    connectOwnSignals();
+}
 
 GlobalModel::~GlobalModel()
 {
@@ -76,7 +85,6 @@ void GlobalModel::initGlobalModel()
     if (g_instance)
         return;
     g_instance = new GlobalModel;
-    registerEffectPanels();
     // The EQ point values read the menu's "save disabled point data" setting here.
     EQPointModelValue::setSaveDisabledPointDataSource(
         [] { return g_instance && g_instance->saveDisabledEQPoints(); });
@@ -244,11 +252,11 @@ void GlobalModel::beginNewConnection()
 std::vector<int> GlobalModel::sendChannelsForWindow(int channel)
 {
     switch (channel) {
-    case 5:
-    case 6:
-    case 8:
-    case kMultiChannelMarker: {
-        std::vector<int> channels{channel, 5, 6};
+    case DeviceChannel::kEqConfig:
+    case DeviceChannel::kEffects:
+    case DeviceChannel::kEchoCancellation:
+    case DeviceChannel::kMultiChannel: {
+        std::vector<int> channels{channel, DeviceChannel::kEqConfig, DeviceChannel::kEffects};
         std::sort(channels.begin(), channels.end());
         channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
         return channels;
@@ -271,6 +279,9 @@ void GlobalModel::openPort(int channel, const QString& portName, int baudRate)
     m_resendFailures = 0;
     m_initialSyncPending = false;
     m_repostAttempts = 0;
+    m_queryStepFailures = 0;
+    m_initialSyncReached = false;
+    m_notAnsweringReported = false;
     // Also a model built from a file goes; its views hear of it as of a close.
     const bool hadModel = !m_modes[channel].empty();
     resetChannel(channel);
@@ -293,7 +304,8 @@ void GlobalModel::closeContext()
     if (m_portName.isEmpty())
         return;
     std::vector<int> channels;
-    for (const auto& entry : m_modes)
+    // Every channel the controller has a record of: no exchange survives a close.
+    for (const auto& entry : m_channels)
         channels.push_back(entry.first);
     for (int ch : channels)
         resetChannel(ch);
@@ -303,11 +315,9 @@ void GlobalModel::closeContext()
 
 void GlobalModel::resetChannel(int channel)
 {
-    m_modes[channel].clear();
-    m_constraints[channel].clear();
-    m_eqGroupCount[channel] = 0;
-    m_eqGroupIds[channel].clear();
-    m_eqSegmentCounts[channel].clear();
+    // The whole model and every exchange in progress on the channel go; the version,
+    // the current mode and the send switch stay.
+    m_channels[channel].model = ChannelModel();
 }
 
 // --- Transport switches ------------------------------------------------------------------

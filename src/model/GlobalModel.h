@@ -2,6 +2,7 @@
 
 #include "comm/CommCmdResultTy.h"
 #include "comm/CommCmdTy.h"
+#include "model/ChannelState.h"
 #include "model/CommandQueueEntry.h"
 #include "model/GroupConstraint.h"
 #include "model/MicDutInfo.h"
@@ -215,8 +216,8 @@ public:
     void startUpdateSerialInfo();
 
     // Per-channel model. Looking up a channel without an entry inserts an empty one.
-    std::map<int, EQVer>& versions() { return m_versions; }
-    std::map<int, QString>& sdkNames() { return m_sdkNames; }
+    ChannelField<EQVer>& versions() { return m_versions; }
+    ChannelField<QString>& sdkNames() { return m_sdkNames; }
     const std::vector<std::shared_ptr<ModeContext>>& modes(int channel) { return m_modes[channel]; }
     const std::vector<int>& eqGroupIds(int channel) { return m_eqGroupIds[channel]; }
     const std::vector<GroupConstraint>& constraints(int channel) { return m_constraints[channel]; }
@@ -317,6 +318,9 @@ signals:
     void infoResyncStart(int channel);
     void infoResyncFinished(int channel);
     void infoResyncFinishedFailed(int channel);
+    // The initial query gave up: the device did not answer on the port and link
+    // chosen (msg says which). The controller stays idle until the next open.
+    void infoDeviceNotAnswering(int channel, QString msg);
 
 protected:
     enum class ResultOutcome {
@@ -365,12 +369,25 @@ protected:
     void onPortNotOpen(const CommCmd& cmd);
     // The window's autosave, while the model is still complete.
     void runContextClosingHook();
+    // A step of the initial query failed with its own failure code: it is asked
+    // again, later each time, and after a few failures in a row the query ends
+    // with the no-answer report.
+    void retryQueryStep(int channel, std::function<void()> retry);
+    // Ends the initial query of a device that does not answer (once per open).
+    void reportNotAnswering(int channel);
+    // Between the port's opening and the end of the initial synchronisation.
+    bool initialQueryRunning() const { return !m_closed && !m_initialSyncReached; }
     // "[0x1001,0x1002,]": how id lists are logged.
     static QString idListText(const std::vector<int>& ids);
 
     // Time-out and post-reply pause the controller gives a kind.
     static int timeoutFor(CommCmdKind kind);
     int postDelayFor(CommCmdKind kind) const;
+    enum class Placement { End, Front, EndUnlessPending, FrontUnlessPending };
+    // The one way a request method queues its command: Cmd built for channel with
+    // args, the current token, and its kind's time-out and pause from the catalogue.
+    template <class Cmd, class... Args>
+    void fire(Placement placement, int channel, Args&&... args);
     // Appends (or, with front, prepends) a plain entry unless closed, then pumps.
     void enqueue(std::shared_ptr<CommCmd> cmd, bool front = false);
     // As enqueue, unless a plain entry of the same kind is already pending.
@@ -380,37 +397,40 @@ protected:
     void queueGroupImage(int channel, ValueGroup* group, const QByteArray& bytes, bool keyed, int key);
     std::shared_ptr<CommCmd> makeSendBuffer(int channel, int word0, int word1, const QByteArray& data) const;
 
-    static constexpr int kAudioToolkitChannel = 17;
-
     // Fields, in the order the controller documents them.
     SerialThread* m_serialThread = nullptr;
     CommThread* m_commThread = nullptr;
     QString m_portName;
     int m_commToken = 0;
     int m_postDelayMs = 100;
-    std::map<int, int> m_fileIdReading;
-    std::map<int, int> m_fileSize;
-    std::map<int, int> m_fileBytesRead;
-    std::map<int, bool> m_sendEnabled;
+    // Every channel's state, one record each (ChannelState.h); the fields below are
+    // views of one field of every record, indexed by channel.
+    std::map<int, ChannelState> m_channels;
+    ChannelField<int> m_fileIdReading{m_channels, &ChannelModel::fileIdReading};
+    ChannelField<int> m_fileSize{m_channels, &ChannelModel::fileSize};
+    ChannelField<int> m_fileBytesRead{m_channels, &ChannelModel::fileBytesRead};
+    ChannelField<bool> m_sendEnabled{m_channels, &ChannelState::sendEnabled};
+    ChannelField<QByteArray> m_fileContent{m_channels, &ChannelModel::fileContent};
+    ChannelField<EQVer> m_versions{m_channels, &ChannelState::version};
+    ChannelField<QString> m_sdkNames{m_channels, &ChannelState::sdkName};
+    ChannelField<int> m_eqGroupIdsRead{m_channels, &ChannelModel::eqGroupIdsRead};
+    ChannelField<int> m_eqGroupCount{m_channels, &ChannelModel::eqGroupCount};
+    ChannelField<std::vector<int>> m_eqGroupIds{m_channels, &ChannelModel::eqGroupIds};
+    ChannelField<unsigned> m_validPointsIndex{m_channels, &ChannelModel::validPointsIndex};
+    ChannelField<std::map<int, int>> m_eqSegmentCounts{m_channels, &ChannelModel::eqSegmentCounts};
+    ChannelField<int> m_modeCount{m_channels, &ChannelModel::modeCount};
+    ChannelField<int> m_queryModeIndex{m_channels, &ChannelModel::queryModeIndex};
+    ChannelField<std::vector<int>> m_queryModeGroupIds{m_channels, &ChannelModel::queryModeGroupIds};
+    ChannelField<int> m_queryModeGroupCount{m_channels, &ChannelModel::queryModeGroupCount};
+    ChannelField<int> m_queryModeGroupIdsRead{m_channels, &ChannelModel::queryModeGroupIdsRead};
+    ChannelField<QString> m_queryModeName{m_channels, &ChannelModel::queryModeName};
+    ChannelField<int> m_queryModeSeq{m_channels, &ChannelModel::queryModeSeq};
+    ChannelField<std::vector<std::shared_ptr<ModeContext>>> m_modes{m_channels, &ChannelModel::modes};
+    ChannelField<std::vector<GroupConstraint>> m_constraints{m_channels, &ChannelModel::constraints};
+    ChannelField<int> m_currentMode{m_channels, &ChannelState::currentMode};
+    ChannelField<QString> m_versionTexts{m_channels, &ChannelState::versionText};
+    ChannelField<QString> m_flashBackupFile{m_channels, &ChannelModel::flashBackupFile};
     bool m_initialSyncPending = false;
-    std::map<int, QByteArray> m_fileContent;
-    std::map<int, EQVer> m_versions;
-    std::map<int, QString> m_sdkNames;
-    std::map<int, int> m_eqGroupIdsRead;
-    std::map<int, int> m_eqGroupCount;
-    std::map<int, std::vector<int>> m_eqGroupIds;
-    std::map<int, unsigned> m_validPointsIndex;
-    std::map<int, std::map<int, int>> m_eqSegmentCounts;
-    std::map<int, int> m_modeCount;
-    std::map<int, int> m_queryModeIndex;
-    std::map<int, std::vector<int>> m_queryModeGroupIds;
-    std::map<int, int> m_queryModeGroupCount;
-    std::map<int, int> m_queryModeGroupIdsRead;
-    std::map<int, QString> m_queryModeName;
-    std::map<int, int> m_queryModeSeq;
-    std::map<int, std::vector<std::shared_ptr<ModeContext>>> m_modes;
-    std::map<int, std::vector<GroupConstraint>> m_constraints;
-    std::map<int, int> m_currentMode;
     mutable std::mutex m_queueMutex;
     std::list<CommandQueueEntry> m_pendingCommands;
     std::atomic<int> m_inFlight{0};
@@ -439,6 +459,11 @@ protected:
     // Consecutive re-posts of the command in flight; bounded so that a write
     // that keeps failing cannot hold the slot (and the resend poll) forever.
     int m_repostAttempts = 0;
+    // Failed initial-query steps since the last good answer, and whether the
+    // initial synchronisation of this open was reached, or given up.
+    int m_queryStepFailures = 0;
+    bool m_initialSyncReached = false;
+    bool m_notAnsweringReported = false;
 
     // Empties the channel and closes the context for a model built from a file:
     // no device is asked, late results of the old connection are dropped.
@@ -447,18 +472,14 @@ protected:
     void installChannelConfig(int channel, const ChipConfig& config);
     void failFileWrite(int channel, int fileId, const QString& text);
 
-    // The "version" text of the chip configuration a channel was built from.
-    std::map<int, QString> m_versionTexts;
     QString m_backupDirectory;
 
     // Depth of live SendSuppressors.
     int m_sendSuppressDepth = 0;
-    // Backup file of the flash write running on a channel; the write commands
-    // do not carry it, and the last chunk's result removes the file.
-    std::map<int, QString> m_flashBackupFile;
 
 private:
     void connectThreads();
+    void connectOwnSignals();
 
     std::unique_ptr<CommandSink> m_sink;
 };

@@ -4,6 +4,7 @@
 #include "model/GlobalModel.h"
 
 #include "comm/CommCmdKinds.h"
+#include "comm/DeviceChannels.h"
 #include "model/DeviceFileIds.h"
 #include "model/FlashBackup.h"
 #include "model/GroupValueLinker.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int kAecChannel = 8;
-constexpr int kToolkitChannel = 17;
 constexpr int kMaxFileWriteChunk = 32; // bytes per direct file write
 constexpr int kMaxFlashReadChunk = 200;
 constexpr int kMaxFlashWriteChunk = 128;
@@ -86,7 +85,7 @@ void GlobalModel::onFileContentResult(const OnlineQueryFileContentCommCmd& cmd)
     const int fileId = cmd.fileId();
     const QByteArray content = m_fileContent[channel];
     if (fileId == configFileIdForChannel(channel)) {
-        if (channel == kToolkitChannel) {
+        if (channel == DeviceChannel::kAudioToolkit) {
             // The audio-toolkit editor builds its graphs from the file; the
             // change to mode 0 below still ends the initial synchronisation.
             emit infoConfigFileRead(channel, fileId, content);
@@ -95,7 +94,7 @@ void GlobalModel::onFileContentResult(const OnlineQueryFileContentCommCmd& cmd)
                 Prompt::instance().warning(nullptr, tr("invalid config file"), tr("failed to parse config file"));
             linkChannelGroupValues(m_constraints[channel], m_modes[channel]);
         }
-        if (channel == kAecChannel) {
+        if (channel == DeviceChannel::kEchoCancellation) {
             m_currentMode[channel] = 0;
             emit infoInitialSyncFinished(channel);
         } else {
@@ -116,7 +115,7 @@ void GlobalModel::onReadConfigFileUnsupported(int channel, const CommCmd& cmd)
     const int fileId = cmd.kind() == CommCmdKind::QueryFileSize
         ? static_cast<const OnlineQueryFileSizeCommCmd&>(cmd).fileId()
         : m_fileIdReading[channel];
-    if (channel == kToolkitChannel) {
+    if (channel == DeviceChannel::kAudioToolkit) {
         if (fileId == configFileIdForChannel(channel))
             emit infoCommandFailed(tr("failed to read config file from device"));
         return;
@@ -234,8 +233,11 @@ void GlobalModel::onPrepareWriteFileResult(const OnlinePrepareWriteFileCommCmd& 
                           .arg(contentSize));
         return;
     }
-    if (range.length() == 0)
+    if (range.length() == 0) {
+        // Nothing to write; the caller still hears that the write is over.
+        emit infoWriteFileFinished(channel, fileId);
         return;
+    }
     fireReadFlashAddrRange(channel, fileId, int(range.start), kMaxFlashReadChunk, int(range.start),
                            int(range.length()), int(address), content, std::make_shared<QByteArray>());
 }
@@ -311,7 +313,7 @@ void GlobalModel::onWriteFlashAddrRangeResult(const OnlineWriteFlashAddrRangeCom
     const QString backupFile = m_flashBackupFile[channel];
     if (!backupFile.isEmpty())
         QFile::remove(backupFile);
-    m_flashBackupFile.erase(channel);
+    m_flashBackupFile[channel].clear();
     emit infoWriteFileFinished(channel, cmd.fileId());
     emit infoCommandSuccessed(tr("write file finished id=%1").arg(cmd.fileId()));
 }

@@ -7,22 +7,17 @@
 
 #include "comm/CommCmd.h"
 #include "comm/CommCmdKinds.h"
+#include "comm/DeviceChannels.h"
 #include "model/DeviceFileIds.h"
 #include "values/ModeContext.h"
 
 #include <QDebug>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kRecordChannel = 9;
-constexpr int kTouchDebugChannel = 10;
-constexpr int kIoTestChannel = 11;
-constexpr int kEqConfigChannel = 5;
-constexpr int kVarRecordChannel = 19;
-constexpr int kMicChannel = 32;
-constexpr int kMultiChannelMarker = 0x0FFFEEEE;
 
 // Bounds on what the device may announce: its lists are small, and a count
 // beyond these would only make the tool loop or grow without end.
@@ -33,6 +28,11 @@ constexpr int kMaxRecordChannels = 255;
 const char* const kZq33nSdk = "ZQ33N";
 const char* const kZq32nSdk = "ZQ32N";
 const char* const kZq33nChipConfig = ":/res/eqconfigs/xv6_0711.json";
+
+// A failed query step is asked again at once, then after these pauses; one more
+// failure ends the query: a link that fails at once must not spin.
+constexpr int kQueryRetryDelaysMs[] = {0, 250, 1000};
+constexpr int kMaxQueryStepRetries = int(sizeof kQueryRetryDelaysMs / sizeof kQueryRetryDelaysMs[0]);
 
 int bounded(int value, int max)
 {
@@ -54,13 +54,13 @@ QString GlobalModel::idListText(const std::vector<int>& ids)
 void GlobalModel::onPortOpened(int channel)
 {
     switch (channel) {
-    case kRecordChannel:
-    case kVarRecordChannel:
-    case kMicChannel:
+    case DeviceChannel::kRecord:
+    case DeviceChannel::kVarRecord:
+    case DeviceChannel::kMicrophone:
         fireQueryRecordCount(channel);
         break;
-    case kIoTestChannel:
-    case kMultiChannelMarker:
+    case DeviceChannel::kIoTest:
+    case DeviceChannel::kMultiChannel:
         emit infoInitialSyncFinished(channel);
         break;
     default:
@@ -77,10 +77,10 @@ void GlobalModel::onVersionAnswered(int channel, const EQVer& version, const QSt
     m_sdkIsZq32n = false;
 
     switch (channel) {
-    case kTouchDebugChannel:
+    case DeviceChannel::kTouchDebug:
         fireQueryFileSize(channel, touchFileIdForChannel(channel));
         return;
-    case kAudioToolkitChannel:
+    case DeviceChannel::kAudioToolkit:
         if (m_skipDeviceConfigRead) {
             // The configuration given on the command line goes to the device instead.
             m_initialSyncPending = true;
@@ -89,7 +89,7 @@ void GlobalModel::onVersionAnswered(int channel, const EQVer& version, const QSt
             fireQueryFileSize(channel, configFileIdForChannel(channel));
         }
         return;
-    case kEqConfigChannel: {
+    case DeviceChannel::kEqConfig: {
         if (sdkName == QLatin1String(kZq33nSdk) && version == EQVer{0, 7, 1, 1}) {
             // This firmware cannot describe itself: its model is built in. The
             // chip configuration announces the end of the query itself.
@@ -264,13 +264,13 @@ void GlobalModel::onRecordCount(int channel, int count)
     m_recordPackageLengths.clear();
     m_recordIndex = 0;
     emit infoCommandSuccessed(tr("record count: %1").arg(m_recordCount));
-    if (channel == kVarRecordChannel) {
+    if (channel == DeviceChannel::kVarRecord) {
         emit infoInitialSyncFinished(channel);
         emit infoQueryRecordCount(channel, m_recordCount, {});
         return;
     }
     if (m_recordCount == 0) {
-        if (channel == kMicChannel) {
+        if (channel == DeviceChannel::kMicrophone) {
             fireMicDutQueryInfo(channel);
         } else {
             emit infoInitialSyncFinished(channel);
@@ -290,7 +290,7 @@ void GlobalModel::onRecordPackageLength(int channel, int index, int length)
         fireQueryRecordPackageLength(channel, m_recordIndex);
         return;
     }
-    if (channel == kMicChannel) {
+    if (channel == DeviceChannel::kMicrophone) {
         emit infoQueryRecordCount(channel, m_recordCount, m_recordPackageLengths);
         fireMicDutQueryInfo(channel);
         return;
@@ -370,6 +370,43 @@ void GlobalModel::onPortNotOpen(const CommCmd& cmd)
         emit infoCurrentContextClosed();
         return;
     }
+}
+
+void GlobalModel::retryQueryStep(int channel, std::function<void()> retry)
+{
+    ++m_queryStepFailures;
+    if (m_queryStepFailures > kMaxQueryStepRetries) {
+        if (initialQueryRunning())
+            reportNotAnswering(channel);
+        return;
+    }
+    const int delayMs = kQueryRetryDelaysMs[m_queryStepFailures - 1];
+    if (delayMs == 0) {
+        retry();
+        return;
+    }
+    const int token = m_commToken;
+    QTimer::singleShot(delayMs, this, [this, token, retry = std::move(retry)] {
+        // A new open or a close in the meantime ends this query.
+        if (token == m_commToken && !m_closed)
+            retry();
+    });
+}
+
+void GlobalModel::reportNotAnswering(int channel)
+{
+    if (m_notAnsweringReported)
+        return;
+    m_notAnsweringReported = true;
+    // Like two failed polls: an answer after this asks for a resend.
+    m_deviceOffline = true;
+    const QString link = isProxyMode()         ? tr("proxy")
+                         : isBluetoothSerial() ? tr("Bluetooth")
+                         : isAsyncSerial()     ? tr("Async")
+                                               : tr("Default");
+    const QString text = tr("the device does not answer on port %1 with the %2 link").arg(m_portName, link);
+    emit infoCommandFailed(text);
+    emit infoDeviceNotAnswering(channel, text);
 }
 
 void GlobalModel::runContextClosingHook()

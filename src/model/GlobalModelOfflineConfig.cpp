@@ -2,6 +2,7 @@
 // channel's model from it, and loading an image into the groups of a model.
 #include "model/GlobalModel.h"
 
+#include "comm/DeviceChannels.h"
 #include "model/ChipConfig.h"
 #include "model/OfflineConfigReader.h"
 #include "platform/Prompt.h"
@@ -27,19 +28,19 @@ struct SaveDialogText
 bool saveDialogText(int channel, SaveDialogText* text)
 {
     switch (channel) {
-    case 5:
+    case DeviceChannel::kEqConfig:
         *text = {"eq_cfg_hw.bin", QT_TRANSLATE_NOOP("GlobalModel", "Save EQ Config File"),
                  QT_TRANSLATE_NOOP("GlobalModel", "EQ Config File(*.bin)")};
         return true;
-    case 6:
+    case DeviceChannel::kEffects:
         *text = {"effects_cfg.bin", QT_TRANSLATE_NOOP("GlobalModel", "Save Audio Effect File"),
                  QT_TRANSLATE_NOOP("GlobalModel", "Audio Effect File(*.bin)")};
         return true;
-    case 8:
+    case DeviceChannel::kEchoCancellation:
         *text = {"aec_cfg.bin", QT_TRANSLATE_NOOP("GlobalModel", "Save AEC Config File"),
                  QT_TRANSLATE_NOOP("GlobalModel", "AEC Config File (*.bin)")};
         return true;
-    case 17:
+    case DeviceChannel::kAudioToolkit:
         *text = {"eq_cfg_hw.bin", QT_TRANSLATE_NOOP("GlobalModel", "Save Audio Effect File"),
                  QT_TRANSLATE_NOOP("GlobalModel", "Audio Effect File(*.bin)")};
         return true;
@@ -53,10 +54,10 @@ bool saveDialogText(int channel, SaveDialogText* text)
 QString GlobalModel::getOpenConfigFileName(QWidget* parent, int channel)
 {
     QString name;
-    if (channel == 5)
+    if (channel == DeviceChannel::kEqConfig)
         name = Prompt::instance().openFileName(parent, tr("Open EQ Config File"), m_lastDirectory,
                                                tr("EQ Config File(*.bin)"));
-    else if (channel == 6)
+    else if (channel == DeviceChannel::kEffects)
         name = Prompt::instance().openFileName(parent, tr("Open Audio Effect File"), m_lastDirectory,
                                                tr("Audio Effect File(*.bin)"));
     if (!name.isEmpty())
@@ -138,7 +139,7 @@ bool GlobalModel::applyConfigContent(int channel, bool fromDevice, const QByteAr
         if (!ok)
             qDebug() << "config content refused:" << error;
     }
-    if (ok && (channel == 5 || channel == 6))
+    if (ok && (channel == DeviceChannel::kEqConfig || channel == DeviceChannel::kEffects))
         fireChangeMode(channel, m_currentMode[channel]);
     return ok;
 }

@@ -1,19 +1,23 @@
-// The device request methods: one per command kind. Each builds its command
-// with the current token, the kind's reply time-out and (for the kinds that
-// take one) the post-reply pause, and queues it; nothing happens while closed.
+// The device request methods: one per command kind. Each is one call of fire(),
+// which builds the command with the current token, the kind's reply time-out and
+// (for the kinds that take one) the post-reply pause from the catalogue, and
+// queues it; nothing is queued while closed. What a method adds is its own step
+// logic (chunk arithmetic, the query's progress, guards).
 #include "model/GlobalModel.h"
 
 #include "comm/CommCmdDescriptor.h"
 #include "comm/CommCmdKinds.h"
+#include "comm/DeviceChannels.h"
 #include "model/DeviceFileIds.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
 constexpr int kMaxIdsPerQuery = 16;   // EQ group ids and mode group ids per range query
 constexpr int kMaxFileChunk = 32;     // bytes per file content read
-constexpr int kReOpenChannel = -1;
 constexpr int kResendFinishedMarker = 1;
 
 // The smaller of limit and (end - from), computed without overflow; never negative.
@@ -34,6 +38,36 @@ int GlobalModel::postDelayFor(CommCmdKind kind) const
     return commCmdDescriptor(kind).postDelayMs > 0 ? m_postDelayMs : 0;
 }
 
+template <class Cmd, class... Args>
+void GlobalModel::fire(Placement placement, int channel, Args&&... args)
+{
+    if (m_closed)
+        return;
+    constexpr CommCmdKind kind = Cmd::kKind;
+    const int timeoutMs = timeoutFor(kind);
+    std::shared_ptr<CommCmd> cmd;
+    if constexpr (!Cmd::kChannelFirst)
+        cmd = std::make_shared<Cmd>(std::forward<Args>(args)..., channel, m_commToken, timeoutMs);
+    else if constexpr (std::is_constructible_v<Cmd, int, Args..., int, int, int>)
+        cmd = std::make_shared<Cmd>(channel, std::forward<Args>(args)..., postDelayFor(kind), m_commToken, timeoutMs);
+    else
+        cmd = std::make_shared<Cmd>(channel, std::forward<Args>(args)..., m_commToken, timeoutMs);
+    switch (placement) {
+    case Placement::End:
+        enqueue(std::move(cmd));
+        break;
+    case Placement::Front:
+        enqueue(std::move(cmd), true);
+        break;
+    case Placement::EndUnlessPending:
+        enqueueUnlessPending(std::move(cmd));
+        break;
+    case Placement::FrontUnlessPending:
+        enqueueUnlessPending(std::move(cmd), true);
+        break;
+    }
+}
+
 void GlobalModel::fireChangeMode(int channel, int mode)
 {
     if (m_closed) {
@@ -42,8 +76,7 @@ void GlobalModel::fireChangeMode(int channel, int mode)
         emit infoModeChanged(channel, mode);
         return;
     }
-    const auto k = CommCmdKind::ChangeMode;
-    enqueue(std::make_shared<OnlineChangeModeCommCmd>(channel, mode, postDelayFor(k), m_commToken, timeoutFor(k)));
+    fire<OnlineChangeModeCommCmd>(Placement::End, channel, mode);
 }
 
 void GlobalModel::reapplyCurrentMode(int channel)
@@ -53,10 +86,7 @@ void GlobalModel::reapplyCurrentMode(int channel)
 
 void GlobalModel::fireQueryVersion(int channel)
 {
-    if (m_closed)
-        return;
-    const auto k = CommCmdKind::QueryVersion;
-    enqueue(std::make_shared<OnlineQueryVersionCommCmd>(channel, postDelayFor(k), m_commToken, timeoutFor(k)));
+    fire<OnlineQueryVersionCommCmd>(Placement::End, channel);
 }
 
 void GlobalModel::fireQueryEQGroupCount(int channel)
@@ -66,32 +96,22 @@ void GlobalModel::fireQueryEQGroupCount(int channel)
     m_eqGroupIds[channel].clear();
     m_eqGroupCount[channel] = 0;
     m_eqGroupIdsRead[channel] = 0;
-    const auto k = CommCmdKind::QueryEQGroupCount;
-    enqueue(std::make_shared<OnlineQueryEQGroupCountCommCmd>(channel, postDelayFor(k), m_commToken, timeoutFor(k)));
+    fire<OnlineQueryEQGroupCountCommCmd>(Placement::End, channel);
 }
 
 void GlobalModel::fireQueryEQGroupRange(int channel)
 {
-    if (m_closed)
-        return;
     const int first = m_eqGroupIdsRead[channel];
-    const int count = chunkLength(kMaxIdsPerQuery, m_eqGroupCount[channel], first);
-    const auto k = CommCmdKind::QueryEQGroupRange;
-    enqueue(std::make_shared<OnlineQueryEQGroupRangeCommCmd>(channel, first, count, postDelayFor(k), m_commToken,
-                                                             timeoutFor(k)));
+    fire<OnlineQueryEQGroupRangeCommCmd>(Placement::End, channel, first,
+                                          chunkLength(kMaxIdsPerQuery, m_eqGroupCount[channel], first));
 }
 
 void GlobalModel::fireEQQueryValidPoints(int channel)
 {
-    if (m_closed)
-        return;
     const std::vector<int>& ids = m_eqGroupIds[channel];
     const unsigned index = m_validPointsIndex[channel];
-    if (index >= ids.size())
-        return;
-    const auto k = CommCmdKind::EQQueryValidPoints;
-    enqueue(std::make_shared<OnlineEQQueryValidPointsCommCmd>(channel, ids[index], postDelayFor(k), m_commToken,
-                                                              timeoutFor(k)));
+    if (index < ids.size())
+        fire<OnlineEQQueryValidPointsCommCmd>(Placement::End, channel, ids[index]);
 }
 
 void GlobalModel::fireQueryModeCount(int channel)
@@ -99,26 +119,17 @@ void GlobalModel::fireQueryModeCount(int channel)
     if (m_closed)
         return;
     m_modeCount[channel] = 0;
-    const auto k = CommCmdKind::QueryModeCount;
-    enqueue(std::make_shared<OnlineQueryModeCountCommCmd>(channel, postDelayFor(k), m_commToken, timeoutFor(k)));
+    fire<OnlineQueryModeCountCommCmd>(Placement::End, channel);
 }
 
 void GlobalModel::fireQueryModeName(int channel)
 {
-    if (m_closed)
-        return;
-    const auto k = CommCmdKind::QueryModeName;
-    enqueue(std::make_shared<OnlineQueryModeNameCommCmd>(channel, m_queryModeIndex[channel], postDelayFor(k),
-                                                         m_commToken, timeoutFor(k)));
+    fire<OnlineQueryModeNameCommCmd>(Placement::End, channel, m_queryModeIndex[channel]);
 }
 
 void GlobalModel::fireQueryModeSeqNumber(int channel)
 {
-    if (m_closed)
-        return;
-    const auto k = CommCmdKind::QueryModeSeqNumber;
-    enqueue(std::make_shared<OnlineQueryModeSeqNumberCommCmd>(channel, m_queryModeIndex[channel], postDelayFor(k),
-                                                              m_commToken, timeoutFor(k)));
+    fire<OnlineQueryModeSeqNumberCommCmd>(Placement::End, channel, m_queryModeIndex[channel]);
 }
 
 void GlobalModel::fireQueryModeEnableGroupCount(int channel)
@@ -127,38 +138,24 @@ void GlobalModel::fireQueryModeEnableGroupCount(int channel)
         return;
     m_queryModeGroupIds[channel].clear();
     m_queryModeGroupCount[channel] = 0;
-    const auto k = CommCmdKind::QueryModeEnableGroupCount;
-    enqueue(std::make_shared<OnlineQueryModeEnableGroupCountCommCmd>(channel, m_queryModeIndex[channel],
-                                                                     postDelayFor(k), m_commToken, timeoutFor(k)));
+    fire<OnlineQueryModeEnableGroupCountCommCmd>(Placement::End, channel, m_queryModeIndex[channel]);
 }
 
 void GlobalModel::fireQueryModeEnableGroupRange(int channel)
 {
-    if (m_closed)
-        return;
     const int first = m_queryModeGroupIdsRead[channel];
-    const int count = chunkLength(kMaxIdsPerQuery, m_queryModeGroupCount[channel], first);
-    const auto k = CommCmdKind::QueryModeEnableGroupRange;
-    enqueue(std::make_shared<OnlineQueryModeEnableGroupRangeCommCmd>(channel, m_queryModeIndex[channel], first, count,
-                                                                     postDelayFor(k), m_commToken, timeoutFor(k)));
+    fire<OnlineQueryModeEnableGroupRangeCommCmd>(Placement::End, channel, m_queryModeIndex[channel], first,
+                                                  chunkLength(kMaxIdsPerQuery, m_queryModeGroupCount[channel], first));
 }
 
 void GlobalModel::fireQueryPasswordRequired(int channel, int tag)
 {
-    if (m_closed)
-        return;
-    const auto k = CommCmdKind::QueryPasswordRequired;
-    enqueue(std::make_shared<OnlineQueryPasswordRequiredCommCmd>(channel, tag, postDelayFor(k), m_commToken,
-                                                                 timeoutFor(k)));
+    fire<OnlineQueryPasswordRequiredCommCmd>(Placement::End, channel, tag);
 }
 
 void GlobalModel::fireQueryPasswordValid(int channel, int tag, const QString& password)
 {
-    if (m_closed)
-        return;
-    const auto k = CommCmdKind::QueryPasswordValid;
-    enqueue(std::make_shared<OnlineQueryPasswordValidCommCmd>(channel, tag, password, postDelayFor(k), m_commToken,
-                                                              timeoutFor(k)));
+    fire<OnlineQueryPasswordValidCommCmd>(Placement::End, channel, tag, password);
 }
 
 void GlobalModel::fireQueryFileSize(int channel, int fileId)
@@ -166,42 +163,26 @@ void GlobalModel::fireQueryFileSize(int channel, int fileId)
     if (m_closed)
         return;
     m_fileIdReading[channel] = fileId;
-    const auto k = CommCmdKind::QueryFileSize;
-    enqueue(std::make_shared<OnlineQueryFileSizeCommCmd>(channel, fileId, postDelayFor(k), m_commToken,
-                                                         timeoutFor(k)));
+    fire<OnlineQueryFileSizeCommCmd>(Placement::End, channel, fileId);
 }
 
 void GlobalModel::fireQueryFileContent(int channel)
 {
-    if (m_closed)
-        return;
     const int offset = m_fileBytesRead[channel];
     const int length = chunkLength(kMaxFileChunk, m_fileSize[channel], offset);
-    if (length == 0)
-        return;
-    const auto k = CommCmdKind::QueryFileContent;
-    enqueue(std::make_shared<OnlineQueryFileContentCommCmd>(channel, m_fileIdReading[channel], offset, length,
-                                                            postDelayFor(k), m_commToken, timeoutFor(k)));
+    if (length > 0)
+        fire<OnlineQueryFileContentCommCmd>(Placement::End, channel, m_fileIdReading[channel], offset, length);
 }
 
 void GlobalModel::fireWriteFileSize(int channel, int fileId, std::shared_ptr<QByteArray> content)
 {
-    if (m_closed)
-        return;
-    const auto k = CommCmdKind::WriteFileSize;
-    enqueue(std::make_shared<OnlineWriteFileSizeCommCmd>(channel, fileId, std::move(content), postDelayFor(k),
-                                                         m_commToken, timeoutFor(k)));
+    fire<OnlineWriteFileSizeCommCmd>(Placement::End, channel, fileId, std::move(content));
 }
 
 void GlobalModel::fireWriteFileContent(int channel, int fileId, std::shared_ptr<QByteArray> content, int offset,
                                        int length)
 {
-    if (m_closed)
-        return;
-    const auto k = CommCmdKind::WriteFileContent;
-    enqueue(std::make_shared<OnlineWriteFileContentCommCmd>(channel, fileId, std::move(content), offset, length,
-                                                            postDelayFor(k), m_commToken, timeoutFor(k)),
-            true);
+    fire<OnlineWriteFileContentCommCmd>(Placement::Front, channel, fileId, std::move(content), offset, length);
 }
 
 void GlobalModel::writeDeviceConfigFile(int channel, std::shared_ptr<QByteArray> content)
@@ -216,39 +197,24 @@ void GlobalModel::clearDeviceConfigFile(int channel)
 
 void GlobalModel::firePrepareWriteFile(int channel, int fileId, std::shared_ptr<QByteArray> content)
 {
-    if (m_closed)
-        return;
-    const auto k = CommCmdKind::PrepareWriteFile;
-    enqueue(std::make_shared<OnlinePrepareWriteFileCommCmd>(channel, fileId, std::move(content), postDelayFor(k),
-                                                            m_commToken, timeoutFor(k)));
+    fire<OnlinePrepareWriteFileCommCmd>(Placement::End, channel, fileId, std::move(content));
 }
 
 void GlobalModel::fireReadFlashAddrRange(int channel, int fileId, int address, int maxChunk, int rangeStart,
                                          int rangeLength, int fileAddress, std::shared_ptr<QByteArray> content,
                                          std::shared_ptr<QByteArray> rangeContent)
 {
-    if (m_closed)
-        return;
     const int length = chunkLength(maxChunk, qint64(rangeStart) + rangeLength, address);
-    if (length == 0)
-        return;
-    const auto k = CommCmdKind::ReadFlashAddrRange;
-    enqueue(std::make_shared<OnlineReadFlashAddrRangeCommCmd>(channel, fileId, address, length, rangeStart,
-                                                              rangeLength, fileAddress, std::move(content),
-                                                              std::move(rangeContent), postDelayFor(k), m_commToken,
-                                                              timeoutFor(k)),
-            true);
+    if (length > 0)
+        fire<OnlineReadFlashAddrRangeCommCmd>(Placement::Front, channel, fileId, address, length, rangeStart,
+                                              rangeLength, fileAddress, std::move(content), std::move(rangeContent));
 }
 
 void GlobalModel::fireEraseFlashAddrRange(int channel, int fileId, int rangeStart, int rangeLength,
                                           std::shared_ptr<QByteArray> rangeContent, const QString& backupFile)
 {
-    if (m_closed)
-        return;
-    const auto k = CommCmdKind::EraseFlashAddrRange;
-    enqueue(std::make_shared<OnlineEraseFlashAddrRangeCommCmd>(channel, fileId, rangeStart, rangeLength,
-                                                               std::move(rangeContent), backupFile, postDelayFor(k),
-                                                               m_commToken, timeoutFor(k)));
+    fire<OnlineEraseFlashAddrRangeCommCmd>(Placement::End, channel, fileId, rangeStart, rangeLength,
+                                           std::move(rangeContent), backupFile);
 }
 
 void GlobalModel::fireWriteFlashAddrRange(int channel, int fileId, int address, int maxChunk, int rangeStart,
@@ -261,174 +227,111 @@ void GlobalModel::fireWriteFlashAddrRange(int channel, int fileId, int address, 
     if (length == 0)
         return;
     m_flashBackupFile[channel] = backupFile;
-    const auto k = CommCmdKind::WriteFlashAddrRange;
-    enqueue(std::make_shared<OnlineWriteFlashAddrRangeCommCmd>(channel, fileId, address, length, rangeStart,
-                                                               std::move(rangeContent), postDelayFor(k), m_commToken,
-                                                               timeoutFor(k)),
-            true);
+    fire<OnlineWriteFlashAddrRangeCommCmd>(Placement::Front, channel, fileId, address, length, rangeStart,
+                                           std::move(rangeContent));
 }
 
 void GlobalModel::fireQueryRecordCount(int channel)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<OnlineQueryRecordCountCommCmd>(channel, m_commToken,
-                                                            timeoutFor(CommCmdKind::QueryRecordCount)));
+    fire<OnlineQueryRecordCountCommCmd>(Placement::End, channel);
 }
 
 void GlobalModel::fireQueryRecordPackageLength(int channel, int index)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<QueryRecordPackageLengthCommCmd>(index, channel, m_commToken,
-                                                              timeoutFor(CommCmdKind::QueryRecordPackageLength)));
+    fire<QueryRecordPackageLengthCommCmd>(Placement::End, channel, index);
 }
 
 void GlobalModel::fireStartRecord(int channel, int index)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<OnlineStartRecordCommCmd>(index, channel, m_commToken,
-                                                       timeoutFor(CommCmdKind::StartRecord)));
+    fire<OnlineStartRecordCommCmd>(Placement::End, channel, index);
 }
 
 void GlobalModel::fireStopRecord(int channel, int index)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<OnlineStopRecordCommCmd>(index, channel, m_commToken,
-                                                      timeoutFor(CommCmdKind::StopRecord)));
+    fire<OnlineStopRecordCommCmd>(Placement::End, channel, index);
 }
 
 void GlobalModel::fireIoTestSetLevel(int channel, int port, int bit, int level)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<OnlineIoTestSetLevelCommCmd>(port, bit, level, channel, m_commToken,
-                                                          timeoutFor(CommCmdKind::IoTestSetLevel)));
+    fire<OnlineIoTestSetLevelCommCmd>(Placement::End, channel, port, bit, level);
 }
 
 void GlobalModel::fireMicDutQueryInfo(int channel)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<OnlineMicDutQueryInfoCommCmd>(channel, m_commToken,
-                                                           timeoutFor(CommCmdKind::MicDutQueryInfo)));
+    fire<OnlineMicDutQueryInfoCommCmd>(Placement::End, channel);
 }
 
 void GlobalModel::fireMicDutSetGain(int channel, int gain)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<OnlineMicDutSetGainCommCmd>(channel, gain, m_commToken,
-                                                         timeoutFor(CommCmdKind::MicDutSetGain)));
+    fire<OnlineMicDutSetGainCommCmd>(Placement::End, channel, gain);
 }
 
 void GlobalModel::fireMicDutSetDacGain(int channel, int gain)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<OnlineMicDutSetDacGainCommCmd>(channel, gain, m_commToken,
-                                                            timeoutFor(CommCmdKind::MicDutSetDacGain)));
+    fire<OnlineMicDutSetDacGainCommCmd>(Placement::End, channel, gain);
 }
 
 void GlobalModel::fireMicDutSetSampleRate(int channel, int rate)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<OnlineMicDutSetSampleRateCommCmd>(channel, rate, m_commToken,
-                                                               timeoutFor(CommCmdKind::MicDutSetSampleRate)));
+    fire<OnlineMicDutSetSampleRateCommCmd>(Placement::End, channel, rate);
 }
 
 void GlobalModel::fireMicDutMicSel(int channel, bool select, int mic)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<OnlineMicDutMicSelCommCmd>(channel, select, mic, m_commToken,
-                                                        timeoutFor(CommCmdKind::MicDutMicSel)));
+    fire<OnlineMicDutMicSelCommCmd>(Placement::End, channel, select, mic);
 }
 
 void GlobalModel::fireMicDutStart(int channel)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<OnlineMicDutStartCommCmd>(channel, m_commToken, timeoutFor(CommCmdKind::MicDutStart)));
+    fire<OnlineMicDutStartCommCmd>(Placement::End, channel);
 }
 
 void GlobalModel::fireMicDutStop(int channel)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<OnlineMicDutStopCommCmd>(channel, m_commToken, timeoutFor(CommCmdKind::MicDutStop)));
+    fire<OnlineMicDutStopCommCmd>(Placement::End, channel);
 }
 
 void GlobalModel::fireMicDutStartScan(int channel)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<OnlineMicDutStartScanCommCmd>(channel, m_commToken,
-                                                           timeoutFor(CommCmdKind::MicDutStartScan)));
+    fire<OnlineMicDutStartScanCommCmd>(Placement::End, channel);
 }
 
 void GlobalModel::fireMicDutStopScan(int channel)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<OnlineMicDutStopScanCommCmd>(channel, m_commToken,
-                                                          timeoutFor(CommCmdKind::MicDutStopScan)));
+    fire<OnlineMicDutStopScanCommCmd>(Placement::End, channel);
 }
 
 void GlobalModel::fireTouchDbgGetAnaVolCfg(int channel, int word)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<OnlineTouchDbgGetAnaVolCfg>(channel, word, m_commToken,
-                                                         timeoutFor(CommCmdKind::TouchDbgGetAnaVolCfg)));
+    fire<OnlineTouchDbgGetAnaVolCfg>(Placement::End, channel, word);
 }
 
 void GlobalModel::fireQueryResend(int channel)
 {
-    if (m_closed)
-        return;
-    enqueueUnlessPending(std::make_shared<OnlineQueryResendCommCmd>(channel, m_commToken,
-                                                                    timeoutFor(CommCmdKind::QueryResend)));
+    fire<OnlineQueryResendCommCmd>(Placement::EndUnlessPending, channel);
 }
 
 void GlobalModel::fireQuerySysInfo(int channel)
 {
-    if (m_closed)
-        return;
-    enqueueUnlessPending(std::make_shared<OnlineQuerySysInfoCommCmd>(channel, m_commToken,
-                                                                     timeoutFor(CommCmdKind::QuerySysInfo)));
+    fire<OnlineQuerySysInfoCommCmd>(Placement::EndUnlessPending, channel);
 }
 
 void GlobalModel::fireReOpenPort()
 {
-    if (m_closed)
-        return;
-    enqueueUnlessPending(std::make_shared<ReOpenPortCommCmd>(kReOpenChannel, m_commToken,
-                                                             timeoutFor(CommCmdKind::ReOpenPort)),
-                         true);
+    fire<ReOpenPortCommCmd>(Placement::FrontUnlessPending, DeviceChannel::kNoChannel);
 }
 
 void GlobalModel::fireResyncStart(int channel)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<InfoResyncStartCommCmd>(channel, m_commToken, timeoutFor(CommCmdKind::InfoResyncStart)));
+    fire<InfoResyncStartCommCmd>(Placement::End, channel);
 }
 
 void GlobalModel::fireResyncFinished(int channel)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<InfoResyncFinishedCommCmd>(channel, m_commToken,
-                                                        timeoutFor(CommCmdKind::InfoResyncFinished)));
+    fire<InfoResyncFinishedCommCmd>(Placement::End, channel);
 }
 
 void GlobalModel::fireNoop(int channel)
 {
-    if (m_closed)
-        return;
-    enqueue(std::make_shared<NoopCommCmd>(channel, kResendFinishedMarker, m_commToken, timeoutFor(CommCmdKind::Noop)));
+    fire<NoopCommCmd>(Placement::End, channel, kResendFinishedMarker);
 }

@@ -5,6 +5,7 @@
 
 #include "comm/CommCmdDescriptor.h"
 #include "comm/CommCmdKinds.h"
+#include "comm/DeviceChannels.h"
 #include "platform/ByteWriter.h"
 #include "values/DoubleValue.h"
 #include "values/IntValue.h"
@@ -63,8 +64,8 @@ bool GlobalModel::sendingAllowed(int channel) const
 {
     if (m_closed || m_sendSuppressDepth > 0)
         return false;
-    const auto it = m_sendEnabled.find(channel);
-    return it != m_sendEnabled.end() && it->second;
+    const auto it = m_channels.find(channel);
+    return it != m_channels.end() && it->second.sendEnabled;
 }
 
 void GlobalModel::setSendEnabled(int channel, bool enabled)
@@ -103,7 +104,7 @@ void GlobalModel::queueGroupImage(int channel, ValueGroup* group, const QByteArr
         return;
     // The audio-toolkit device tells its modes apart by sequence number; the
     // same word keys the coalescing, so two modes' writes never merge.
-    const int modeWord = channel == kAudioToolkitChannel ? mode->seq() : mode->id();
+    const int modeWord = channel == DeviceChannel::kAudioToolkit ? mode->seq() : mode->id();
     auto cmd = makeSendBuffer(channel, group->id(), modeWord, bytes);
     if (keyed)
         queueValueWrite(std::move(cmd), group->id(), key, modeWord, CommandQueueEntry::KeyedWrite);
@@ -122,7 +123,7 @@ void GlobalModel::sendSingleValue(int channel, Value* value)
     const QByteArray data = singleValueData(value);
     if (data.isEmpty())
         return;
-    const int modeWord = channel == kAudioToolkitChannel ? mode->seq() : mode->id();
+    const int modeWord = channel == DeviceChannel::kAudioToolkit ? mode->seq() : mode->id();
     queueValueWrite(makeSendBuffer(channel, group->id(), value->id(), data), group->id(), value->id(), modeWord,
                     CommandQueueEntry::ValueWrite);
 }
@@ -223,9 +224,10 @@ std::shared_ptr<ModeContext> GlobalModel::findModeBySeq(int channel, int seq)
 
 int GlobalModel::eqGroupSegmentCount(int channel, int groupId) const
 {
-    const auto ch = m_eqSegmentCounts.find(channel);
-    if (ch == m_eqSegmentCounts.end())
+    const auto ch = m_channels.find(channel);
+    if (ch == m_channels.end())
         return 0;
-    const auto id = ch->second.find(groupId);
-    return id == ch->second.end() ? 0 : id->second;
+    const std::map<int, int>& counts = ch->second.model.eqSegmentCounts;
+    const auto id = counts.find(groupId);
+    return id == counts.end() ? 0 : id->second;
 }

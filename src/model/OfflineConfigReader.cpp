@@ -1,9 +1,9 @@
 #include "model/OfflineConfigReader.h"
 
-#include "effects/EffectPanelRegistry.h"
 #include "model/ChipConfigJson.h"
 #include "platform/ByteReader.h"
 #include "values/ConfigBlockReader.h"
+#include "values/EqBlockLayout.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
 #include "values/ValueRegistry.h"
@@ -182,9 +182,9 @@ bool OfflineConfigReader::readModel(const QByteArray& data, ChipConfig* model, Q
         mode.seq = block.tag;
         for (const ConfigItem& item : items) {
             mode.groups.push_back(item.groupId);
-            if (!isEqGroup(item.groupId) || !eqSeen.insert(item.groupId).second)
+            if (!EqBlockLayout::isEqGroup(item.groupId) || !eqSeen.insert(item.groupId).second)
                 continue;
-            const int count = eqSegmentCountAt(data, item.groupId, item.image);
+            const int count = EqBlockLayout::segmentCountAt(data, item.groupId, item.image);
             if (count < 0 || count > ChipConfigJson::kMaxSegmentCount) {
                 *error = QStringLiteral("group %1 at offset %2: %3 EQ segments")
                              .arg(ConfigBlockReader::hexText(item.groupId))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/DeviceChannels.h"
 #include "model/ChipConfig.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@ class OfflineConfigReader
 {
 public:
     static constexpr int kHeaderBytes = 5; // format byte and four version bytes
-    static constexpr int kAecChannel = 8;
+    static constexpr int kAecChannel = DeviceChannel::kEchoCancellation;
 
     // Format byte 2, then more than the header.
     static bool looksLikeImage(const QByteArray& data);

@@ -1,6 +1,6 @@
 #include "platform/DeviceChangeWatcher.h"
 
-#include "comm/SerialThread.h"
+#include "platform/PortNames.h"
 
 #include <QDir>
 #include <QFileSystemWatcher>
@@ -12,28 +12,17 @@ constexpr quint32 kWmDeviceChange = 537;
 constexpr quintptr kDbtDeviceArrival = 0x8000;
 constexpr quintptr kDbtDeviceRemoveComplete = 0x8004;
 
-QStringList systemPortNames()
-{
-    QStringList names;
-    for (const SerialThread::PortEntry& entry : SerialThread::systemPorts())
-        names.append(SerialThread::normalisedPortName(entry.portName));
-    names.sort();
-    return names;
-}
-
-QStringList defaultDirectories()
-{
-    QStringList dirs{QStringLiteral("/dev")};
-    if (QDir(QStringLiteral("/dev/serial/by-id")).exists())
-        dirs.append(QStringLiteral("/dev/serial/by-id"));
-    return dirs;
-}
-
 } // namespace
 
 DeviceChangeWatcher::DeviceChangeWatcher(QObject* parent)
-    : DeviceChangeWatcher(defaultDirectories(), systemPortNames, kSettleMs, parent)
+    : DeviceChangeWatcher(PortNames::watchedDirectories(), PortNames::systemPortNames, kSettleMs, parent)
 {
+    // A directory event can be missed (a link replaced in place, a directory made
+    // later): the list is also compared now and then.
+    auto* recheck = new QTimer(this);
+    recheck->setInterval(kRecheckMs);
+    connect(recheck, &QTimer::timeout, this, &DeviceChangeWatcher::comparePorts);
+    recheck->start();
 }
 
 DeviceChangeWatcher::DeviceChangeWatcher(const QStringList& directories, PortLister lister, int settleMs,

@@ -19,9 +19,10 @@ public:
     using PortLister = std::function<QStringList()>;
 
     static constexpr int kSettleMs = 400;
+    static constexpr int kRecheckMs = 2000;
 
-    // Watches "/dev" (and "/dev/serial/by-id" when present) and lists ports with the
-    // serial-port lister's system source.
+    // Watches the device directories, "/dev/pts" and the directories of the extra
+    // ports (PortNames::watchedDirectories) and lists ports with PortNames::systemPortNames.
     explicit DeviceChangeWatcher(QObject* parent = nullptr);
     DeviceChangeWatcher(const QStringList& directories, PortLister lister, int settleMs, QObject* parent = nullptr);
 

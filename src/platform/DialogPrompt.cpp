@@ -19,6 +19,15 @@ QMessageBox::StandardButton DialogPrompt::showMessage(Kind kind, QWidget* parent
     }
 }
 
+QWidget* DialogPrompt::showNotice(QWidget* parent, const QString& title, const QString& text)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    return box;
+}
+
 QStringList DialogPrompt::askPaths(Kind kind, QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter)
 {

@@ -9,6 +9,7 @@ protected:
     QMessageBox::StandardButton showMessage(Kind kind, QWidget* parent, const QString& title,
                                             const QString& text, QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton) override;
+    QWidget* showNotice(QWidget* parent, const QString& title, const QString& text) override;
     QStringList askPaths(Kind kind, QWidget* parent, const QString& caption, const QString& dir,
                          const QString& filter) override;
     QString askText(QWidget* parent, const QString& title, const QString& label, QLineEdit::EchoMode echo,

@@ -54,6 +54,11 @@ QMessageBox::StandardButton Prompt::critical(QWidget* parent, const QString& tit
     return showMessage(Kind::Critical, parent, title, text, buttons, defaultButton);
 }
 
+QPointer<QWidget> Prompt::notice(QWidget* parent, const QString& title, const QString& text)
+{
+    return QPointer<QWidget>(showNotice(parent, title, text));
+}
+
 QString Prompt::openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
     return firstOrEmpty(askPaths(Kind::OpenFile, parent, caption, dir, filter));

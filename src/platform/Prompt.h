@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,11 @@ public:
                                          QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                          QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+    // A warning that does not wait: the box stays up while the event loop and everything
+    // queued behind the caller go on. The caller closes it (close() deletes it); it may
+    // also be closed by the user, so the pointer may turn null.
+    QPointer<QWidget> notice(QWidget* parent, const QString& title, const QString& text);
+
     // File dialogs: an empty result means cancelled.
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
     QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
@@ -55,6 +61,8 @@ protected:
     virtual QMessageBox::StandardButton showMessage(Kind kind, QWidget* parent, const QString& title,
                                                     const QString& text, QMessageBox::StandardButtons buttons,
                                                     QMessageBox::StandardButton defaultButton) = 0;
+    // A box shown without a modal loop, deleted when closed.
+    virtual QWidget* showNotice(QWidget* parent, const QString& title, const QString& text) = 0;
     // kind is one of the file kinds; the result holds at most one path unless kind is OpenFiles.
     virtual QStringList askPaths(Kind kind, QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) = 0;

@@ -1,6 +1,7 @@
 #include "platform/ScriptedPrompt.h"
 
 #include <QDialog>
+#include <QWidget>
 
 ScriptedPrompt::ScriptedPrompt()
     : m_previous(Prompt::install(this))
@@ -10,6 +11,29 @@ ScriptedPrompt::ScriptedPrompt()
 ScriptedPrompt::~ScriptedPrompt()
 {
     Prompt::install(m_previous);
+    // Notices nobody closed would outlive the test.
+    for (const QPointer<QWidget>& notice : qAsConst(m_notices))
+        delete notice.data();
+}
+
+int ScriptedPrompt::openNotices() const
+{
+    int n = 0;
+    for (const QPointer<QWidget>& notice : m_notices)
+        n += notice && notice->isVisible() ? 1 : 0;
+    return n;
+}
+
+QWidget* ScriptedPrompt::showNotice(QWidget*, const QString& title, const QString& text)
+{
+    next(Kind::Warning, title, text);
+    // A plain window stands in for the box: no parent, so the test's prompt owns it.
+    auto* notice = new QWidget;
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setWindowTitle(title);
+    notice->show();
+    m_notices.append(notice);
+    return notice;
 }
 
 void ScriptedPrompt::answerButton(QMessageBox::StandardButton button)

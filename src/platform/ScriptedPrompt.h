@@ -37,12 +37,15 @@ public:
     void answerDialog(std::function<int(QDialog*)> act);
 
     const QList<Ask>& asks() const { return m_asks; }
+    // Notices shown and not yet closed (they are recorded in asks() as warnings).
+    int openNotices() const;
     int pendingAnswers() const { return m_answers.size(); }
 
 protected:
     QMessageBox::StandardButton showMessage(Kind kind, QWidget* parent, const QString& title,
                                             const QString& text, QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton) override;
+    QWidget* showNotice(QWidget* parent, const QString& title, const QString& text) override;
     QStringList askPaths(Kind kind, QWidget* parent, const QString& caption, const QString& dir,
                          const QString& filter) override;
     QString askText(QWidget* parent, const QString& title, const QString& label, QLineEdit::EchoMode echo,
@@ -60,5 +63,6 @@ private:
 
     QList<Answer> m_answers;
     QList<Ask> m_asks;
+    QList<QPointer<QWidget>> m_notices;
     Prompt* m_previous = nullptr;
 };

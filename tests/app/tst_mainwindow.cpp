@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -376,8 +377,12 @@ void MainWindowTest::commandOutcomesReachStatusBarAndLog()
     QCOMPARE(w->statusBar()->styleSheet(), QStringLiteral("color: green"));
     emit m_model->infoCommandSuccessed(QStringLiteral("query version successed"));
     emit m_model->infoLog(QStringLiteral("a log line"));
-    QCOMPARE(log->toPlainText(),
-             QStringLiteral("send buffer failed\nquery version successed\na log line"));
+    // Each line carries the time it was added.
+    QString text = log->toPlainText();
+    text.replace(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  "),
+                                    QRegularExpression::MultilineOption),
+                 QString());
+    QCOMPARE(text, QStringLiteral("send buffer failed\nquery version successed\na log line"));
     child<QPushButton>(*w, "clearLogButton")->click();
     QVERIFY(log->toPlainText().isEmpty());
 }
@@ -438,7 +443,7 @@ void MainWindowTest::missingHelpDocumentIsReported_data()
 {
     QTest::addColumn<bool>("viaManualMenu");
     QTest::newRow("About: Help") << false;
-    QTest::newRow("opening the Manual menu") << true;
+    QTest::newRow("the Manual menu's entry") << true;
 }
 
 void MainWindowTest::missingHelpDocumentIsReported()
@@ -446,10 +451,17 @@ void MainWindowTest::missingHelpDocumentIsReported()
     QFETCH(bool, viaManualMenu);
     ScriptedPrompt prompt;
     auto w = makeWindow(QStringLiteral("eff"));
-    if (viaManualMenu)
-        emit child<QMenu>(*w, "menuManual")->aboutToShow();
-    else
+    auto* manual = child<QMenu>(*w, "menuManual");
+    // Opening the menu chooses nothing: no box yet.
+    emit manual->aboutToShow();
+    QCOMPARE(prompt.asks().size(), 0);
+    if (viaManualMenu) {
+        QCOMPARE(manual->actions().size(), 1);
+        QCOMPARE(manual->actions().at(0)->text(), QStringLiteral("help.pdf"));
+        manual->actions().at(0)->trigger();
+    } else {
         child<QAction>(*w, "actionHelp")->trigger();
+    }
     QCOMPARE(prompt.asks().size(), 1);
     QCOMPARE(prompt.asks().at(0).kind, Prompt::Kind::Warning);
     QCOMPARE(prompt.asks().at(0).title, QStringLiteral("failed to find help file"));

@@ -58,6 +58,8 @@ private slots:
     void watcherReportsChangedPortListOnce();
     void programExitsAsStartupDecides_data();
     void programExitsAsStartupDecides();
+    void helpAndVersionNeedNoDisplay_data();
+    void helpAndVersionNeedNoDisplay();
 };
 
 void StartupTest::optionsParsed_data()
@@ -352,6 +354,39 @@ void StartupTest::programExitsAsStartupDecides()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
     QVERIFY2(QString::fromLocal8Bit(process.readAll()).contains(output), qPrintable(output));
+}
+
+void StartupTest::helpAndVersionNeedNoDisplay_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("--help") << QStringList{"--help"} << "--load-config";
+    QTest::newRow("-h with other options") << QStringList{"-t", "eff", "-h"} << "Sonark Tuner";
+    QTest::newRow("--version") << QStringList{"--version"} << "sonark 1.x";
+    QTest::newRow("-v") << QStringList{"-v"} << "sonark 1.x";
+}
+
+void StartupTest::helpAndVersionNeedNoDisplay()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, output);
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/sonark"));
+    if (!QFileInfo::exists(program))
+        QSKIP("the sonark program is not built in this tree");
+    // No platform plugin that works without a display, and no display to reach.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    QVERIFY(process.waitForFinished(30000));
+    const QString text = QString::fromLocal8Bit(process.readAll());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(text.contains(output), qPrintable(text));
 }
 
 QTEST_MAIN(StartupTest)

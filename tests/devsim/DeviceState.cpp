@@ -295,8 +295,9 @@ QByteArray DeviceState::writeFileContent(ChannelState& s, const QByteArray& p)
 QByteArray DeviceState::prepareWrite(ChannelState&, const QByteArray& p)
 {
     const qint32 id = qint32(word(p, 1));
+    // The command is known; only the file is missing. "ER" would claim the command is not.
     if (!m_flash.placements.contains(id))
-        return er();
+        return no();
     const FlashPlacement& pl = m_flash.placements[id];
     QByteArray r;
     putLe32(r, pl.address);

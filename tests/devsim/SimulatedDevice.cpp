@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -49,7 +50,7 @@ constexpr int kPingSlot = 1;
 
 } // namespace
 
-SimulatedDevice::SimulatedDevice(Transport transport, const QString& profile)
+SimulatedDevice::SimulatedDevice(Transport transport, const QString& profile, const QString& linkPath)
     : m_transport(transport), m_core(std::make_shared<DeviceCore>())
 {
     m_core->clock.start();
@@ -58,6 +59,8 @@ SimulatedDevice::SimulatedDevice(Transport transport, const QString& profile)
     const QString name = uniqueName();
     if (transport == Transport::Proxy) {
         m_serverName = name;
+    } else if (!linkPath.isEmpty()) {
+        m_linkPath = QFileInfo(linkPath).absoluteFilePath();
     } else {
         m_dir = std::make_unique<QTemporaryDir>();
         m_linkPath = m_dir->filePath(name);

@@ -32,7 +32,10 @@ class SimulatedDevice
 {
 public:
     // Starts from the profile (DeviceProfile::names()); an unknown name gives "standard".
-    explicit SimulatedDevice(Transport transport, const QString& profile = QStringLiteral("standard"));
+    // linkPath: where the stable link to the pty goes (a person's choice, kept across
+    // restarts); empty for a unique one in a temporary directory. Not used by the proxy.
+    explicit SimulatedDevice(Transport transport, const QString& profile = QStringLiteral("standard"),
+                             const QString& linkPath = QString());
     ~SimulatedDevice();
 
     SimulatedDevice(const SimulatedDevice&) = delete;

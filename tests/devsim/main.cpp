@@ -1,12 +1,15 @@
 // sonark-devsim: runs the simulated device on a pty or a local socket so that sonark can be
 // connected to it by hand. Prints the port path (or the server name) on the first line of
-// standard output and runs until SIGINT or SIGTERM.
+// standard output and runs until SIGINT or SIGTERM. SIGUSR1 pulls the cable out, and the
+// next SIGUSR1 plugs it in again; --link names the stable link to the port.
 
 #include "devsim/DeviceProfile.h"
 #include "devsim/SimulatedDevice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -20,9 +23,12 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
-void onSignal(int)
+constexpr char kStopByte = 1;
+constexpr char kCableByte = 2;
+
+void onSignal(int signal)
 {
-    const char c = 1;
+    const char c = signal == SIGUSR1 ? kCableByte : kStopByte;
     // Only async-signal-safe work here: wake the event loop.
     if (::write(g_signalPipe[1], &c, 1) < 0)
         return;
@@ -47,6 +53,10 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("profile"),
                       QStringLiteral("Starting state: %1.").arg(devsim::DeviceProfile::names().join(QStringLiteral(", "))),
                       QStringLiteral("name"), QStringLiteral("standard")});
+    parser.addOption({QStringLiteral("link"),
+                      QStringLiteral("Path of the stable link to the port (sync, async, bt); the same path after "
+                                     "a replug and after a restart. Default: a new one in a temporary directory."),
+                      QStringLiteral("path")});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -71,15 +81,51 @@ int main(int argc, char** argv)
         err << "cannot create the signal pipe\n";
         return 1;
     }
+    const QString link = parser.value(QStringLiteral("link"));
+    if (!link.isEmpty()) {
+        const QFileInfo info(link);
+        // The link is replaced on every plug: never over something that is not a link.
+        if ((info.exists() || info.isSymLink()) && !info.isSymLink()) {
+            err << "refusing to replace " << link << ": it exists and is not a symbolic link\n";
+            return 2;
+        }
+        if (!info.absoluteDir().exists()) {
+            err << "no directory for the link: " << info.absolutePath() << "\n";
+            return 2;
+        }
+        if (transport == devsim::Transport::Proxy)
+            err << "--link is not used with the proxy transport\n";
+    }
+
+    devsim::SimulatedDevice device(transport, profile, link);
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&device, &err] {
+        char c = 0;
+        while (::read(g_signalPipe[0], &c, 1) == 1) {
+            if (c != kCableByte) {
+                QCoreApplication::quit();
+                return;
+            }
+            if (device.isPlugged()) {
+                device.unplug();
+                err << "unplugged\n";
+            } else {
+                QString error;
+                if (device.replug(&error))
+                    err << "plugged in again: " << device.endpoint() << "\n";
+                else
+                    err << "cannot plug in again: " << error << "\n";
+            }
+            err.flush();
+        }
+    });
     struct sigaction sa = {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGUSR1, &sa, nullptr);
 
-    devsim::SimulatedDevice device(transport, profile);
     QString error;
     if (!device.start(&error)) {
         err << "cannot start the device: " << error << "\n";
@@ -94,6 +140,7 @@ int main(int argc, char** argv)
     err << "transport " << devsim::transportName(transport) << ", channel " << channel << ", profile " << profile;
     if (transport != devsim::Transport::Proxy)
         err << ", stable path " << device.stablePortPath();
+    err << "\nunplug and plug in again: kill -USR1 " << QCoreApplication::applicationPid() << "; stop: Ctrl+C";
     err << "\nsdk \"" << QString::fromUtf8(s.sdkName) << "\" " << s.version[0] << "." << s.version[1] << "."
         << s.version[2] << "." << s.version[3] << ", " << s.modes.size() << " modes, " << s.eqGroups.size()
         << " EQ groups\n";

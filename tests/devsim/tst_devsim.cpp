@@ -254,8 +254,9 @@ void TestDevsim::commandAnswers_data()
     QTest::newRow("resync-start") << 17u << hex("30 00 00 00") << QByteArray("OK");
     QTest::newRow("group-write") << 6u << hex("01 10 00 00 00 00 00 00 AA BB") << QByteArray("OK");
     QTest::newRow("short-unknown") << 6u << hex("63 00") << QByteArray("ER");
+    // A known command about a missing file is not an unknown command.
     QTest::newRow("prepare-placed-file-absent") << 18u << hex("22 00 00 00 07 00 00 00 10 00 00 00")
-                                                << QByteArray("ER");
+                                                << QByteArray("NO");
 }
 
 // Through the proxy, where the reply data arrives unframed.

@@ -226,7 +226,11 @@ void TestCtrlDispatch::everyResultCode_data()
         "infoWriteFileFailed(6,2,failed to write file content offset=0, size=32, stop)",
         "");
     row("11-no-case", "version", 6, 11, "", "", "", "");
-    row("12-timeout-only-logs", "version", 6, CCRT_Timeout, "", "", "F:command failed, timeout", "");
+    // A time-out comes after the link's own re-sends: the query ends with a hint.
+    row("12-timeout-of-a-query-step-says-no-answer", "version", 6, CCRT_Timeout, "", "",
+        "F:command failed, timeout | F:the device does not answer on port /dev/ttyTEST0 with the Default link | "
+        "infoDeviceNotAnswering(6,the device does not answer on port /dev/ttyTEST0 with the Default link)",
+        "");
     row("12-timeout-of-resend-counts", "resend", 6, CCRT_Timeout, "", "", "F:command failed, timeout", "");
     row("12-timeout-of-prepare", "prepare", 18, CCRT_Timeout, "", "",
         QString("F:command failed, timeout | F:%1 | infoWriteFileFailed(18,3,%1)").arg(kPrepare1), "");

@@ -80,6 +80,8 @@ LifecycleSignalLog::LifecycleSignalLog(GlobalModel* m)
     connect(m, &G::infoResyncStart, this, [this](int c) { add(call("infoResyncStart", {n(c)})); });
     connect(m, &G::infoResyncFinished, this, [this](int c) { add(call("infoResyncFinished", {n(c)})); });
     connect(m, &G::infoResyncFinishedFailed, this, [this](int c) { add(call("infoResyncFinishedFailed", {n(c)})); });
+    connect(m, &G::infoDeviceNotAnswering, this,
+            [this](int c, const QString& msg) { add(call("infoDeviceNotAnswering", {n(c), msg})); });
 }
 
 QStringList LifecycleSignalLog::signalsOnly() const
