@@ -58,11 +58,8 @@ bool qShelfItemsAllowed()
     GlobalModel* model = effectModel();
     if (!model)
         return false;
-    const auto& versions = model->versions();
-    const auto it = versions.find(model->currentChannel());
-    if (it == versions.end())
-        return false;
-    return it->second == EQVer{1, 0, 0, 1} || it->second == EQVer{1, 0, 0, 3};
+    const EQVer version = model->versions()[model->currentChannel()];
+    return version == EQVer{1, 0, 0, 1} || version == EQVer{1, 0, 0, 3};
 }
 
 constexpr double kQLow = EQPointModel::kMinQ;

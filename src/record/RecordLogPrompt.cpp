@@ -39,3 +39,9 @@ int RecordLogPrompt::runDialog(QDialog*)
 {
     return QDialog::Rejected;
 }
+
+QWidget* RecordLogPrompt::showNotice(QWidget*, const QString& title, const QString& text)
+{
+    m_log(title.isEmpty() ? text : QStringLiteral("%1: %2").arg(title, text));
+    return nullptr;
+}

@@ -24,6 +24,7 @@ protected:
     QString askText(QWidget* parent, const QString& title, const QString& label, QLineEdit::EchoMode echo,
                     const QString& initial, bool* ok) override;
     int runDialog(QDialog* dialog) override;
+    QWidget* showNotice(QWidget* parent, const QString& title, const QString& text) override;
 
 private:
     std::function<void(const QString&)> m_log;
