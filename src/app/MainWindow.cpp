@@ -12,6 +12,8 @@
 #include "platform/DeviceChangeWatcher.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Prompt.h"
+#include "record/touch/TouchDebugForm.h"
+#include "record/touch/TouchDebugQuestionDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,6 +47,7 @@ namespace {
 constexpr int kSettingsTab = 0;
 constexpr int kTypeTab = 1;
 constexpr int kAudioToolkitChannel = 17;
+constexpr int kTouchDebugChannel = 10;
 
 MainWindow::ProcessExit& processExit()
 {
@@ -346,6 +349,14 @@ bool MainWindow::chooseWorkType(const QString& type)
         m_unavailableView = QLatin1String(row->viewName);
         return false;
     }
+    if (m_channel == kTouchDebugChannel) {
+        // The hardware checklist comes first; declining it ends the start-up.
+        TouchDebugQuestionDialog questions;
+        if (questions.exec() != QDialog::Accepted) {
+            m_startupOutcome = StartupOutcome::Declined;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -363,6 +374,15 @@ void MainWindow::buildWorkTypeView(const QString& port, const QString& file, con
     if (isEffectChannel(m_channel)) {
         m_effectView = new AudioEffectView(m_channel);
         m_gridLayoutType->addWidget(m_effectView, 0, 0);
+    }
+    if (m_channel == kTouchDebugChannel) {
+        if (Prompt::instance().information(this, QString(), tr("do you want to open help manual"),
+                                           QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+            == QMessageBox::Ok)
+            on_actionHelp_triggered();
+        m_touchDebugForm = new TouchDebugForm(m_model);
+        m_gridLayoutType->addWidget(m_touchDebugForm, 0, 0);
+        m_btnSelectMultipleDataProcess->setVisible(true);
     }
     if (!*m_workType->sdkList)
         m_boxOfflineConfig->setVisible(false);

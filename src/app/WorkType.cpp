@@ -20,7 +20,7 @@ const WorkType kWorkTypes[] = {
     {"var_record", 19, 19, QT_TRANSLATE_NOOP("MainWindow", "Record"), "VarLenRecordView", "", true,
      Panel::RestrictToSync, false},
     {"touch_debug", 10, 10, QT_TRANSLATE_NOOP("MainWindow", "Touch Debug"), "TouchDebugForm", "", true,
-     Panel::HideSync, false},
+     Panel::HideSync, true},
     {"io_test", 11, 11, QT_TRANSLATE_NOOP("MainWindow", "IO Test"), "IoTestForm", "", true,
      Panel::HideSyncOnlyAsync, false},
     {"atk", 17, 17, QT_TRANSLATE_NOOP("MainWindow", "Audio Toolkit"), "AudioToolkitMainView", "", false,

@@ -212,7 +212,6 @@ void MainWindowTest::workTypeWithoutViewStopsStartup_data()
     QTest::addColumn<QString>("view");
     QTest::newRow("record") << "record" << 9 << "AudioRecordView";
     QTest::newRow("var_record") << "var_record" << 19 << "VarLenRecordView";
-    QTest::newRow("touch_debug") << "touch_debug" << 10 << "TouchDebugForm";
     QTest::newRow("io_test") << "io_test" << 11 << "IoTestForm";
     QTest::newRow("atk") << "atk" << 17 << "AudioToolkitMainView";
     QTest::newRow("mic_dut") << "mic_dut" << 32 << "MicDutView";
