@@ -161,30 +161,32 @@ void TouchDebugForm::setupUi()
     btn_queryLevel = new QPushButton(groupBox);
     btn_queryLevel->setObjectName(QStringLiteral("btn_queryLevel"));
     gridLayout_3->addWidget(btn_queryLevel, 1, 3);
-    label_2 = rightLabel(groupBox, "label_2");
-    gridLayout_3->addWidget(label_2, 2, 0);
-    boxNoTouchRecordTime = spinBox(groupBox, "boxNoTouchRecordTime", kMaxRecordSeconds, 10);
-    gridLayout_3->addWidget(boxNoTouchRecordTime, 2, 1);
-    label_6 = rightLabel(groupBox, "label_6");
-    gridLayout_3->addWidget(label_6, 2, 2);
-    boxVolUpperLimitLevel = spinBox(groupBox, "boxVolUpperLimitLevel", kDefaultUpper.maximum, kDefaultUpper.value);
-    gridLayout_3->addWidget(boxVolUpperLimitLevel, 2, 3);
-    label_3 = rightLabel(groupBox, "label_3");
-    gridLayout_3->addWidget(label_3, 4, 0);
-    boxTouchRecordTime = spinBox(groupBox, "boxTouchRecordTime", kMaxRecordSeconds, 10);
-    gridLayout_3->addWidget(boxTouchRecordTime, 4, 1);
-    label_7 = rightLabel(groupBox, "label_7");
-    gridLayout_3->addWidget(label_7, 4, 2);
-    boxVolLowerLimitLevel = spinBox(groupBox, "boxVolLowerLimitLevel", kDefaultLower.maximum, kDefaultLower.value);
-    gridLayout_3->addWidget(boxVolLowerLimitLevel, 4, 3);
-    labelBoxRandomTouch = rightLabel(groupBox, "labelBoxRandomTouch");
-    gridLayout_3->addWidget(labelBoxRandomTouch, 5, 0);
-    boxRandomTouchRecordTime = spinBox(groupBox, "boxRandomTouchRecordTime", 99, 10);
-    gridLayout_3->addWidget(boxRandomTouchRecordTime, 5, 1);
-    label_8 = rightLabel(groupBox, "label_8");
-    gridLayout_3->addWidget(label_8, 5, 2);
-    boxChargeCurrentLevel = spinBox(groupBox, "boxChargeCurrentLevel", kDefaultCharge.maximum, kDefaultCharge.value);
-    gridLayout_3->addWidget(boxChargeCurrentLevel, 5, 3);
+    // The settings rows: a right-aligned label, then its spin box in the next column.
+    const struct
+    {
+        QLabel** label;
+        const char* labelName;
+        QSpinBox** box;
+        const char* boxName;
+        int row, column, maximum, value;
+    } settings[] = {
+        {&label_2, "label_2", &boxNoTouchRecordTime, "boxNoTouchRecordTime", 2, 0, kMaxRecordSeconds, 10},
+        {&label_6, "label_6", &boxVolUpperLimitLevel, "boxVolUpperLimitLevel", 2, 2, kDefaultUpper.maximum,
+         kDefaultUpper.value},
+        {&label_3, "label_3", &boxTouchRecordTime, "boxTouchRecordTime", 4, 0, kMaxRecordSeconds, 10},
+        {&label_7, "label_7", &boxVolLowerLimitLevel, "boxVolLowerLimitLevel", 4, 2, kDefaultLower.maximum,
+         kDefaultLower.value},
+        {&labelBoxRandomTouch, "labelBoxRandomTouch", &boxRandomTouchRecordTime, "boxRandomTouchRecordTime", 5, 0, 99,
+         10},
+        {&label_8, "label_8", &boxChargeCurrentLevel, "boxChargeCurrentLevel", 5, 2, kDefaultCharge.maximum,
+         kDefaultCharge.value},
+    };
+    for (const auto& row : settings) {
+        *row.label = rightLabel(groupBox, row.labelName);
+        gridLayout_3->addWidget(*row.label, row.row, row.column);
+        *row.box = spinBox(groupBox, row.boxName, row.maximum, row.value);
+        gridLayout_3->addWidget(*row.box, row.row, row.column + 1);
+    }
     lineEditMusicFilePath = new QLineEdit(groupBox);
     lineEditMusicFilePath->setObjectName(QStringLiteral("lineEditMusicFilePath"));
     lineEditMusicFilePath->setReadOnly(true);

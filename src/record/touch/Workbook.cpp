@@ -44,6 +44,8 @@ QString resolveTarget(const QString& baseDir, const QString& target)
 {
     if (target.startsWith(QLatin1Char('/')))
         return QDir::cleanPath(target.mid(1));
+    if (baseDir.isEmpty())
+        return QDir::cleanPath(target);
     return QDir::cleanPath(baseDir + QLatin1Char('/') + target);
 }
 
