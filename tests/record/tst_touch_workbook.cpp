@@ -198,6 +198,7 @@ void TouchWorkbookTest::badPackagesAreRefused_data()
     QTest::newRow("truncated package") << "truncated";
     QTest::newRow("sheet part missing") << "no-sheet";
     QTest::newRow("malformed sheet XML") << "bad-xml";
+    QTest::newRow("damage below the first empty cell") << "bad-xml-below";
     QTest::newRow("no such file") << "absent";
 }
 
@@ -221,10 +222,26 @@ void TouchWorkbookTest::badPackagesAreRefused()
         QVERIFY(writeZip(path, {{"xl/workbook.xml", kWorkbookXml},
                                 {"xl/_rels/workbook.xml.rels", kAbsoluteRels},
                                 {"xl/worksheets/data.xml", "<worksheet><sheetData><row><c><v>1</v></row>"}}));
+    else if (kind == "bad-xml-below")
+        QVERIFY(writeZip(path, {{"xl/workbook.xml", kWorkbookXml},
+                                {"xl/_rels/workbook.xml.rels", kAbsoluteRels},
+                                {"xl/worksheets/data.xml", "<worksheet><sheetData><row r=\"2\"><c r=\"B2\"><v>1</v></c></row>"
+                                                           "<row r=\"9\"><c r=\"B9\"><v>2</v></row></sheetData></worksheet>"}}));
     // A failed load leaves what was read before.
     Workbook book;
     QString error;
     QVERIFY(book.load(good, &error));
+    if (kind.startsWith("bad-xml")) {
+        // The package opens; its damaged sheet fails when read, whole, not in part.
+        Workbook bad;
+        QVERIFY(bad.load(path, &error));
+        std::vector<double> column{1};
+        QVERIFY(!bad.readColumn("no-touch", 2, 2, &column, &error));
+        QVERIFY(error.startsWith("sheet no-touch: "));
+        QVERIFY(column.empty());
+        QVERIFY(bad.readColumn("no-touch", 2, 2).empty());
+        return;
+    }
     QVERIFY(!book.load(path, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(readSampleColumn(book, "touch"), asDoubles(runs.touch));

@@ -170,7 +170,11 @@ bool TouchDebugForm::analyseCurveWorkbook(TouchAnalysisResult& result, const QSt
     }
     std::vector<double> columns[3];
     for (int i = 0; i < 3; ++i) {
-        columns[i] = readSampleColumn(document, names[i]);
+        if (!document.readColumn(names[i], 2, 2, &columns[i], &error)) {
+            qDebug() << "workbook" << path << ":" << error;
+            Prompt::instance().warning(this, tr("open file failed"), tr("failed to open file %1").arg(path));
+            return false;
+        }
         if (columns[i].empty()) {
             Prompt::instance().warning(this, tr("malform file"), tr("malform file: %1, empty %2 data").arg(path, names[i]));
             return false;

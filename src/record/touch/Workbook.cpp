@@ -13,6 +13,8 @@
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <functional>
 
@@ -22,12 +24,12 @@ namespace {
 constexpr qint64 kMaxPartBytes = 512ll * 1024 * 1024;
 
 // "B12" -> column 2, row 12; zero for what is not a cell reference.
-void parseCellRef(QStringRef ref, int* column, int* row)
+void parseCellRef(const QByteArray& ref, int* column, int* row)
 {
     int c = 0;
     int i = 0;
-    for (; i < ref.size() && ref.at(i).isLetter(); ++i) {
-        c = c * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
+    for (; i < ref.size() && std::isalpha(uchar(ref[i])); ++i) {
+        c = c * 26 + (std::toupper(uchar(ref[i])) - 'A' + 1);
         if (c > 16384) {
             c = 0;
             break;
@@ -64,13 +66,6 @@ std::map<QString, QString> readRelationships(const QByteArray& xml, QString* off
         }
     }
     return out;
-}
-
-// The whole text of the current element and its children (shared and inline strings
-// may be split into runs).
-QString elementText(QXmlStreamReader& reader)
-{
-    return reader.readElementText(QXmlStreamReader::IncludeChildElements);
 }
 
 } // namespace
@@ -418,7 +413,7 @@ bool Workbook::load(const QString& path, QString* error)
     }
 
     QStringList names;
-    std::map<QString, Cells> sheets;
+    std::map<QString, QByteArray> sheets;
     for (const SheetRef& ref : refs) {
         const auto rel = rels.find(ref.relId);
         QByteArray sheetXml;
@@ -426,83 +421,347 @@ bool Workbook::load(const QString& path, QString* error)
             *error = QObject::tr("sheet %1 is missing").arg(ref.name);
             return false;
         }
-        Cells cells;
-        QXmlStreamReader reader(sheetXml);
-        int row = 0;
-        int column = 0;
-        while (!reader.atEnd()) {
-            reader.readNext();
-            if (!reader.isStartElement())
-                continue;
-            if (reader.name() == QLatin1String("row")) {
-                const QStringRef r = reader.attributes().value(QLatin1String("r"));
-                bool ok = false;
-                const int n = r.toInt(&ok);
-                row = ok && n > 0 ? n : row + 1;
-                column = 0;
-            } else if (reader.name() == QLatin1String("c")) {
-                const QXmlStreamAttributes a = reader.attributes();
-                int c = 0;
-                int r = 0;
-                parseCellRef(a.value(QLatin1String("r")), &c, &r);
-                column = c > 0 ? c : column + 1;
-                if (r > 0)
-                    row = r;
-                const QStringRef type = a.value(QLatin1String("t"));
-                QString value;
-                bool hasValue = false;
-                while (reader.readNextStartElement()) {
-                    if (reader.name() == QLatin1String("v")) {
-                        value = reader.readElementText();
-                        hasValue = true;
-                    } else if (reader.name() == QLatin1String("is")) {
-                        value = elementText(reader);
-                        hasValue = true;
-                    } else {
-                        reader.skipCurrentElement();
-                    }
-                }
-                if (hasValue && type == QLatin1String("s")) {
-                    bool ok = false;
-                    const int index = value.trimmed().toInt(&ok);
-                    value = ok && index >= 0 && size_t(index) < shared.size() ? shared[size_t(index)] : QString();
-                }
-                if (hasValue && !value.isEmpty() && row > 0)
-                    cells[row][column] = value;
-            }
-        }
-        if (reader.hasError()) {
-            *error = QObject::tr("sheet %1: %2").arg(ref.name, reader.errorString());
-            return false;
-        }
         names << ref.name;
-        sheets[ref.name] = std::move(cells);
+        sheets[ref.name] = std::move(sheetXml);
     }
     m_sheetNames = names;
     m_sheets = std::move(sheets);
+    m_shared = std::move(shared);
+    return true;
+}
+
+namespace {
+
+// Sheet parts are large (a row per sample) and simple: this scanner walks the bytes
+// once, checks that tags nest and quotes close, and hands over only the cells of one
+// column. No DOCTYPE is accepted, so no entity can be declared or expanded.
+class SheetScanner
+{
+public:
+    struct Found
+    {
+        int row;
+        double value;
+        bool number;
+    };
+
+    SheetScanner(const QByteArray& xml, int column, int firstRow, const std::vector<QString>& shared)
+        : m_p(xml.constData()), m_end(xml.constData() + xml.size()), m_column(column), m_firstRow(firstRow),
+          m_strings(shared)
+    {
+    }
+
+    bool run(std::vector<Found>* found, QString* error)
+    {
+        m_found = found;
+        while (m_p < m_end) {
+            const char* lt = static_cast<const char*>(memchr(m_p, '<', size_t(m_end - m_p)));
+            if (!lt) {
+                text(m_p, m_end);
+                m_p = m_end;
+                break;
+            }
+            text(m_p, lt);
+            m_p = lt;
+            if (!markup())
+                return fail(error);
+        }
+        if (!m_stack.empty() || !m_sawRoot) {
+            m_error = QStringLiteral("unexpected end of the part");
+            return fail(error);
+        }
+        return true;
+    }
+
+private:
+    using Name = QByteArray;
+
+    bool fail(QString* error)
+    {
+        *error = m_error.isEmpty() ? QStringLiteral("malformed XML") : m_error;
+        return false;
+    }
+
+    bool skipPast(const char* what)
+    {
+        const QByteArray needle(what);
+        const char* at = std::search(m_p, m_end, needle.constData(), needle.constData() + needle.size());
+        if (at == m_end)
+            return false;
+        m_p = at + needle.size();
+        return true;
+    }
+
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    static bool startsWith(const char* p, const char* end, const char* what)
+    {
+        const size_t n = strlen(what);
+        return size_t(end - p) >= n && memcmp(p, what, n) == 0;
+    }
+    static QByteArray localName(const QByteArray& name)
+    {
+        const int colon = name.indexOf(':');
+        return colon < 0 ? name : name.mid(colon + 1);
+    }
+
+    void text(const char* from, const char* to)
+    {
+        if (m_collect && from < to)
+            m_text.append(from, int(to - from));
+    }
+
+    bool markup()
+    {
+        if (startsWith(m_p, m_end, "<?"))
+            return skipPast("?>");
+        if (startsWith(m_p, m_end, "<!--"))
+            return skipPast("-->");
+        if (startsWith(m_p, m_end, "<![CDATA[")) {
+            const char* start = m_p + 9;
+            m_p = start;
+            if (!skipPast("]]>"))
+                return false;
+            if (m_collect)
+                m_text.append(start, int(m_p - 3 - start));
+            return true;
+        }
+        if (startsWith(m_p, m_end, "<!")) {
+            m_error = QStringLiteral("declarations are not accepted");
+            return false;
+        }
+        const bool closing = startsWith(m_p, m_end, "</");
+        m_p += closing ? 2 : 1;
+        const char* nameStart = m_p;
+        while (m_p < m_end && !isSpace(*m_p) && *m_p != '>' && *m_p != '/')
+            ++m_p;
+        const Name name(nameStart, int(m_p - nameStart));
+        if (name.isEmpty())
+            return false;
+        if (closing) {
+            while (m_p < m_end && isSpace(*m_p))
+                ++m_p;
+            if (m_p >= m_end || *m_p != '>' || m_stack.empty() || m_stack.back() != name) {
+                m_error = QStringLiteral("mismatched end tag %1").arg(QString::fromUtf8(name));
+                return false;
+            }
+            ++m_p;
+            m_stack.pop_back();
+            return endElement(localName(name));
+        }
+        if (m_sawRoot && m_stack.empty()) {
+            m_error = QStringLiteral("content after the root element");
+            return false;
+        }
+        m_sawRoot = true;
+        QByteArray r, t;
+        for (;;) {
+            while (m_p < m_end && isSpace(*m_p))
+                ++m_p;
+            if (m_p >= m_end)
+                return false;
+            if (*m_p == '>' || startsWith(m_p, m_end, "/>"))
+                break;
+            const char* attrStart = m_p;
+            while (m_p < m_end && *m_p != '=' && !isSpace(*m_p) && *m_p != '>')
+                ++m_p;
+            const QByteArray attr = localName(QByteArray(attrStart, int(m_p - attrStart)));
+            while (m_p < m_end && isSpace(*m_p))
+                ++m_p;
+            if (m_p >= m_end || *m_p != '=' || attr.isEmpty())
+                return false;
+            ++m_p;
+            while (m_p < m_end && isSpace(*m_p))
+                ++m_p;
+            if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
+                return false;
+            const char quote = *m_p++;
+            const char* valueStart = m_p;
+            const char* close = static_cast<const char*>(memchr(m_p, quote, size_t(m_end - m_p)));
+            if (!close)
+                return false;
+            m_p = close + 1;
+            if (attr == "r")
+                r = QByteArray(valueStart, int(close - valueStart));
+            else if (attr == "t")
+                t = QByteArray(valueStart, int(close - valueStart));
+        }
+        const bool empty = *m_p == '/';
+        m_p += empty ? 2 : 1;
+        const QByteArray local = localName(name);
+        startElement(local, r, t);
+        if (empty)
+            return endElement(local);
+        m_stack.push_back(name);
+        return true;
+    }
+
+    void startElement(const QByteArray& name, const QByteArray& r, const QByteArray& t)
+    {
+        if (name == "row") {
+            bool ok = false;
+            const int n = r.toInt(&ok);
+            m_row = ok && n > 0 ? n : m_row + 1;
+            m_col = 0;
+        } else if (name == "c") {
+            int c = 0;
+            int row = 0;
+            parseCellRef(r, &c, &row);
+            m_col = c > 0 ? c : m_col + 1;
+            if (row > 0)
+                m_row = row;
+            m_inTarget = m_col == m_column && m_row >= m_firstRow;
+            m_sharedCell = t == "s";
+            m_hasValue = false;
+            m_cellText.clear();
+        } else if (m_inTarget && name == "v") {
+            m_collect = true;
+            m_text.clear();
+        } else if (m_inTarget && name == "is") {
+            m_inInline = true;
+            m_inlineText.clear();
+        } else if (m_inInline && name == "rPh") {
+            m_phonetic = true;
+        } else if (m_inInline && !m_phonetic && name == "t") {
+            m_collect = true;
+            m_text.clear();
+        }
+    }
+
+    bool endElement(const QByteArray& name)
+    {
+        if (m_collect && (name == "v" || name == "t")) {
+            m_collect = false;
+            QByteArray decoded;
+            if (!decode(m_text, &decoded))
+                return false;
+            if (name == "v") {
+                m_cellText = decoded;
+                m_hasValue = !decoded.isEmpty();
+            } else {
+                m_inlineText += decoded;
+            }
+        } else if (name == "rPh") {
+            m_phonetic = false;
+        } else if (name == "is" && m_inInline) {
+            m_inInline = false;
+            m_cellText = m_inlineText;
+            m_hasValue = !m_inlineText.isEmpty();
+        } else if (name == "c" && m_inTarget) {
+            m_inTarget = false;
+            if (m_hasValue) {
+                Found f{m_row, 0, false};
+                QByteArray text = m_cellText;
+                if (m_sharedCell) {
+                    bool ok = false;
+                    const int index = text.trimmed().toInt(&ok);
+                    text = ok && index >= 0 && size_t(index) < m_strings.size()
+                               ? m_strings[size_t(index)].toUtf8()
+                               : QByteArray();
+                }
+                f.value = text.trimmed().toDouble(&f.number);
+                m_found->push_back(f);
+            }
+        }
+        return true;
+    }
+
+    // The five predefined entities and character references.
+    bool decode(const QByteArray& in, QByteArray* out)
+    {
+        if (!in.contains('&')) {
+            *out = in;
+            return true;
+        }
+        for (int i = 0; i < in.size(); ++i) {
+            if (in[i] != '&') {
+                out->append(in[i]);
+                continue;
+            }
+            const int semi = in.indexOf(';', i);
+            if (semi < 0)
+                return false;
+            const QByteArray e = in.mid(i + 1, semi - i - 1);
+            if (e == "lt")
+                out->append('<');
+            else if (e == "gt")
+                out->append('>');
+            else if (e == "amp")
+                out->append('&');
+            else if (e == "quot")
+                out->append('"');
+            else if (e == "apos")
+                out->append('\'');
+            else if (e.startsWith('#')) {
+                bool ok = false;
+                const uint code = e.startsWith("#x") ? e.mid(2).toUInt(&ok, 16) : e.mid(1).toUInt(&ok, 10);
+                if (!ok || code == 0 || code > 0x10FFFF)
+                    return false;
+                out->append(QString::fromUcs4(&code, 1).toUtf8());
+            } else {
+                m_error = QStringLiteral("unknown entity &%1;").arg(QString::fromUtf8(e));
+                return false;
+            }
+            i = semi;
+        }
+        return true;
+    }
+
+    const char* m_p;
+    const char* m_end;
+    const int m_column;
+    const int m_firstRow;
+    const std::vector<QString>& m_strings;
+    std::vector<Found>* m_found = nullptr;
+    std::vector<Name> m_stack;
+    QString m_error;
+    bool m_sawRoot = false;
+    int m_row = 0;
+    int m_col = 0;
+    bool m_inTarget = false;
+    bool m_sharedCell = false;
+    bool m_hasValue = false;
+    bool m_collect = false;
+    bool m_inInline = false;
+    bool m_phonetic = false;
+    QByteArray m_text, m_cellText, m_inlineText;
+};
+
+} // namespace
+
+bool Workbook::readColumn(const QString& sheet, int column, int firstRow, std::vector<double>* out,
+                          QString* error) const
+{
+    out->clear();
+    const auto it = m_sheets.find(sheet);
+    if (it == m_sheets.end()) {
+        *error = QObject::tr("no sheet %1").arg(sheet);
+        return false;
+    }
+    std::vector<SheetScanner::Found> found;
+    SheetScanner scanner(it->second, column, firstRow, m_shared);
+    QString why;
+    if (!scanner.run(&found, &why)) {
+        *error = QObject::tr("sheet %1: %2").arg(sheet, why);
+        return false;
+    }
+    // Rows come in order in any sane file; a file that lists them otherwise still reads.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const SheetScanner::Found& x, const SheetScanner::Found& y) { return x.row < y.row; });
+    int expected = firstRow;
+    for (const SheetScanner::Found& cell : found) {
+        if (cell.row != expected || !cell.number)
+            break;
+        out->push_back(cell.value);
+        ++expected;
+    }
     return true;
 }
 
 std::vector<double> Workbook::readColumn(const QString& sheet, int column, int firstRow) const
 {
     std::vector<double> out;
-    const auto it = m_sheets.find(sheet);
-    if (it == m_sheets.end())
-        return out;
-    const Cells& cells = it->second;
-    for (int row = firstRow; row < INT_MAX; ++row) {
-        const auto r = cells.find(row);
-        if (r == cells.end())
-            break;
-        const auto c = r->second.find(column);
-        if (c == r->second.end())
-            break;
-        bool ok = false;
-        const double v = c->second.trimmed().toDouble(&ok);
-        if (!ok)
-            break;
-        out.push_back(v);
-    }
+    QString error;
+    readColumn(sheet, column, firstRow, &out, &error);
     return out;
 }
 

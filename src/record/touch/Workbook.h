@@ -29,21 +29,24 @@ public:
     // replaced only when the whole workbook was written. False with *error set otherwise.
     static bool save(const QString& path, const std::vector<SampleSheet>& sheets, QString* error);
 
-    // Reads the package: sheet names and every sheet's cells. False with *error set
-    // when it is not a readable workbook.
+    // Reads the package: sheet names and their parts. False with *error set when it is
+    // not a readable workbook.
     bool load(const QString& path, QString* error);
 
     QStringList sheetNames() const { return m_sheetNames; }
     bool hasSheet(const QString& name) const { return m_sheets.count(name) != 0; }
     // The numbers of a column (1 = A) from firstRow (1-based) down to the first empty
-    // cell; text that is not a number ends the column too.
+    // cell; text that is not a number ends the column too. False with *error set when
+    // the sheet is missing or its part is not well-formed.
+    bool readColumn(const QString& sheet, int column, int firstRow, std::vector<double>* out, QString* error) const;
+    // The same, empty on any error.
     std::vector<double> readColumn(const QString& sheet, int column, int firstRow) const;
 
 private:
-    // Per sheet: row -> column -> cell text (numbers as written, strings resolved).
-    using Cells = std::map<int, std::map<int, QString>>;
     QStringList m_sheetNames;
-    std::map<QString, Cells> m_sheets;
+    // Sheet parts are parsed when a column is read: a workbook holds sheets nobody reads.
+    std::map<QString, QByteArray> m_sheets;
+    std::vector<QString> m_shared;
 };
 
 // The sample column of a sheet (column B from row 2): what the analysis reads.
