@@ -1,0 +1,207 @@
+#include "app/AppStartup.h"
+#include "app/MainWindow.h"
+#include "app/UiScale.h"
+#include "record/touch/KeyTouchDetectDialog.h"
+#include "record/touch/SelectSensitivityLevelDialog.h"
+#include "record/touch/TouchDebugQuestionDialog.h"
+#include "support/ShellModal.h"
+#include "support/TouchFormRig.h"
+#include "support/TouchWorkbooks.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using touchrig::packet;
+using touchrig::Rig;
+
+namespace {
+
+// 0x3000 / 0x3100 writes of channel 10, mode 0, as hex payloads.
+QString tryLevel(const QString& sixBytes)
+{
+    return "00300000" "00000000" + sixBytes;
+}
+const QString kKeepLevel = "00310000" "00000000";
+// What Start sends first: mode 0, the analog configuration [7, 3, 0], record on.
+const QStringList kStart{"0e00000000000000", "0130000000000000070300", "0102000000000000"};
+
+// A two-run training on a fresh rig: no-touch 1000/1004, touch 960/962, which gives
+// th1 10, th2 15 and the touch thresholds 36, 33, 30, ... of depth 41.
+void trainTwoRuns(Rig& rig, QTemporaryDir& dir)
+{
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    rig.describe(touchrig::description({{"k0", "\x0a\x0b"}}));
+    rig.child<QSpinBox>("boxNoTouchRecordTime")->setValue(1);
+    rig.child<QSpinBox>("boxTouchRecordTime")->setValue(1);
+    rig.form->on_btnStart_clicked();
+    const qint64 t0 = rig.nowMs;
+    rig.feed(packet({1000, 1004}));
+    rig.tickAt(t0 + 1001);
+    rig.feed(packet({960, 962}));
+    rig.tickAt(t0 + 2002);
+    QDir::setCurrent(oldDir);
+}
+
+// Runs the acts one after another, each on the next modal widget shown.
+void onModals(QList<std::function<void(QWidget*)>> acts)
+{
+    if (acts.isEmpty())
+        return;
+    auto act = acts.takeFirst();
+    whenModalShown([act, acts](QWidget* modal) {
+        onModals(acts);
+        act(modal);
+    });
+}
+
+} // namespace
+
+class TouchGlueTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void okKeepsTheTriedLevel();
+    void selectLevelTriesAnother();
+    void recalibrationStartsAgain();
+    void closedDetectDialogAsksForTheLevelAgain();
+    void multipleDataProcessFromTheWindow();
+};
+
+void TouchGlueTest::initTestCase()
+{
+    registerStartupMetaTypes();
+    setUiScale(1.0);
+}
+
+void TouchGlueTest::okKeepsTheTriedLevel()
+{
+    Rig rig(QStringLiteral("ZQ51N"));
+    QTemporaryDir dir;
+    const int mark = rig.pending().size();
+    trainTwoRuns(rig, dir);
+    // Stop recording, the level 5 row {10, 15, 22} to try, then the confirmation.
+    QCOMPARE(rig.pendingFrom(mark), kStart + (QStringList{"0202000000000000", tryLevel("0a000f001600"), kKeepLevel}));
+    QCOMPARE(rig.levelAsks, QList<int>{5});
+    QCOMPARE(rig.detectAsks.size(), 1);
+    QCOMPARE(rig.detectAsks[0].first, 5);
+    QCOMPARE(rig.detectAsks[0].second, (QVector<int>{10, 11})); // the channel's key events
+}
+
+void TouchGlueTest::selectLevelTriesAnother()
+{
+    Rig rig(QStringLiteral("ZQ51N"));
+    QTemporaryDir dir;
+    rig.levelAnswers = {5, 0};
+    rig.detectAnswers = {KeyTouchDetectDialog::SelectLevel, KeyTouchDetectDialog::Ok};
+    // What is queued when each level is being tried.
+    QStringList triedAtDetect;
+    rig.form->setLevelDialogs(
+        [&rig](int, int preselected) {
+            rig.levelAsks << preselected;
+            return rig.levelAnswers.takeFirst();
+        },
+        [&rig, &triedAtDetect](int level, const std::vector<int>&) {
+            triedAtDetect << QString::number(level) + ":" + rig.pending().last();
+            return rig.detectAnswers.takeFirst();
+        });
+    trainTwoRuns(rig, dir);
+    // The second choice is offered with the last level preselected.
+    QCOMPARE(rig.levelAsks, (QList<int>{5, 5}));
+    QCOMPARE(triedAtDetect, (QStringList{"5:" + tryLevel("0a000f001600"), "0:" + tryLevel("0a000f002400")}));
+    QCOMPARE(rig.pending().last(), kKeepLevel);
+}
+
+void TouchGlueTest::recalibrationStartsAgain()
+{
+    Rig rig(QStringLiteral("ZQ51N"));
+    QTemporaryDir dir;
+    rig.detectAnswers = {KeyTouchDetectDialog::Recalibration};
+    const int mark = rig.pending().size();
+    trainTwoRuns(rig, dir);
+    QCOMPARE(rig.pendingFrom(mark), kStart + (QStringList{"0202000000000000", tryLevel("0a000f001600"), "0102000000000000"}));
+    QCOMPARE(rig.form->trainingState(), int(RecordNoTouch));
+    QCOMPARE(rig.prompt.asks().last().title, QString("Start Recording No Touching Data"));
+}
+
+void TouchGlueTest::closedDetectDialogAsksForTheLevelAgain()
+{
+    Rig rig(QStringLiteral("ZQ51N"));
+    rig.form->setLevelDialogs(nullptr, nullptr); // the real dialogs
+    QTemporaryDir dir;
+    QStringList seen;
+    onModals({
+        [&seen](QWidget* modal) {
+            seen << modal->objectName();
+            QTest::mouseClick(modal->findChild<QPushButton*>("btnOK"), Qt::LeftButton); // level 5
+        },
+        [&seen](QWidget* modal) {
+            seen << modal->objectName();
+            QTest::keyClick(modal, Qt::Key_Escape); // closing is no confirmation
+        },
+        [&seen](QWidget* modal) {
+            seen << modal->objectName();
+            auto* dialog = static_cast<SelectSensitivityLevelDialog*>(modal);
+            seen << QString::number(dialog->selectedLevel()); // the last level preselected
+            dialog->buttons()[9]->click();
+            QTest::mouseClick(modal->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        },
+        [&seen](QWidget* modal) {
+            seen << modal->objectName();
+            QTest::mouseClick(modal->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        },
+    });
+    const int mark = rig.pending().size();
+    trainTwoRuns(rig, dir);
+    QCOMPARE(seen, (QStringList{"SelectSensitivityLevelDialog", "KeyTouchDetectDialog", "SelectSensitivityLevelDialog",
+                                "5", "KeyTouchDetectDialog"}));
+    // Level 5 was replaced by level 9 (the pending write of the same group), then kept.
+    QCOMPARE(rig.pendingFrom(mark), kStart + (QStringList{"0202000000000000", tryLevel("0a000f000b00"), kKeepLevel}));
+}
+
+void TouchGlueTest::multipleDataProcessFromTheWindow()
+{
+    initControllerWithTransports();
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 10; ++i) {
+        files << dir.filePath(QString("run-%1-curve.xlsx").arg(i));
+        QVERIFY(touchbooks::write(files.last(), touchbooks::passingRuns(400)));
+    }
+    ScriptedPrompt prompt;
+    prompt.answerButton(QMessageBox::Cancel); // no help document
+    prompt.answerPaths(files);
+    const QString source = dir.filePath("touch_table.c");
+    prompt.answerPath(source);
+    onModals({[](QWidget* modal) {
+        for (QRadioButton* b : modal->findChildren<QRadioButton*>()) {
+            const int q = b->objectName().mid(6, 1).toInt();
+            const bool yes = b->objectName().endsWith("_Yes");
+            if (yes == (q == 2 || q == 3))
+                b->click();
+        }
+        QTest::mouseClick(modal->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    }});
+    MainWindow w(QStringLiteral("touch_debug"), QString(), QString(), QString(), QString(), QString(), QString(),
+                 QString(), QString(), false, nullptr);
+    QCOMPARE(w.startupOutcome(), MainWindow::StartupOutcome::Ready);
+    QTest::mouseClick(w.findChild<QPushButton*>("btnSelectMultipleDataProcess"), Qt::LeftButton);
+    QCOMPARE(prompt.pendingAnswers(), 0);
+    QCOMPARE(prompt.asks().last().title, QString("file saved"));
+    QFile f(source);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY(text.contains("const static struct ch_adjust_table ch0_sensitivity_table[] = {\n"));
+    QVERIFY(text.contains("    {   10,  1002,   204}, // level 0\n"));
+    QVERIFY(text.contains("    {   10,  1002,    20}, // level 9\n"));
+    QVERIFY(text.contains("#define LPCTMU_CUR_LEVEL\t7 // charge current level\n"));
+    QVERIFY(text.startsWith("/*\n " + files[0] + ", diff: 4, base: 1002, change: 204, rate: 0.2036, normal!\n"));
+}
+
+QTEST_MAIN(TouchGlueTest)
+#include "tst_touch_glue.moc"
