@@ -29,21 +29,12 @@ const QString kKeepLevel = "00310000" "00000000";
 // What Start sends first: mode 0, the analog configuration [7, 3, 0], record on.
 const QStringList kStart{"0e00000000000000", "0130000000000000070300", "0102000000000000"};
 
-// A two-run training on a fresh rig: no-touch 1000/1004, touch 960/962, which gives
-// th1 10, th2 15 and the touch thresholds 36, 33, 30, ... of depth 41.
+// A two-run training, run in dir (its workbook is written to the working directory).
 void trainTwoRuns(Rig& rig, QTemporaryDir& dir)
 {
     const QString oldDir = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    rig.describe(touchrig::description({{"k0", "\x0a\x0b"}}));
-    rig.child<QSpinBox>("boxNoTouchRecordTime")->setValue(1);
-    rig.child<QSpinBox>("boxTouchRecordTime")->setValue(1);
-    rig.form->on_btnStart_clicked();
-    const qint64 t0 = rig.nowMs;
-    rig.feed(packet({1000, 1004}));
-    rig.tickAt(t0 + 1001);
-    rig.feed(packet({960, 962}));
-    rig.tickAt(t0 + 2002);
+    rig.trainTwoRuns();
     QDir::setCurrent(oldDir);
 }
 

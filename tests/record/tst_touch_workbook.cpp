@@ -303,15 +303,7 @@ void TouchWorkbookTest::twoRunWorkbookNameFromDeviceIsSafe()
     QDir::setCurrent(dir.filePath("work"));
     {
         Rig rig(QStringLiteral("ZQ24N"));
-        rig.describe(touchrig::description({{"../evil", "\x0a"}}));
-        rig.child<QSpinBox>("boxNoTouchRecordTime")->setValue(1);
-        rig.child<QSpinBox>("boxTouchRecordTime")->setValue(1);
-        rig.form->on_btnStart_clicked();
-        const qint64 t0 = rig.nowMs;
-        rig.feed(packet({1000, 1004}));
-        rig.tickAt(t0 + 1001);
-        rig.feed(packet({960, 962}));
-        rig.tickAt(t0 + 2002);
+        rig.trainTwoRuns("../evil");
         // The C source is offered under the safe name as well.
         bool offered = false;
         for (const auto& ask : rig.prompt.asks())

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QList>
 #include <QPair>
+#include <QSpinBox>
 #include <QVector>
 #include <QStringList>
 #include <QTimer>
@@ -79,6 +80,20 @@ struct Rig
     {
         nowMs = ms;
         form->on_timeout();
+    }
+    // A whole two-run training (the device must be a two-run one): no-touch 1000/1004,
+    // touch 960/962, which gives th1 10, th2 15 and touch thresholds 36, 33, ... (depth 41).
+    void trainTwoRuns(const QByteArray& channelName = "k0", const QByteArray& events = "\x0a\x0b")
+    {
+        describe(description({{channelName, events}}));
+        child<QSpinBox>("boxNoTouchRecordTime")->setValue(1);
+        child<QSpinBox>("boxTouchRecordTime")->setValue(1);
+        form->on_btnStart_clicked();
+        const qint64 t0 = nowMs;
+        feed(packet({1000, 1004}));
+        tickAt(t0 + 1001);
+        feed(packet({960, 962}));
+        tickAt(t0 + 2002);
     }
     template <class T>
     T* child(const char* name) const
