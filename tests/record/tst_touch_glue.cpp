@@ -7,8 +7,14 @@
 #include "support/ShellModal.h"
 #include "support/TouchFormRig.h"
 #include "support/TouchWorkbooks.h"
+#include "support/WindowDeviceRig.h"
 
+#include "devsim/DeviceStreams.h"
+#include "devsim/SimulatedDevice.h"
+
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -62,11 +68,12 @@ private slots:
     void recalibrationStartsAgain();
     void closedDetectDialogAsksForTheLevelAgain();
     void multipleDataProcessFromTheWindow();
+    void trainingAgainstSimulatedDevice();
 };
 
 void TouchGlueTest::initTestCase()
 {
-    registerStartupMetaTypes();
+    QVERIFY(windowrig::controller()); // the process controller with short transport waits
     setUiScale(1.0);
 }
 
@@ -157,7 +164,6 @@ void TouchGlueTest::closedDetectDialogAsksForTheLevelAgain()
 
 void TouchGlueTest::multipleDataProcessFromTheWindow()
 {
-    initControllerWithTransports();
     QTemporaryDir dir;
     QStringList files;
     for (int i = 0; i < 10; ++i) {
@@ -192,6 +198,71 @@ void TouchGlueTest::multipleDataProcessFromTheWindow()
     QVERIFY(text.contains("    {   10,  1002,    20}, // level 9\n"));
     QVERIFY(text.contains("#define LPCTMU_CUR_LEVEL\t7 // charge current level\n"));
     QVERIFY(text.startsWith("/*\n " + files[0] + ", diff: 4, base: 1002, change: 204, rate: 0.2036, normal!\n"));
+}
+
+void TouchGlueTest::trainingAgainstSimulatedDevice()
+{
+    devsim::SimulatedDevice device(devsim::Transport::Async);
+    QString error;
+    QVERIFY2(device.start(&error), qPrintable(error));
+    device.editState([](devsim::DeviceState& s) {
+        devsim::ChannelState& ch = s.channel(10);
+        ch.sdkName = "zq51n_touch";
+        ch.version[2] = 2; // 0.0.2.0: the analog configuration is asked for
+        ch.files[-1] = touchrig::description({{"left", "\x0a\x0b"}, {"right", "\x00"}});
+        ch.modes = {devsim::Mode{"left", 0, {}}, devsim::Mode{"right", 1, {}}}; // a mode per touch channel
+        ch.touchConfigSupported = true;
+        ch.touchConfig = QByteArray::fromHex("030203010705"); // upper 2 of 3, lower 1 of 3, charge 5 of 7
+    });
+    QTemporaryDir dir;
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    GlobalModel* model = windowrig::controller();
+    ScriptedPrompt prompt;
+    model->setCurrentChannel(10);
+    TouchDebugForm form(model);
+    form.findChild<QSpinBox*>("boxNoTouchRecordTime")->setValue(1);
+    form.findChild<QSpinBox*>("boxTouchRecordTime")->setValue(1);
+    model->setAsyncSerial(true);
+    model->openPort(10, device.portPath(), 115200);
+    QTRY_VERIFY_WITH_TIMEOUT(form.isEnabled(), 10000);
+    QVERIFY(form.isTwoRunDevice());
+    QCOMPARE(int(form.touchChannels().size()), 2);
+    auto* charge = form.findChild<QSpinBox*>("boxChargeCurrentLevel");
+    QTRY_COMPARE_WITH_TIMEOUT(charge->value(), 5, 5000);
+    QCOMPARE(charge->maximum(), 7);
+    QTRY_VERIFY_WITH_TIMEOUT(model->pendingCommands().empty() && model->inFlight() == 0, 5000);
+
+    // The level dialog takes level 5; the key dialog waits for a key from the device.
+    onModals({
+        [](QWidget* modal) { QTest::mouseClick(modal->findChild<QPushButton*>("btnOK"), Qt::LeftButton); },
+        [&device](QWidget* modal) {
+            QVERIFY(device.pushKeyEvent(11));
+            auto* dialog = static_cast<KeyTouchDetectDialog*>(modal);
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->rows().at(1).count, 1, 5000);
+            QCOMPARE(dialog->findChild<QLabel*>("labelStatus")->text(), QString("event: release"));
+            QTest::mouseClick(modal->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        },
+    });
+    form.on_btnStart_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(device.channelState(10).recording.contains(0), 5000);
+    QCOMPARE(device.channelState(10).values.value(qMakePair(0u, 0x3001u)), QByteArray::fromHex("050201"));
+    QVERIFY(device.pushRaw(0, devsim::DeviceStreams::touchSamples({1000, 1004, 1002})));
+    QTRY_COMPARE_WITH_TIMEOUT(int(form.noTouchPackets().size()), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(form.trainingState(), int(RecordTouch), 5000);
+    QVERIFY(device.pushRaw(0, devsim::DeviceStreams::touchSamples({960, 962})));
+    QTRY_COMPARE_WITH_TIMEOUT(int(form.touchPackets().size()), 1, 5000);
+    // The training ends, the level is tried and kept on the device.
+    QTRY_VERIFY_WITH_TIMEOUT(device.channelState(10).values.contains(qMakePair(0u, 0x3100u)), 15000);
+    QDir::setCurrent(oldDir);
+    const devsim::ChannelState ch = device.channelState(10);
+    QVERIFY(!ch.recording.contains(0));
+    // Level 5 of depth 1002 - 961 = 41: {10, 15, 22}.
+    QCOMPARE(ch.values.value(qMakePair(0u, 0x3000u)), QByteArray::fromHex("0a000f001600"));
+    QCOMPARE(ch.values.value(qMakePair(0u, 0x3100u)), QByteArray());
+    QCOMPARE(QDir(dir.path()).entryList({"*-left-curve.xlsx"}).size(), 1);
+    model->closeContext();
+    model->setAsyncSerial(false);
 }
 
 QTEST_MAIN(TouchGlueTest)
