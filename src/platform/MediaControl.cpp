@@ -1,10 +1,10 @@
 #include "platform/MediaControl.h"
 
+#include <QCoreApplication>
 #include <QMediaContent>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QUrl>
-
-#include <memory>
 
 namespace {
 
@@ -22,8 +22,10 @@ public:
     }
     void open(const QString& path) override
     {
+        // Owned by the application, so it goes before the application does and not
+        // with this static object after it.
         if (!m_player)
-            m_player = std::make_unique<QMediaPlayer>();
+            m_player = new QMediaPlayer(QCoreApplication::instance());
         m_player->setMedia(QUrl::fromLocalFile(path));
     }
     void play() override
@@ -33,7 +35,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QMediaPlayer> m_player;
+    QPointer<QMediaPlayer> m_player;
 };
 
 MediaControl* g_installed = nullptr;

@@ -1,3 +1,4 @@
+#include "platform/MediaControl.h"
 #include "record/touch/TouchDescription.h"
 #include "support/TouchFormRig.h"
 
@@ -85,6 +86,7 @@ private slots:
     void oddPacketsAndOtherStreamsAreIgnored();
     void axisRangeFollowsPackets();
     void countdownNeverNegative();
+    void realMediaControlDoesNotBlock();
 };
 
 void TouchFlowTest::descriptionTable_data()
@@ -412,6 +414,22 @@ void TouchFlowTest::countdownNeverNegative()
     rig.tickAt(t0 + 3001);
     QCOMPARE(rig.form->trainingState(), int(RecordTouch)); // the touch run's own countdown
     QCOMPARE(countdown->text(), QString("time left: 10 s"));
+}
+
+void TouchFlowTest::realMediaControlDoesNotBlock()
+{
+    // The player of the program: a file that cannot be played stays silent, and
+    // nothing waits for the sound system.
+    QTemporaryDir dir;
+    MediaControl& media = MediaControl::instance();
+    QVERIFY(dynamic_cast<RecordingMediaControl*>(&media) == nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    media.close();
+    media.open(dir.filePath("missing \"x\".wav"));
+    media.play();
+    media.close();
+    QVERIFY(clock.elapsed() < 5000);
 }
 
 QTEST_MAIN(TouchFlowTest)
