@@ -19,6 +19,8 @@
 #include "record/MicSpkView.h"
 #include "record/VarLenRecordView.h"
 #include "record/io/IoTestForm.h"
+#include "record/touch/TouchDebugForm.h"
+#include "record/touch/TouchDebugQuestionDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -356,6 +358,14 @@ bool MainWindow::chooseWorkType(const QString& type)
         m_unavailableView = QLatin1String(row->viewName);
         return false;
     }
+    if (m_channel == DeviceChannel::kTouchDebug) {
+        // The hardware checklist comes first; declining it ends the start-up.
+        TouchDebugQuestionDialog questions;
+        if (questions.exec() != QDialog::Accepted) {
+            m_startupOutcome = StartupOutcome::Declined;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -376,6 +386,15 @@ void MainWindow::buildWorkTypeView(const QString& port, const QString& file, con
             m_gridLayoutType->addWidget(new MicSpkView, 0, 0);
         else
             m_gridLayoutType->addWidget(new MicDutView, 0, 0);
+    }
+    if (m_channel == DeviceChannel::kTouchDebug) {
+        if (Prompt::instance().information(this, QString(), tr("do you want to open help manual"),
+                                           QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+            == QMessageBox::Ok)
+            on_actionHelp_triggered();
+        m_touchDebugForm = new TouchDebugForm(m_model);
+        m_gridLayoutType->addWidget(m_touchDebugForm, 0, 0);
+        m_btnSelectMultipleDataProcess->setVisible(true);
     }
     if (!*m_workType->sdkList)
         m_boxOfflineConfig->setVisible(false);

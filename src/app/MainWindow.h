@@ -25,6 +25,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class TouchDebugForm;
 struct WorkType;
 
 // The one top-level window, built once for one work type (channel): connection
@@ -201,6 +202,8 @@ private:
     const WorkType* m_workType = nullptr;
     // The view of channels 5, 6 and 8; a child of tab 1, null for other work types.
     AudioEffectView* m_effectView = nullptr;
+    // The form of channel 10; a child of tab 1, null for other work types.
+    TouchDebugForm* m_touchDebugForm = nullptr;
     int m_channel = 0;
     QTimer* m_queryTimer = nullptr;
     bool m_exitOnCommandFailure = false;

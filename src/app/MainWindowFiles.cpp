@@ -11,6 +11,7 @@
 #include "model/FlashBackup.h"
 #include "model/GlobalModel.h"
 #include "platform/Prompt.h"
+#include "record/touch/TouchDebugForm.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -381,6 +382,7 @@ void MainWindow::on_actionSet_Password_triggered()
 
 void MainWindow::on_btnSelectMultipleDataProcess_clicked()
 {
-    // Runs the touch-debugging form's processing of several files; shown for that
-    // work type only.
+    // Shown for the touch-debug work type only.
+    if (m_touchDebugForm)
+        m_touchDebugForm->on_btnProcessMultipleData_clicked();
 }

@@ -21,7 +21,7 @@ const WorkType kWorkTypes[] = {
     {"var_record", kVarRecord, kVarRecord, QT_TRANSLATE_NOOP("MainWindow", "Record"), "VarLenRecordView", "", true,
      Panel::RestrictToSync, true},
     {"touch_debug", kTouchDebug, kTouchDebug, QT_TRANSLATE_NOOP("MainWindow", "Touch Debug"), "TouchDebugForm", "", true,
-     Panel::HideSync, false},
+     Panel::HideSync, true},
     {"io_test", kIoTest, kIoTest, QT_TRANSLATE_NOOP("MainWindow", "IO Test"), "IoTestForm", "", true,
      Panel::HideSyncOnlyAsync, true},
     {"atk", kAudioToolkit, kAudioToolkit, QT_TRANSLATE_NOOP("MainWindow", "Audio Toolkit"), "AudioToolkitMainView", "", false,

@@ -211,7 +211,6 @@ void MainWindowTest::workTypeWithoutViewStopsStartup_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("channel");
     QTest::addColumn<QString>("view");
-    QTest::newRow("touch_debug") << "touch_debug" << 10 << "TouchDebugForm";
     QTest::newRow("atk") << "atk" << 17 << "AudioToolkitMainView";
     QTest::newRow("comma anywhere") << "eq,mic" << 0x0FFFEEEE << "MultiChannelForm";
     QTest::newRow("leading comma") << ",x" << 0x0FFFEEEE << "MultiChannelForm";
