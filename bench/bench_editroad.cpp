@@ -9,6 +9,7 @@
 // flight. Target: at most 2 writes (the one in flight and one pending), the
 // last one carrying the last value.
 #include "comm/CommCmd.h"
+#include "comm/CommCmdResultTy.h"
 #include "model/CommandSink.h"
 #include "model/GlobalModel.h"
 #include "values/IntValue.h"
@@ -68,6 +69,10 @@ struct EditRoad
         group->addChangeHandler([m](ValueGroup* g, Value*) { m->sendValue(5, g); });
         model->openPort(5, QStringLiteral("/dev/ttyBENCH"), 115200);
         complete();
+        // The open starts the initial query; a device that stays silent ends it, so the
+        // edits below find the channel idle and take the edit road alone.
+        for (int i = 0; i < 16 && (model->inFlight() > 0 || !model->pendingCommands().empty()); ++i)
+            model->infoResult(CCRT_Timeout, sink->last);
     }
 
     void complete() { model->infoResult(sink->last->successResult(), sink->last); }
