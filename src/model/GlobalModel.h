@@ -244,8 +244,9 @@ public:
     QString getSaveConfigFileName(QWidget* parent, int channel);
     QByteArray openOfflineConfigFile(QWidget* parent, int channel);
     QByteArray readOfflineConfigFile(QWidget* parent, const QString& name);
-    // A refused image leaves the current model and connection as they were.
-    bool loadOfflineConfig(int channel, const QByteArray& data);
+    // A refused image leaves the current model and connection as they were; *error,
+    // when given, says why.
+    bool loadOfflineConfig(int channel, const QByteArray& data, QString* error = nullptr);
     // All or nothing: a refused image leaves every group's values as they were.
     bool applyConfigContent(int channel, bool fromDevice, const QByteArray& data);
 
