@@ -61,14 +61,15 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$work"
   log="$build/logs/$t.log"
   leaks=1
+  asan="$ASAN_OPTIONS"
   case "$t" in
     # Qt's JSON parser leaks on documents it refuses, and only full stacks (far too
     # slow here) let tests/lsan.supp see that; the corpus replay checks these for leaks.
-    chip_config_json|ui_settings) leaks=0 ;;
+    chip_config_json|ui_settings) leaks=0; asan="${asan/detect_leaks=1/detect_leaks=0}" ;;
   esac
   echo "fuzz.sh: $t for ${seconds}s (log $log)"
   # A 64 KiB input that takes seconds is a finding too: -timeout catches it.
-  if ! "$build/tests/fuzz/fuzz_$t" "$work" "$corpus" -max_total_time="$seconds" -timeout=10 \
+  if ! ASAN_OPTIONS="$asan" "$build/tests/fuzz/fuzz_$t" "$work" "$corpus" -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=2048 -max_len=65536 -detect_leaks=$leaks -artifact_prefix="$corpus/" -print_final_stats=1 >"$log" 2>&1; then
     echo "fuzz.sh: $t FAILED; the input is in $corpus/ (see $log)"
     status=1
