@@ -1,20 +1,36 @@
 // Writing and reading a configuration image of 16 modes x 32 groups, with mode names,
 // extra data and a graph per mode.
 //
+// Worst cases of 64 KiB inputs, and the largest inputs within what the device holds:
+// a row reports an error when its input is not refused (or accepted) as it should be,
+// and, in an optimised build, when one load takes 50 ms or more.
+//
 // Groups of 128 bytes, as first planned, do not fit the layout: the mode blocks would
 // reach past 64 KiB, where the 16-bit offsets of the mode table end, and the writer
 // refuses such a configuration. 112 bytes is the largest group size (in steps of 16) at
 // which 16 x 32 groups still fit; the 128-byte shape is kept with 28 groups per mode.
+#include "effects/EffectPanelRegistry.h"
+#include "model/GlobalModel.h"
+#include "model/NullCommandSink.h"
+#include "platform/ScriptedPrompt.h"
 #include "values/ConfigFile.h"
 #include "values/ConfigFileLoaderActions.h"
 #include "values/ConfigImage.h"
 #include "values/ConfigImageParser.h"
 #include "values/ConfigImageWriter.h"
+#include "values/Crc16.h"
+#include "values/LayoutTree.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
 #include "values/ValueRegistry.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QIODevice>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QVBoxLayout>
+#include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -183,11 +199,190 @@ void configFileRead(benchmark::State& state)
     state.counters["bytes"] = bytes.size();
 }
 
+// --- Worst cases --------------------------------------------------------------------
+
+constexpr double kWorstCaseBudgetMs = 50.0;
+
+void put16(QByteArray* out, int value)
+{
+    char b[2];
+    qToLittleEndian<quint16>(quint16(value), b);
+    out->append(b, 2);
+}
+
+void block(QByteArray* out, int tag, const QByteArray& content)
+{
+    put16(out, tag);
+    put16(out, content.size());
+    out->append(content);
+}
+
+const QByteArray kImageHeader = QByteArray::fromHex("0200070200"); // format 2, version 0.7.2.0
+
+// A 64 KiB configuration image whose one case record holds count empty case images.
+QByteArray manyCaseImages(int count)
+{
+    QByteArray index;
+    put16(&index, 1);      // one record
+    put16(&index, 0);      // mode 0
+    put16(&index, 0x1001); // group
+    put16(&index, 0);      // case-list offset
+    index.append(char(0)); // no case list
+    QByteArray images;
+    put16(&images, count);
+    for (int i = 0; i < count; ++i)
+        put16(&images, 0);
+    QByteArray out = kImageHeader;
+    block(&out, 0xFFF7, index);
+    block(&out, 0xFFF8, images);
+    return out;
+}
+
+// An offline firmware image of count mode blocks, each with the given group items.
+QByteArray offlineImage(int count, const std::vector<int>& groups)
+{
+    QByteArray out = kImageHeader;
+    for (int m = 0; m < count; ++m) {
+        QByteArray items;
+        for (int id : groups) {
+            QByteArray covered;
+            put16(&covered, id);
+            put16(&covered, 0);
+            put16(&items, crc16(reinterpret_cast<const uint8_t*>(covered.constData()), covered.size()));
+            items.append(covered);
+        }
+        block(&out, m, items);
+    }
+    return out;
+}
+
+// A chip configuration of one mode listing the ids.
+QJsonObject chipConfig(int modes, const std::vector<int>& ids)
+{
+    QJsonArray groups;
+    for (int id : ids)
+        groups.append(id);
+    QJsonArray list;
+    for (int m = 0; m < modes; ++m)
+        list.append(QJsonObject{{"id", m}, {"seq", m}, {"name", QStringLiteral("m%1").arg(m)}, {"groups", groups}});
+    return QJsonObject{{"version", "0.7.2.0"}, {"sdk", "bench"}, {"eq_groups", QJsonArray()}, {"modes", list}};
+}
+
+// The panels of a model that no view took (the registry does not own them). What the
+// new widgets posted is delivered first, as the event loop would have done by then.
+void dropPanels(GlobalModel& model, int channel)
+{
+    QCoreApplication::sendPostedEvents();
+    for (const auto& mode : model.modes(channel)) {
+        deleteLayoutTree(mode->registry()->panelLayout());
+        mode->registry()->setPanelLayout(nullptr);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs one load per iteration and checks its outcome, and the mean time of a load
+// against the budget (the slowest one is shown too; on a shared machine it is noisy).
+template<typename Load>
+void worstCase(benchmark::State& state, bool accepted, Load load)
+{
+    double slowestMs = 0;
+    double totalMs = 0;
+    int64_t loads = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = load();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        slowestMs = std::max(slowestMs, ms);
+        totalMs += ms;
+        ++loads;
+        if (ok != accepted) {
+            state.SkipWithError(accepted ? "the input was refused" : "the input was accepted");
+            return;
+        }
+    }
+    const double meanMs = loads ? totalMs / double(loads) : 0.0;
+    state.counters["mean_ms"] = meanMs;
+    state.counters["slowest_ms"] = slowestMs;
+#ifdef NDEBUG
+    // The budget holds for optimised builds; sanitizer builds only check the outcome.
+    if (meanMs > kWorstCaseBudgetMs)
+        state.SkipWithError(QStringLiteral("slower than 50 ms: %1 ms").arg(meanMs, 0, 'f', 1).toUtf8().constData());
+#endif
+}
+
+// 32,766 case images in one record: refused at the case-image count.
+void worstCaseImages(benchmark::State& state)
+{
+    const QByteArray bytes = manyCaseImages(int(state.range(0)));
+    const auto modes = makeModes(1, 4, 16);
+    ExistingModes actions(modes);
+    worstCase(state, state.range(0) <= 255, [&] {
+        ConfigFile file(&actions);
+        return file.read(bytes, true, false);
+    });
+    state.counters["bytes"] = bytes.size();
+}
+
+// Offline firmware images: 16,382 empty modes (refused), 255 modes of one group each.
+void worstCaseOfflineModes(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QByteArray bytes = offlineImage(count, count <= 255 ? std::vector<int>{0x1001} : std::vector<int>{});
+    worstCase(state, count <= 255, [&] {
+        GlobalModel model(std::make_unique<NullCommandSink>());
+        const bool ok = model.loadOfflineConfig(6, bytes);
+        dropPanels(model, 6);
+        return ok;
+    });
+    state.counters["bytes"] = bytes.size();
+}
+
+// A chip configuration listing state.range(0) group ids in one mode: 1,000 (nine ids
+// repeated, refused) or 255 different ones (accepted).
+void worstCaseChipConfigGroups(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const std::vector<int> repeated{0x1001, 0x1002, 0x1003, 0x1004, 0x1005, 0x1006, 0x1007, 0x1008, 0x100B};
+    std::vector<int> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(count <= 255 ? 0x4000 + i : repeated[size_t(i) % repeated.size()]);
+    const QJsonObject data = chipConfig(1, ids);
+    worstCase(state, count <= 255, [&] {
+        GlobalModel model(std::make_unique<NullCommandSink>());
+        QString error;
+        const bool ok = model.parseChipConfig(6, data, &error, true);
+        dropPanels(model, 6);
+        return ok;
+    });
+}
+
 } // namespace
 
+BENCHMARK(worstCaseImages)->Arg(32766)->Arg(255)->Unit(benchmark::kMillisecond);
+BENCHMARK(worstCaseOfflineModes)->Arg(16382)->Arg(255)->Unit(benchmark::kMillisecond);
+BENCHMARK(worstCaseChipConfigGroups)->Arg(1000)->Arg(255)->Unit(benchmark::kMillisecond);
 BENCHMARK(configFileWrite)->Args({32, 112})->Args({28, 128})->Unit(benchmark::kMicrosecond);
 BENCHMARK(configFileRead)->Args({32, 112})->Args({28, 128})->Unit(benchmark::kMicrosecond);
 BENCHMARK(writeImage)->Args({32, 112})->Args({28, 128})->Unit(benchmark::kMicrosecond);
 BENCHMARK(parseImage)->Args({32, 112})->Args({28, 128})->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// The effect panels that loading a model builds are widgets: an offscreen application
+// hosts them, and they are registered as at start-up. Warnings are answered by a script.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The loaders log what they refuse; the figures are what matters here.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    registerEffectPanels();
+    // A refused image warns; no one is there to answer.
+    ScriptedPrompt prompt;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

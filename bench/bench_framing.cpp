@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int kStreamBytes = 64 * 1024 * 1024;
+// A smoke run (SONARK_BENCH_SMOKE set) only checks that the benchmarks still work.
+const int kStreamBytes = qEnvironmentVariableIsSet("SONARK_BENCH_SMOKE") ? 1024 * 1024 : 64 * 1024 * 1024;
 constexpr int kReadSize = 4096;
 
 // Small deterministic generator so every run sees the same stream.

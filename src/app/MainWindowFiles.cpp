@@ -8,6 +8,8 @@
 #include "app/ModifyOfflineSettingDialog.h"
 #include "app/WorkType.h"
 #include "effects/AudioEffectView.h"
+#include "model/ChipConfig.h"
+#include "model/ChipConfigJson.h"
 #include "model/FlashBackup.h"
 #include "model/GlobalModel.h"
 #include "platform/Prompt.h"
@@ -167,6 +169,15 @@ bool MainWindow::loadOfflineUiSettings(const QString& path, bool askEdit)
         return false;
     }
     QJsonObject data = top.value(QLatin1String("data")).toObject();
+    QString error;
+    {
+        // The whole object is checked before the segment editor shows any of it.
+        ChipConfig checked;
+        if (!ChipConfigJson::parse(data, &checked, &error)) {
+            showInvalidFileWarning(error);
+            return false;
+        }
+    }
     if (askEdit && !data.value(QLatin1String("eq_groups")).toArray().isEmpty()) {
         ModifyOfflineSettingDialog dialog;
         dialog.setChipConfig(data);
@@ -175,7 +186,6 @@ bool MainWindow::loadOfflineUiSettings(const QString& path, bool askEdit)
     }
     if (!m_model)
         return false;
-    QString error;
     if (!m_model->parseChipConfig(channel, data, &error, true)) {
         showInvalidFileWarning(error);
         return false;
@@ -316,8 +326,9 @@ bool MainWindow::loadOfflineImage(const QByteArray& bytes)
     if (!m_model || bytes.isEmpty())
         return false;
     // A refused image leaves the current model as it was; say so.
-    if (!m_model->loadOfflineConfig(m_channel, bytes)) {
-        showInvalidFileWarning(tr("failed to parse config file"));
+    QString reason;
+    if (!m_model->loadOfflineConfig(m_channel, bytes, &reason)) {
+        showInvalidFileWarning(tr("failed to parse config file") + QLatin1Char('\n') + reason);
         return false;
     }
     return true;

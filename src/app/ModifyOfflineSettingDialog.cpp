@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -27,13 +28,15 @@ QString configText(const QString& text)
     return model ? model->reverseTranslate(text) : text;
 }
 
-// Missing or non-integer numbers read as 0.
+// Missing, non-integer or out-of-range numbers read as 0.
 int intField(const QJsonObject& object, const char* key)
 {
     const QJsonValue v = object.value(QLatin1String(key));
     if (!v.isDouble())
         return 0;
     const double d = v.toDouble();
+    if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()))
+        return 0;
     return d == static_cast<double>(static_cast<int>(d)) ? static_cast<int>(d) : 0;
 }
 

@@ -69,6 +69,10 @@ double EQPointModel::setGain(double db)
                                        : std::ceil((db - m_gainHalfUnit) * m_gainScale) / m_gainScale;
         stored = std::clamp(rounded, kMinGain, kMaxGain);
     }
+    // A small negative gain rounds to -0.0, which a record would carry as 0x80000000
+    // and a reread turn into +0.0: zero is stored as +0.0.
+    if (stored == 0.0)
+        stored = 0.0;
     live().gain = float(stored);
     return stored;
 }

@@ -12,6 +12,13 @@
 // controller holds per channel, apart from the modes' values.
 struct ChipConfig
 {
+    // What the device can hold, and so what a configuration may list: its mode,
+    // EQ group and per-mode group counts are one byte each.
+    static constexpr int kMaxModes = 255;
+    static constexpr int kMaxEqGroups = 255;
+    static constexpr int kMaxGroupsPerMode = 255;
+    static constexpr int kMaxId = 0xFFFF; // group ids, sequence numbers, constraint fields
+
     struct Mode
     {
         int id = 0;

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <set>
+
 namespace {
 
 QString trModel(const char* text)
@@ -14,28 +16,72 @@ QString trModel(const char* text)
     return QCoreApplication::translate("GlobalModel", text);
 }
 
-GroupConstraint readConstraint(const QJsonObject& object)
+// A number of the file as an int: absent (or not a number) reads as fallback; a
+// number that is no integer within [min, max] refuses the file rather than being
+// cut to something else.
+bool readInt(const QJsonValue& v, int min, int max, int* out, int fallback = 0)
 {
-    GroupConstraint constraint;
-    constraint.type = object.value(QStringLiteral("type")).toInt(0);
+    if (!v.isDouble()) {
+        *out = fallback;
+        return true;
+    }
+    const double d = v.toDouble();
+    if (!(d >= min && d <= max) || d != double(qint64(d)))
+        return false;
+    *out = int(d);
+    return true;
+}
+
+bool readInt(const QJsonObject& object, const char* key, int min, int max, int* out, int fallback = 0)
+{
+    return readInt(object.value(QLatin1String(key)), min, max, out, fallback);
+}
+
+bool readConstraint(const QJsonObject& object, GroupConstraint* constraint)
+{
+    if (!readInt(object, "type", 0, ChipConfig::kMaxId, &constraint->type))
+        return false;
     const QJsonArray args = object.value(QStringLiteral("args")).toArray();
     for (const QJsonValue& arg : args) {
         const QJsonArray pair = arg.toArray();
-        constraint.args.emplace_back(pair.at(0).toInt(0), pair.at(1).toInt(0));
+        int a = 0;
+        int b = 0;
+        if (!readInt(pair.at(0), 0, ChipConfig::kMaxId, &a) || !readInt(pair.at(1), 0, ChipConfig::kMaxId, &b))
+            return false;
+        constraint->args.emplace_back(a, b);
     }
-    return constraint;
+    return true;
 }
 
-ChipConfig::Mode readMode(const QJsonObject& object)
+bool readMode(const QJsonObject& object, ChipConfig::Mode* mode, QString* error)
 {
-    ChipConfig::Mode mode;
-    mode.id = object.value(QStringLiteral("id")).toInt();
-    mode.seq = object.value(QStringLiteral("seq")).toInt();
-    mode.name = object.value(QStringLiteral("name")).toString();
+    mode->name = object.value(QStringLiteral("name")).toString();
+    if (!readInt(object, "id", 0, ChipConfig::kMaxModes - 1, &mode->id)
+        || !readInt(object, "seq", 0, ChipConfig::kMaxId, &mode->seq)) {
+        *error = trModel("Invalid Mode Config");
+        return false;
+    }
     const QJsonArray groups = object.value(QStringLiteral("groups")).toArray();
-    for (const QJsonValue& id : groups)
-        mode.groups.push_back(id.toInt());
-    return mode;
+    if (groups.size() > ChipConfig::kMaxGroupsPerMode) {
+        *error = trModel("Mode %1 lists %2 groups, at most %3").arg(mode->name).arg(groups.size())
+                     .arg(ChipConfig::kMaxGroupsPerMode);
+        return false;
+    }
+    std::set<int> listed;
+    for (const QJsonValue& id : groups) {
+        int group = 0;
+        if (!readInt(id, 0, ChipConfig::kMaxId, &group)) {
+            *error = trModel("Invalid Mode Config");
+            return false;
+        }
+        // A mode holds each group once; a repeated id would build its panel again.
+        if (!listed.insert(group).second) {
+            *error = trModel("Mode %1 lists group 0x%2 twice").arg(mode->name).arg(group, 4, 16, QLatin1Char('0'));
+            return false;
+        }
+        mode->groups.push_back(group);
+    }
+    return true;
 }
 
 QJsonArray intArray(const std::vector<int>& values)
@@ -61,21 +107,38 @@ bool ChipConfigJson::parse(const QJsonObject& data, ChipConfig* config, QString*
             *error = trModel("'eq_groups' Invalid");
         return false;
     }
-    for (const QJsonValue& entry : eqGroups.toArray()) {
+    QString message;
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QJsonArray eqArray = eqGroups.toArray();
+    if (eqArray.size() > ChipConfig::kMaxEqGroups)
+        return fail(trModel("%1 EQ groups, at most %2").arg(eqArray.size()).arg(ChipConfig::kMaxEqGroups));
+    for (const QJsonValue& entry : eqArray) {
         const QJsonObject group = entry.toObject();
-        const int id = group.value(QStringLiteral("id")).toInt(0);
-        const int count = group.value(QStringLiteral("count")).toInt(0);
-        if (id < 0 || count < 0 || count > kMaxSegmentCount) {
-            if (error)
-                *error = trModel("Invalid EQ Group Config");
-            return false;
-        }
+        int id = 0;
+        int count = 0;
+        if (!readInt(group, "id", 0, ChipConfig::kMaxId, &id) || !readInt(group, "count", 0, kMaxSegmentCount, &count))
+            return fail(trModel("Invalid EQ Group Config"));
         result.eqGroups.emplace_back(id, count);
     }
-    for (const QJsonValue& entry : data.value(QStringLiteral("constraints")).toArray())
-        result.constraints.push_back(readConstraint(entry.toObject()));
-    for (const QJsonValue& entry : data.value(QStringLiteral("modes")).toArray())
-        result.modes.push_back(readMode(entry.toObject()));
+    for (const QJsonValue& entry : data.value(QStringLiteral("constraints")).toArray()) {
+        GroupConstraint constraint;
+        if (!readConstraint(entry.toObject(), &constraint))
+            return fail(trModel("Invalid Constraint Config"));
+        result.constraints.push_back(std::move(constraint));
+    }
+    const QJsonArray modes = data.value(QStringLiteral("modes")).toArray();
+    if (modes.size() > ChipConfig::kMaxModes)
+        return fail(trModel("%1 modes, at most %2").arg(modes.size()).arg(ChipConfig::kMaxModes));
+    for (const QJsonValue& entry : modes) {
+        ChipConfig::Mode mode;
+        if (!readMode(entry.toObject(), &mode, &message))
+            return fail(message);
+        result.modes.push_back(std::move(mode));
+    }
 
     *config = std::move(result);
     return true;

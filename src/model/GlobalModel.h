@@ -246,8 +246,9 @@ public:
     QByteArray openOfflineConfigFile(QWidget* parent, int channel);
     // channel 8 also takes the echo-cancellation image the tool exports (its length first).
     QByteArray readOfflineConfigFile(QWidget* parent, const QString& name, int channel = -1);
-    // A refused image leaves the current model and connection as they were.
-    bool loadOfflineConfig(int channel, const QByteArray& data);
+    // A refused image leaves the current model and connection as they were; *error,
+    // when given, says why.
+    bool loadOfflineConfig(int channel, const QByteArray& data, QString* error = nullptr);
     // All or nothing: a refused image leaves every group's values as they were.
     bool applyConfigContent(int channel, bool fromDevice, const QByteArray& data);
 

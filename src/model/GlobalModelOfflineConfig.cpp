@@ -102,13 +102,15 @@ QByteArray GlobalModel::readOfflineConfigFile(QWidget* parent, const QString& na
     return data;
 }
 
-bool GlobalModel::loadOfflineConfig(int channel, const QByteArray& data)
+bool GlobalModel::loadOfflineConfig(int channel, const QByteArray& data, QString* error)
 {
     ChipConfig config;
-    QString error;
+    QString reason;
     // The whole image is walked before the current model is let go.
-    if (!OfflineConfigReader::readModel(data, &config, &error)) {
-        qDebug() << "offline config refused:" << error;
+    if (!OfflineConfigReader::readModel(data, &config, &reason)) {
+        qDebug() << "offline config refused:" << reason;
+        if (error)
+            *error = reason;
         return false;
     }
     config.sdk = tr("Offline");

@@ -10,7 +10,7 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -20,14 +20,26 @@ constexpr int kAecLengthBytes = 4;
 
 // The EQ curve groups of the effect modules.
 
-ModeContext* findBySeq(const std::vector<std::shared_ptr<ModeContext>>& modes, int seq)
+// The first mode of each sequence number, so that a block finds its mode by key.
+class ModesBySeq
 {
-    for (const auto& mode : modes) {
-        if (mode && mode->seq() == seq)
-            return mode.get();
+public:
+    explicit ModesBySeq(const std::vector<std::shared_ptr<ModeContext>>& modes)
+    {
+        for (const auto& mode : modes) {
+            if (mode)
+                m_modes.emplace(mode->seq(), mode.get());
+        }
     }
-    return nullptr;
-}
+    ModeContext* find(int seq) const
+    {
+        const auto it = m_modes.find(seq);
+        return it == m_modes.end() ? nullptr : it->second;
+    }
+
+private:
+    std::map<int, ModeContext*> m_modes;
+};
 
 // One image to load into one group, gathered before anything is loaded.
 struct PendingLoad
@@ -67,6 +79,7 @@ bool planAecImage(const std::vector<std::shared_ptr<ModeContext>>& modes, const 
 bool planBlocks(const std::vector<std::shared_ptr<ModeContext>>& modes, const QByteArray& data,
                 std::vector<PendingLoad>* loads, QString* error)
 {
+    const ModesBySeq bySeq(modes);
     ConfigBlockReader blocks(data, OfflineConfigReader::kHeaderBytes);
     ConfigBlock block;
     while (blocks.next(&block)) {
@@ -76,7 +89,7 @@ bool planBlocks(const std::vector<std::shared_ptr<ModeContext>>& modes, const QB
             uint16_t groupId = 0;
             if (!ConfigBlockReader::readExtraHeader(content, &seq, &groupId, error))
                 return false;
-            ModeContext* mode = findBySeq(modes, seq);
+            ModeContext* mode = bySeq.find(seq);
             ValueGroup* group = mode ? mode->registry()->findGroup(groupId) : nullptr;
             if (group)
                 loads->push_back({group, data.mid(content.pos(), content.remaining()), true});
@@ -84,7 +97,7 @@ bool planBlocks(const std::vector<std::shared_ptr<ModeContext>>& modes, const QB
         }
         if (!ConfigTag::isModeSeq(block.tag))
             continue;
-        ModeContext* mode = findBySeq(modes, block.tag);
+        ModeContext* mode = bySeq.find(block.tag);
         if (!mode)
             continue;
         std::vector<ConfigItem> items;
@@ -174,13 +187,34 @@ bool OfflineConfigReader::readModel(const QByteArray& data, ChipConfig* model, Q
         }
         if (!ConfigTag::isModeSeq(block.tag))
             continue;
+        if (int(result.modes.size()) == ChipConfig::kMaxModes) {
+            *error = QStringLiteral("mode block at offset %1: more than %2 modes")
+                         .arg(block.start)
+                         .arg(ChipConfig::kMaxModes);
+            return false;
+        }
         std::vector<ConfigItem> items;
         if (!ConfigBlockReader::readItems(content, &items, error))
             return false;
+        if (int(items.size()) > ChipConfig::kMaxGroupsPerMode) {
+            *error = QStringLiteral("mode block at offset %1: %2 groups, at most %3")
+                         .arg(block.start)
+                         .arg(items.size())
+                         .arg(ChipConfig::kMaxGroupsPerMode);
+            return false;
+        }
         ChipConfig::Mode mode;
         mode.id = int(result.modes.size());
         mode.seq = block.tag;
+        std::set<int> listed;
         for (const ConfigItem& item : items) {
+            // A mode holds each group once; a repeated id would build its panel again.
+            if (!listed.insert(item.groupId).second) {
+                *error = QStringLiteral("group %1 at offset %2: listed twice in its mode")
+                             .arg(ConfigBlockReader::hexText(item.groupId))
+                             .arg(item.offset);
+                return false;
+            }
             mode.groups.push_back(item.groupId);
             if (!EqBlockLayout::isEqGroup(item.groupId) || !eqSeen.insert(item.groupId).second)
                 continue;
@@ -224,10 +258,9 @@ bool OfflineConfigReader::apply(const std::vector<std::shared_ptr<ModeContext>>&
         return false;
 
     std::vector<SavedGroup> saved;
+    std::set<ValueGroup*> known;
     for (const PendingLoad& load : loads) {
-        const bool known = std::any_of(saved.begin(), saved.end(),
-                                       [&load](const SavedGroup& s) { return s.group == load.group; });
-        if (!known) {
+        if (known.insert(load.group).second) {
             SavedGroup s;
             s.group = load.group;
             s.image = load.group->toBytes();

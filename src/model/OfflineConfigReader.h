@@ -28,7 +28,9 @@ public:
     // The modes (sequence numbers, names, group ids, in file order; ids are the
     // mode indices) and the EQ groups with their segment counts. The mode-name
     // block names the first modes; the rest are called "Mode (SEQ n)". Extra-data
-    // and other marker blocks are passed over.
+    // and other marker blocks are passed over. More modes, or more groups in a mode,
+    // than the device holds (ChipConfig's limits), or a group listed twice in a mode
+    // refuse the image.
     static bool readModel(const QByteArray& data, ChipConfig* model, QString* error);
 
     // Loads the image into the groups of modes: all blocks, items, checksums and

@@ -13,7 +13,10 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -243,13 +246,17 @@ void ConfigFile::restoreCases()
         // Names missing, empty (what an over-long name became in older files) or repeated
         // within the group get names of their own, so that no case replaces another.
         QSet<QString> used;
+        QHash<QString, int> nextSuffix; // per base name: the suffixes below it are taken
         for (size_t i = 0; i < record.images.size(); ++i) {
             QString name = int(i) < record.names.size() ? record.names.at(int(i)) : QString();
             if (name.isEmpty())
                 name = QStringLiteral("snap_%1").arg(i);
             const QString base = name;
-            for (int n = 2; used.contains(name); ++n)
-                name = QStringLiteral("%1_%2").arg(base).arg(n);
+            if (used.contains(name)) {
+                int& n = nextSuffix[base];
+                for (n = std::max(n, 2); used.contains(name); ++n)
+                    name = QStringLiteral("%1_%2").arg(base).arg(n);
+            }
             used.insert(name);
             group->addCase(name, record.images[i]);
         }

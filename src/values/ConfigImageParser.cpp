@@ -2,6 +2,8 @@
 
 #include "values/ConfigBlockReader.h"
 
+#include <set>
+
 namespace {
 
 constexpr int kFileStart = 5; // format byte and 4 version bytes
@@ -136,6 +138,11 @@ private:
             record.seq = r.u16();
             record.groupId = r.u16();
             r.skip(2); // case-list offset, for the device
+            // One entry per group: a second one would pour its cases into the same group.
+            if (!m_caseGroups.insert((uint32_t(record.seq) << 16) | record.groupId).second)
+                return where(block, QStringLiteral("mode %1, group %2 listed twice")
+                                        .arg(record.seq)
+                                        .arg(ConfigBlockReader::hexText(record.groupId)));
             m_c->cases.push_back(record);
         }
         for (int i = 0; i < k && r.ok(); ++i) {
@@ -194,6 +201,9 @@ private:
         if (!record)
             return false;
         const int c = r.u16();
+        // The case index lists at most this many cases per group.
+        if (c > ConfigLimit::MaxCount8)
+            return where(block, QStringLiteral("%1 case images, at most %2").arg(c).arg(ConfigLimit::MaxCount8));
         for (int i = 0; i < c && r.ok(); ++i) {
             const int n = r.u16();
             QByteArray image = r.bytes(n);
@@ -251,6 +261,7 @@ private:
     int m_mainNames = 0;
     int m_sectionNames = 0;
     int m_images = 0;
+    std::set<uint32_t> m_caseGroups; // (seq << 16) | group id of the case index
     std::vector<Content::ParamBlock> m_sectionParams;
 };
 

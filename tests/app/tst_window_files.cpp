@@ -132,6 +132,13 @@ void TstWindowFiles::refusedSettingsLeaveTheModelWithOneBox_data()
                                      << "'data' Should be Object";
     QTest::newRow("refused by the controller")
         << QByteArray("{\"ver\": 1, \"channel\": 6, \"data\": {\"eq_groups\": 3}}") << "Invalid File" << "*";
+    // Checked before the segment editor would show it.
+    QTest::newRow("id beyond int")
+        << QByteArray("{\"ver\": 1, \"channel\": 6, \"data\": {\"eq_groups\": [{\"id\": 8e12}]}}") << "Invalid File"
+        << "Invalid EQ Group Config";
+    QTest::newRow("count beyond int")
+        << QByteArray("{\"ver\": 1, \"channel\": 6, \"data\": {\"eq_groups\": [{\"id\": 8193, \"count\": 1e10}]}}")
+        << "Invalid File" << "Invalid EQ Group Config";
 }
 
 void TstWindowFiles::refusedSettingsLeaveTheModelWithOneBox()

@@ -124,6 +124,8 @@ void TestEqPointModel::gainRule_data()
     QTest::newRow("0 decimals, -2.5") << 0 << -2.5 << -3.0;
     QTest::newRow("0 decimals, 2.4") << 0 << 2.4 << 2.0;
     QTest::newRow("1 decimal above format 11") << 12 << 1.25 << 1.3;
+    QTest::newRow("tiny negative rounds to +0") << 7 << -1e-14 << 0.0;
+    QTest::newRow("negative zero stored as +0") << 7 << -0.0 << 0.0;
 }
 
 void TestEqPointModel::gainRule()
@@ -134,6 +136,8 @@ void TestEqPointModel::gainRule()
     EQPointModel m(0, peaking(), nullptr, format);
     QCOMPARE(m.setGain(in), stored);
     QCOMPARE(m.point().gain, float(stored));
+    // Zero is +0.0 however it was reached: its record bytes are 00 00 00 00.
+    QCOMPARE(std::signbit(m.point().gain), stored < 0);
 }
 
 void TestEqPointModel::qRule_data()

@@ -1,0 +1,105 @@
+#include "FuzzSupport.h"
+
+#include "effects/EffectPanelRegistry.h"
+#include "values/LayoutTree.h"
+#include "values/ModeContext.h"
+#include "values/ValueGroup.h"
+#include "values/ValueRegistry.h"
+
+#include <QApplication>
+#include <QLayout>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void quiet(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "qFatal: %s\n", qPrintable(message));
+        std::abort();
+    }
+}
+
+} // namespace
+
+void fuzzInitQt()
+{
+    static int argc = 1;
+    static char name[] = "sonark-fuzz";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet);
+    // Lives until the process ends, as libFuzzer's inputs do not end it.
+    new QApplication(argc, argv);
+}
+
+void fuzzInitEffects()
+{
+    fuzzInitQt();
+    static const bool done = [] {
+        registerEffectPanels();
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
+std::vector<int> fuzzPanelGroupIds()
+{
+    std::vector<int> ids;
+    for (const auto& entry : EffectPanelRegistry::builders())
+        ids.push_back(entry.first);
+    return ids;
+}
+
+QByteArray fuzzImagesOf(const std::vector<std::shared_ptr<ModeContext>>& modes)
+{
+    QByteArray all;
+    for (const auto& mode : modes) {
+        for (const auto& group : mode->registry()->groups()) {
+            all += group->toBytes();
+            if (group->hasExtraCodec())
+                all += group->toExtraBytes();
+        }
+    }
+    return all;
+}
+
+FuzzBaseline FuzzBaseline::of(const std::vector<std::shared_ptr<ModeContext>>& modes)
+{
+    FuzzBaseline b;
+    for (const auto& mode : modes) {
+        for (const auto& group : mode->registry()->groups())
+            b.m_saved.push_back({group, group->toBytes(), group->hasExtraCodec() ? group->toExtraBytes() : QByteArray()});
+    }
+    return b;
+}
+
+void FuzzBaseline::restore() const
+{
+    for (const Saved& s : m_saved) {
+        FUZZ_CHECK(s.group->fromBytes(s.image));
+        if (s.group->hasExtraCodec())
+            FUZZ_CHECK(s.group->fromExtraBytes(s.extra));
+    }
+}
+
+FuzzPanelSweep::~FuzzPanelSweep()
+{
+    for (const auto& mode : m_modes()) {
+        if (!mode)
+            continue;
+        deleteLayoutTree(mode->registry()->panelLayout());
+        mode->registry()->setPanelLayout(nullptr);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void fuzzFail(const char* what, const char* file, int line)
+{
+    std::fprintf(stderr, "%s:%d: property broken: %s\n", file, line, what);
+    std::abort();
+}

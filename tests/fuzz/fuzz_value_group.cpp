@@ -1,0 +1,63 @@
+// Value-group images of every effect module: byte 0 picks the group, bit 7 of byte 1
+// the extra data instead of the image; the rest is the image. A refused image
+// changes no group; an accepted one, written back, reads back the same.
+#include "FuzzSupport.h"
+
+#include "values/ModeContext.h"
+#include "values/ValueGroup.h"
+#include "values/ValueRegistry.h"
+
+namespace {
+
+// One mode of every effect module, built once (building panels is slow); each input
+// starts from the same values. Made on the heap and kept to the end: widgets must not
+// outlive Qt in static destructors.
+struct Fixture
+{
+    Fixture()
+        : modes{createModeContext(6, 0, 1, QStringLiteral("m"), fuzzPanelGroupIds())}
+        , baseline(FuzzBaseline::of(modes))
+    {
+    }
+    std::vector<std::shared_ptr<ModeContext>> modes;
+    FuzzBaseline baseline;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzInitEffects();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzInput in(data, size);
+    const int pick = in.byte();
+    const bool extra = in.byte() & 0x80;
+    const QByteArray image = in.rest();
+
+    static Fixture* const f = new Fixture;
+    f->baseline.restore();
+    const std::vector<std::shared_ptr<ModeContext>>& modes = f->modes;
+    const auto& groups = modes.front()->registry()->groups();
+    if (groups.empty())
+        return 0;
+    ValueGroup* group = groups[size_t(pick) % groups.size()].get();
+    if (extra && !group->hasExtraCodec())
+        return 0;
+    const QByteArray before = fuzzImagesOf(modes);
+    const auto load = [group, extra](const QByteArray& bytes) {
+        return extra ? group->fromExtraBytes(bytes) : group->fromBytes(bytes);
+    };
+    const auto save = [group, extra] { return extra ? group->toExtraBytes() : group->toBytes(); };
+    if (!load(image)) {
+        FUZZ_CHECK(fuzzImagesOf(modes) == before);
+        return 0;
+    }
+    const QByteArray written = save();
+    FUZZ_CHECK(load(written));
+    FUZZ_CHECK(save() == written);
+    return 0;
+}
