@@ -44,3 +44,8 @@ QString DialogPrompt::askText(QWidget* parent, const QString& title, const QStri
 {
     return QInputDialog::getText(parent, title, label, echo, initial, ok);
 }
+
+int DialogPrompt::runDialog(QDialog* dialog)
+{
+    return dialog->exec();
+}

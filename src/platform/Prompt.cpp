@@ -2,6 +2,8 @@
 
 #include "platform/DialogPrompt.h"
 
+#include <QDialog>
+
 namespace {
 Prompt* g_installed = nullptr;
 
@@ -81,4 +83,9 @@ QString Prompt::text(QWidget* parent, const QString& title, const QString& label
     if (ok)
         *ok = accepted;
     return accepted ? answer : QString();
+}
+
+int Prompt::exec(QDialog* dialog)
+{
+    return dialog ? runDialog(dialog) : int(QDialog::Rejected);
 }

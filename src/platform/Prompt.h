@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 // Every modal question, message box, file dialog and text input goes through here, so
@@ -13,7 +14,7 @@ class QWidget;
 class Prompt
 {
 public:
-    enum class Kind { Question, Warning, Information, Critical, OpenFile, OpenFiles, SaveFile, Directory, Text };
+    enum class Kind { Question, Warning, Information, Critical, OpenFile, OpenFiles, SaveFile, Directory, Text, Dialog };
 
     virtual ~Prompt() = default;
 
@@ -46,6 +47,10 @@ public:
     QString text(QWidget* parent, const QString& title, const QString& label, bool* ok,
                  QLineEdit::EchoMode echo = QLineEdit::Normal, const QString& initial = QString());
 
+    // Runs one of our own modal dialogs; returns its result code (QDialog::Accepted or
+    // Rejected). A test acts on the dialog through its widgets instead of exec().
+    int exec(QDialog* dialog);
+
 protected:
     virtual QMessageBox::StandardButton showMessage(Kind kind, QWidget* parent, const QString& title,
                                                     const QString& text, QMessageBox::StandardButtons buttons,
@@ -55,4 +60,5 @@ protected:
                                  const QString& filter) = 0;
     virtual QString askText(QWidget* parent, const QString& title, const QString& label,
                             QLineEdit::EchoMode echo, const QString& initial, bool* ok) = 0;
+    virtual int runDialog(QDialog* dialog) = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/ScriptedPrompt.h"
 
+#include <QDialog>
+
 ScriptedPrompt::ScriptedPrompt()
     : m_previous(Prompt::install(this))
 {
@@ -21,6 +23,13 @@ void ScriptedPrompt::answerPaths(const QStringList& paths)
 {
     Answer answer;
     answer.paths = paths;
+    m_answers.append(answer);
+}
+
+void ScriptedPrompt::answerDialog(std::function<int(QDialog*)> act)
+{
+    Answer answer;
+    answer.dialog = std::move(act);
     m_answers.append(answer);
 }
 
@@ -59,4 +68,10 @@ QString ScriptedPrompt::askText(QWidget*, const QString& title, const QString& l
     if (ok)
         *ok = !paths.isEmpty();
     return paths.isEmpty() ? QString() : paths.first();
+}
+
+int ScriptedPrompt::runDialog(QDialog* dialog)
+{
+    const Answer answer = next(Kind::Dialog, dialog->windowTitle(), dialog->objectName());
+    return answer.dialog ? answer.dialog(dialog) : int(QDialog::Rejected);
 }

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // A prompt for tests: answers from a queue and records every ask. It installs itself
 // while it lives and puts back the prompt it replaced when destroyed.
 // An ask with no queued answer is treated as dismissed: NoButton, no path, no text.
@@ -30,6 +32,9 @@ public:
     void answerText(const QString& text) { answerPath(text); }
     // A cancelled dialog of any kind.
     void answerCancel();
+    // One of our own dialogs (Prompt::exec): act runs on it instead of exec() and returns
+    // the result code; it may type and click, and the dialog's own checks run.
+    void answerDialog(std::function<int(QDialog*)> act);
 
     const QList<Ask>& asks() const { return m_asks; }
     int pendingAnswers() const { return m_answers.size(); }
@@ -42,12 +47,14 @@ protected:
                          const QString& filter) override;
     QString askText(QWidget* parent, const QString& title, const QString& label, QLineEdit::EchoMode echo,
                     const QString& initial, bool* ok) override;
+    int runDialog(QDialog* dialog) override;
 
 private:
     struct Answer
     {
         QMessageBox::StandardButton button = QMessageBox::NoButton;
         QStringList paths;
+        std::function<int(QDialog*)> dialog;
     };
     Answer next(Kind kind, const QString& title, const QString& text, const QString& filter = QString());
 

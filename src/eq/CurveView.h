@@ -1,0 +1,112 @@
+#pragma once
+
+#include "eq/EQPointParams.h"
+
+#include <QVector>
+#include <QPointF>
+#include <QtCharts/QChartView>
+
+#include <memory>
+#include <vector>
+
+class Callout;
+class EQCurveItem;
+class EQPlotCore;
+class EQPointModel;
+class EQPointView;
+class QGraphicsSimpleTextItem;
+class ShowPointView;
+namespace QtCharts {
+class QChart;
+class QLineSeries;
+class QLogValueAxis;
+class QValueAxis;
+}
+
+// The frequency response of one EQ point list on a log axis (20 Hz .. 22 kHz), with a
+// draggable handle per point, a value balloon and the highest-gain marker. It owns the
+// point array, the point models and the plot core. The chart items are built on the
+// first setActive(true); until then point changes keep the core's sections current
+// (the coefficient groups serialise them) but nothing is drawn.
+class CurveView : public QtCharts::QChartView
+{
+    Q_OBJECT
+public:
+    struct GridLine
+    {
+        QtCharts::QLineSeries* series = nullptr;
+        QGraphicsSimpleTextItem* label = nullptr;
+        double freq = 0;
+        double logFreq = 0;
+    };
+
+    explicit CurveView(QWidget* parent = nullptr);
+    ~CurveView() override;
+
+    // Replaces the points and their models (each initial value passes the model's
+    // rules); rebuilds the core when a version was set.
+    void setPoints(const std::vector<EQPointParams>& list, int eqFormat);
+    // Versions 0..4 choose the core's coefficient variant; others keep the core.
+    void setEQVersion(int version);
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
+    void setGainRange(int low, int high);
+    void refreshCurve();
+    void relayout();
+
+    const std::vector<EQPointModel*>& models() const { return m_modelPtrs; }
+    const std::vector<EQPointView*>& pointViews() const { return m_pointViews; }
+    EQPlotCore* core() const { return m_core.get(); }
+    EQPointParams* points() { return m_points.data(); }
+    int pointCount() const { return int(m_points.size()); }
+    double maxGain() const { return m_maxGain; }
+    int eqVersion() const { return m_eqVersion; }
+    const std::vector<float>& plotFreqs() const { return m_plotFreqs; }
+    const std::vector<float>& dB() const { return m_dB; }
+
+    QtCharts::QChart* chartItem() const { return m_chart; }
+    QtCharts::QValueAxis* axisY() const { return m_axisY; }
+    QtCharts::QLogValueAxis* axisX() const { return m_axisX; }
+    // The curve's 4000 points (drawn by curveItem(), not by the chart).
+    QtCharts::QLineSeries* curveSeries() const { return m_curve; }
+    EQCurveItem* curveItem() const { return m_curveItem; }
+    Callout* callout() const { return m_callout; }
+    ShowPointView* marker() const { return m_marker; }
+    const std::vector<GridLine>& gridLines() const { return m_gridLines; }
+
+signals:
+    void updateCurveView(int index);
+
+public slots:
+    void updatePoint(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildChart();
+    void cacheStaticItems();
+    void clearPoints();
+    void recomputeAll();
+
+    QtCharts::QChart* m_chart = nullptr;
+    QtCharts::QLogValueAxis* m_axisX = nullptr;
+    QtCharts::QValueAxis* m_axisY = nullptr;
+    Callout* m_callout = nullptr;
+    QtCharts::QLineSeries* m_curve = nullptr;
+    EQCurveItem* m_curveItem = nullptr;
+    std::vector<GridLine> m_gridLines;
+    std::vector<EQPointView*> m_pointViews;
+    std::vector<std::unique_ptr<EQPointModel>> m_models;
+    std::vector<EQPointModel*> m_modelPtrs;
+    ShowPointView* m_marker = nullptr;
+    std::vector<EQPointParams> m_points;
+    std::vector<float> m_plotFreqs;
+    std::vector<float> m_dB;
+    QVector<QPointF> m_curvePoints;
+    std::unique_ptr<EQPlotCore> m_core;
+    double m_maxGain = 0;
+    int m_eqVersion = 0;
+    bool m_versionSet = false;
+    bool m_active = false;
+};
