@@ -2,6 +2,7 @@
 
 #include "app/Spoiler.h"
 #include "effects/EffectRows.h"
+#include "effects/drc/DrcPanels.h"
 #include "effects/FixedEffectModules.h"
 #include "model/GroupValueLinker.h"
 #include "platform/ByteReader.h"
@@ -46,10 +47,10 @@ const Registration kRegistrations[] = {
     {0x100B, buildMicGainPanel, false},
     {0x2001, nullptr, true},
     {0x2011, nullptr, true},
-    {0x2101, nullptr, false},
-    {0x2102, nullptr, false},
-    {0x2103, nullptr, false},
-    {0x2104, nullptr, false},
+    {0x2101, buildDrcSettingsPanel, false},
+    {0x2102, buildDrc2102Panel, false},
+    {0x2103, buildDrc2103Panel, false},
+    {0x2104, buildDrc2104Panel, false},
     {0x2002, nullptr, true},
     {0x2012, nullptr, true},
     {0x2003, nullptr, true},
