@@ -3,6 +3,7 @@
 #include "atk/AtkParamNode.h"
 #include "atk/params/AtkCodecParams.h"
 #include "atk/params/AtkDynamicParams.h"
+#include "atk/params/AtkWdrcParam.h"
 #include "atk/params/AtkTableParams.h"
 
 #include <utility>
@@ -151,6 +152,14 @@ class AtkDynamicEQProNode final : public AtkParamNode<AtkNodeDynamicEQProParam>
 public:
     AtkDynamicEQProNode(AtkNodeContext* context, int segmentCount)
         : AtkParamNode(context, AtkNodeKind::DynamicEQPro, {}, segmentCount) {}
+};
+
+// The dynamic range compressor; the curve-range record goes to its set.
+class AtkDRCNode final : public AtkParamNode<AtkNodeWDRCParam>
+{
+public:
+    explicit AtkDRCNode(AtkNodeContext* context, const DrcCurveRange& range = {})
+        : AtkParamNode(context, AtkNodeKind::DRC, {}, range) {}
 };
 
 } // namespace atk
