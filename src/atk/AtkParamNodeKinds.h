@@ -3,6 +3,7 @@
 #include "atk/AtkParamNode.h"
 #include "atk/params/AtkCodecParams.h"
 #include "atk/params/AtkDynamicParams.h"
+#include "atk/params/AtkEQParam.h"
 #include "atk/params/AtkWdrcParam.h"
 #include "atk/params/AtkTableParams.h"
 
@@ -160,6 +161,18 @@ class AtkDRCNode final : public AtkParamNode<AtkNodeWDRCParam>
 public:
     explicit AtkDRCNode(AtkNodeContext* context, const DrcCurveRange& range = {})
         : AtkParamNode(context, AtkNodeKind::DRC, {}, range) {}
+};
+
+// The parametric EQ: a 16- or 32-bit input (by width), 32-bit output.
+class AtkEQNode final : public AtkParamNode<AtkNodeEQParam>
+{
+public:
+    AtkEQNode(AtkNodeContext* context, int inWidth, int segmentCount, bool highLowPass)
+        : AtkParamNode(context, AtkNodeKind::EQ, {0, 0, inWidth, 4}, segmentCount, highLowPass), m_inWidth(inWidth) {}
+    int inWidth() const { return m_inWidth; }
+
+private:
+    int m_inWidth;
 };
 
 } // namespace atk
