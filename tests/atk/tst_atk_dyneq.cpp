@@ -23,21 +23,9 @@ using namespace atkfixture;
 
 namespace {
 
-QByteArray f32(float f)
-{
-    QByteArray out(4, 0);
-    std::memcpy(out.data(), &f, 4);
-    return out;
-}
-
 QByteArray zeros(int n)
 {
     return QByteArray(n, '\0');
-}
-
-void put(QByteArray& image, int offset, const QByteArray& bytes)
-{
-    image.replace(offset, bytes.size(), bytes);
 }
 
 // A graph whose controller reports version for the audio-toolkit channel.

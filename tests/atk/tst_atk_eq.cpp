@@ -26,13 +26,6 @@ using namespace atkfixture;
 
 namespace {
 
-QByteArray f32(float f)
-{
-    QByteArray out(4, 0);
-    std::memcpy(out.data(), &f, 4);
-    return out;
-}
-
 struct Rig
 {
     explicit Rig(int segments = 10, bool passes = false, int inWidth = 2) : graph(&model)
@@ -211,8 +204,6 @@ private slots:
         QVERIFY(rig.graph.mode->registry()->groups().empty());
     }
 
-private:
-    static void put(QByteArray& image, int offset, const QByteArray& bytes) { image.replace(offset, bytes.size(), bytes); }
 };
 
 QTEST_MAIN(TestAtkEq)

@@ -26,18 +26,6 @@ using W = AtkNodeWDRCParam;
 
 namespace {
 
-QByteArray f32(float f)
-{
-    QByteArray out(4, 0);
-    std::memcpy(out.data(), &f, 4);
-    return out;
-}
-
-void put(QByteArray& image, int offset, const QByteArray& bytes)
-{
-    image.replace(offset, bytes.size(), bytes);
-}
-
 // The stored preset "limiter -10db(DRC)" and its DRC24 counterpart, as the device takes them.
 const QByteArray kLimiterDrc = QByteArray::fromHex(
     "000000006400c8009a99993e9a99993e9a99a0429a99a0429a99dc429a99a042000000000000000000000000000000000000000000000000"

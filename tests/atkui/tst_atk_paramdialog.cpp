@@ -46,13 +46,6 @@ bool writeAll(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-QByteArray floatBytes(float f)
-{
-    QByteArray out(4, 0);
-    std::memcpy(out.data(), &f, 4);
-    return out;
-}
-
 // A gain node (bypass, reverse phase, gain) with its dialog, sending to a recording
 // controller that holds the audio-toolkit channel open.
 struct Rig
@@ -163,7 +156,7 @@ private slots:
         QCOMPARE(prompt.asks().at(0).title, QString("Gain16"));
         QCOMPARE(prompt.asks().at(0).filter, QString("snap (*.snap)"));
         // No header: the group's image as it stands (bypass 1, factor 1.0).
-        QCOMPARE(readAll(path), words({1}) + floatBytes(1.0f));
+        QCOMPARE(readAll(path), words({1}) + f32(1.0f));
         QCOMPARE(prompt.asks().size(), 1);
 
         prompt.answerPath(path);
@@ -182,7 +175,7 @@ private slots:
         QTemporaryDir dir;
         Rig rig;
         const QString path = dir.filePath("half.snap");
-        QVERIFY(writeAll(path, words({0}) + floatBytes(0.5f)));
+        QVERIFY(writeAll(path, words({0}) + f32(0.5f)));
         const size_t before = rig.model.pendingCommands().size();
         prompt.answerPath(path);
         rig.dialog->importSnapAction()->trigger();
@@ -198,11 +191,11 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("message");
         const QString size = "snapshot size mismatched with current group";
-        QTest::newRow("one byte short") << (words({1}) + floatBytes(1.0f)).left(7) << size;
-        QTest::newRow("one byte long") << (words({1}) + floatBytes(1.0f) + QByteArray(1, 0)) << size;
+        QTest::newRow("one byte short") << (words({1}) + f32(1.0f)).left(7) << size;
+        QTest::newRow("one byte long") << (words({1}) + f32(1.0f) + QByteArray(1, 0)) << size;
         QTest::newRow("empty") << QByteArray() << size;
         QTest::newRow("right size, NaN factor")
-            << (words({1}) + floatBytes(std::numeric_limits<float>::quiet_NaN()))
+            << (words({1}) + f32(std::numeric_limits<float>::quiet_NaN()))
             << QString("snapshot mismatched with current group");
     }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -27,6 +28,20 @@ inline QByteArray words(std::initializer_list<int32_t> list)
         for (int i = 0; i < 4; ++i)
             out.append(char((uint32_t(w) >> (8 * i)) & 0xFF));
     return out;
+}
+
+// The 4 bytes of a float, as the blocks store it (little-endian hosts only).
+inline QByteArray f32(float f)
+{
+    QByteArray out(4, 0);
+    std::memcpy(out.data(), &f, 4);
+    return out;
+}
+
+// Overwrites bytes of image at offset.
+inline void put(QByteArray& image, int offset, const QByteArray& bytes)
+{
+    image.replace(offset, bytes.size(), bytes);
 }
 
 // Hex with blanks allowed between bytes.
