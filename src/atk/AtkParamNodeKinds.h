@@ -170,6 +170,8 @@ public:
     AtkEQNode(AtkNodeContext* context, int inWidth, int segmentCount, bool highLowPass)
         : AtkParamNode(context, AtkNodeKind::EQ, {0, 0, inWidth, 4}, segmentCount, highLowPass), m_inWidth(inWidth) {}
     int inWidth() const { return m_inWidth; }
+    // The EQ editor dialog on channel 17 around the chart, its strip and its two views.
+    void showEditor() override;
 
 private:
     int m_inWidth;

@@ -1,5 +1,6 @@
 #include "atkui/AudioToolkitNodeTreeWidget.h"
 
+#include "app/ShellGlobals.h"
 #include "platform/ByteWriter.h"
 
 #include <QDrag>
@@ -90,6 +91,7 @@ const PaletteCategory kCategories[] = {
 
 AudioToolkitNodeTreeWidget::AudioToolkitNodeTreeWidget(QWidget* parent) : QTreeWidget(parent)
 {
+    initShellResources(); // the entries' icon
     setHeaderLabel(tr("Modules"));
     setColumnCount(1);
     for (const PaletteCategory& category : kCategories) {

@@ -411,6 +411,11 @@ void AtkNodeItem::setColor(const QColor& fill, const QColor& border)
     m_body->setColors(fill, border);
 }
 
+QString AtkNodeItem::shownTitle() const
+{
+    return m_titleItem->toPlainText();
+}
+
 void AtkNodeItem::showEditor()
 {
     if (m_node)

@@ -158,6 +158,8 @@ public:
     ConnCircleItem* inputPort(int i) const;
     ConnCircleItem* outputPort(int i) const;
     void setColor(const QColor& fill, const QColor& border) override;
+    // What the title item shows: the title and, with a group id, its suffix.
+    QString shownTitle() const override;
 
     void showEditor();
     void editGroup();

@@ -29,7 +29,7 @@ private slots:
                 QTreeWidgetItem* entry = top->child(i);
                 kinds << entry->data(0, Qt::UserRole).toInt();
                 QCOMPARE(entry->toolTip(0), entry->text(0));
-                QVERIFY(!entry->icon(0).isNull());
+                QVERIFY(!entry->icon(0).pixmap(16, 16).isNull());
             }
         }
         QCOMPARE(kinds.size(), 58);
