@@ -70,7 +70,7 @@ public:
     virtual void setGroupId(int) {}
     virtual void setName(const QString&) {}
     virtual QWidget* editorWidget() { return nullptr; }
-    // No kind hands its parameter set out through here.
+    // The kind's parameter set; null for the kinds without one.
     virtual AtkNodeParam* param() const { return nullptr; }
 
 protected:
