@@ -44,26 +44,6 @@ public:
     QStringList names;
 };
 
-// A gain node whose editor is its parameter dialog, made on first use, as the
-// embedded kinds do.
-class EmbeddedGainNode : public AtkWidthParamNode<AtkNodeGainParam>
-{
-public:
-    explicit EmbeddedGainNode(AtkNodeContext* context) : AtkWidthParamNode(context, AtkNodeKind::Gain, 2) {}
-    QWidget* editorWidget() override
-    {
-        if (!m_dialog) {
-            AtkNodeGainParam* p = parameterSet();
-            p->buildViews();
-            auto* dialog = new AtkNodeParamEditDialog(p->editorWidget(), p->valueGroup(), nullptr, p->controller());
-            dialog->hideCloseButton();
-            m_dialog = dialog;
-        }
-        return m_dialog;
-    }
-    QWidget* dialog() const { return m_dialog; }
-};
-
 AtkNodeItem* makeItem(int kind)
 {
     const atkui::AtkItemKindSpec* k = atkui::itemKindSpec(kind);
@@ -429,7 +409,7 @@ private slots:
             ctx->removeNode(item->node());
         });
         AtkNodeItem* item = makeItem(50);
-        auto node = g.ctx->createNode<EmbeddedGainNode>();
+        auto node = g.ctx->createNode<AtkDacPgaNode>(0);
         std::weak_ptr<AtkNode> weak = node;
         item->setNode(node);
         scene->addItem(item);
