@@ -70,7 +70,7 @@ public:
     virtual void setGroupId(int) {}
     virtual void setName(const QString&) {}
     virtual QWidget* editorWidget() { return nullptr; }
-    // The kind's parameter set; null for the kinds without one.
+    // No kind hands its parameter set out through here.
     virtual AtkNodeParam* param() const { return nullptr; }
 
 protected:

@@ -27,14 +27,6 @@ using namespace atkfixture;
 
 namespace {
 
-using NodeMaker = std::function<std::shared_ptr<AtkNode>(AtkNodeContext*)>;
-
-template <class T, class... Args>
-NodeMaker make(Args... args)
-{
-    return [=](AtkNodeContext* ctx) -> std::shared_ptr<AtkNode> { return ctx->createNode<T>(args...); };
-}
-
 class TitleItem : public AtkNodeItemHooks
 {
 public:
@@ -42,9 +34,11 @@ public:
     QString shownTitle() const override { return "item title"; }
 };
 
-ValueGroup* groupOf(AtkNode* node)
+// The one group of a graph holding a single node with a parameter set.
+ValueGroup* onlyGroup(const Graph& g)
 {
-    return node->param() ? node->param()->valueGroup() : nullptr;
+    const auto& groups = g.mode->registry()->groups();
+    return groups.size() == 1 ? groups.front().get() : nullptr;
 }
 
 QStringList boxTexts(QComboBox* box)
@@ -73,8 +67,6 @@ AtkNodeParamEditDialog* shown(NodeT* node)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(NodeMaker)
 
 class TestAtkEditors : public QObject
 {
@@ -167,15 +159,15 @@ private slots:
         TitleItem item;
         node->setItem(&item);
         node->setName("before"); // no dialog yet: nothing to retitle
-        QVERIFY(groupOf(node.get()));
-        QVERIFY(groupOf(node.get())->addCase("mine", groupOf(node.get())->toBytes()));
+        QVERIFY(onlyGroup(g));
+        QVERIFY(onlyGroup(g)->addCase("mine", onlyGroup(g)->toBytes()));
         QVERIFY(!node->editorWidget()); // not an embedded kind
         node->showEditor();
         // Find the dialog among the top-level widgets: the one whose group is the node's.
         AtkNodeParamEditDialog* d = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* candidate = qobject_cast<AtkNodeParamEditDialog*>(w))
-                if (candidate->group() == groupOf(node.get()))
+                if (candidate->group() == onlyGroup(g))
                     d = candidate;
         QVERIFY(d);
         QVERIFY(d->isVisible());

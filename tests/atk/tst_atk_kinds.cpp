@@ -15,14 +15,6 @@ using namespace atkfixture;
 
 namespace {
 
-using NodeMaker = std::function<std::shared_ptr<AtkNode>(AtkNodeContext*)>;
-
-template <class T, class... Args>
-NodeMaker make(Args... args)
-{
-    return [=](AtkNodeContext* ctx) -> std::shared_ptr<AtkNode> { return ctx->createNode<T>(args...); };
-}
-
 QString formatName(const AtkSampleFormat& f)
 {
     if (f == kFormatS16)
@@ -46,8 +38,6 @@ QString ports(const AtkNode& node)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(NodeMaker)
 
 class TestAtkKinds : public QObject
 {

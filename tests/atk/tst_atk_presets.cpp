@@ -4,7 +4,9 @@
 #include "eq/wdrc/WdrcConfigView.h"
 #include "support/AtkParamFixture.h"
 #include "values/IntValue.h"
+#include "values/ModeContext.h"
 #include "values/ValueGroup.h"
+#include "values/ValueRegistry.h"
 #include "values/ValueGroupSnapshot.h"
 
 #include <QComboBox>
@@ -21,14 +23,6 @@ using namespace atkfixture;
 
 namespace {
 
-using NodeMaker = std::function<std::shared_ptr<AtkNode>(AtkNodeContext*)>;
-
-template <class T, class... Args>
-NodeMaker make(Args... args)
-{
-    return [=](AtkNodeContext* ctx) -> std::shared_ptr<AtkNode> { return ctx->createNode<T>(args...); };
-}
-
 QByteArray resource(const QString& path)
 {
     QFile f(path);
@@ -36,8 +30,6 @@ QByteArray resource(const QString& path)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(NodeMaker)
 
 class TestAtkPresets : public QObject
 {
@@ -88,7 +80,8 @@ private slots:
         QVERIFY2(!bytes.isEmpty(), qPrintable(name));
         Graph g;
         std::shared_ptr<AtkNode> node = maker(g.ctx.get());
-        ValueGroup* group = node->param()->valueGroup();
+        QCOMPARE(g.mode->registry()->groups().size(), size_t(1));
+        ValueGroup* group = g.mode->registry()->groups().front().get();
         QCOMPARE(bytes.size(), group->toBytes().size());
         QVERIFY(group->fromBytes(bytes));
         QByteArray expected = bytes;

@@ -67,6 +67,15 @@ Maker maker(Args... args)
     };
 }
 
+// Makes any node kind in a graph (kinds with or without a parameter set).
+using NodeMaker = std::function<std::shared_ptr<atk::AtkNode>(atk::AtkNodeContext*)>;
+
+template <class T, class... Args>
+NodeMaker make(Args... args)
+{
+    return [=](atk::AtkNodeContext* ctx) -> std::shared_ptr<atk::AtkNode> { return ctx->createNode<T>(args...); };
+}
+
 // One mode (sequence number 5) and its graph, sending through model (null: none).
 struct Graph
 {
@@ -95,3 +104,4 @@ inline QStringList gridTexts(QWidget* editor, int column)
 } // namespace atkfixture
 
 Q_DECLARE_METATYPE(atkfixture::Maker)
+Q_DECLARE_METATYPE(atkfixture::NodeMaker)
