@@ -301,6 +301,7 @@ private slots:
     {
         QTest::addColumn<NodeMaker>("maker");
         QTest::addColumn<bool>("dialogFirst");
+        QTest::addColumn<bool>("graphFirst");
         const QList<QPair<const char*, NodeMaker>> makers = {
             {"EQ", make<AtkEQNode>(4, 12, true)}, {"DRC", make<AtkDRCNode>()},
             {"CrossOver", make<AtkCrossOverNode>(3)}, {"Reverb", make<AtkReverbNode>()},
@@ -319,8 +320,9 @@ private slots:
             {"HarmonicExciter", make<AtkHarmonicExciterNode>()}, {"DynamicEQPro", make<AtkDynamicEQProNode>(4)},
         };
         for (const auto& m : makers) {
-            QTest::newRow(qPrintable(QString("%1, node first").arg(m.first))) << m.second << false;
-            QTest::newRow(qPrintable(QString("%1, dialog first").arg(m.first))) << m.second << true;
+            QTest::newRow(qPrintable(QString("%1, node first").arg(m.first))) << m.second << false << false;
+            QTest::newRow(qPrintable(QString("%1, dialog first").arg(m.first))) << m.second << true << false;
+            QTest::newRow(qPrintable(QString("%1, graph first").arg(m.first))) << m.second << false << true;
         }
     }
 
@@ -328,6 +330,7 @@ private slots:
     {
         QFETCH(NodeMaker, maker);
         QFETCH(bool, dialogFirst);
+        QFETCH(bool, graphFirst);
         Graph g;
         std::shared_ptr<AtkNode> node = maker(g.ctx.get());
         node->showEditor();
@@ -342,6 +345,14 @@ private slots:
         if (dialogFirst)
             delete dialog.data();
         g.ctx->removeNode(node);
+        if (graphFirst) {
+            // The graph and its mode go while the node (held by its item) lives on.
+            g.ctx.reset();
+            g.mode.reset();
+            node.reset();
+            QVERIFY(dialog.isNull());
+            return;
+        }
         node.reset();
         QVERIFY(dialog.isNull());
         QVERIFY(g.mode->registry()->groups().empty());

@@ -74,8 +74,7 @@ EQVer channelVersionOf(GlobalModel* controller)
 
 ValueRegistry* AtkNodeParam::registry() const
 {
-    const std::shared_ptr<ModeContext> mode = m_mode.lock();
-    return mode ? mode->registry() : nullptr;
+    return m_mode ? m_mode->registry() : nullptr;
 }
 
 QString rangeLabel(double min, double max, const QString& unit)

@@ -66,8 +66,9 @@ private:
     AtkNodeContext* m_context = nullptr;
     AtkNode* m_node = nullptr;
     ViewBuilders m_viewBuilders;
-    // Copied from the context: the node (and so this set) may outlive it.
-    std::weak_ptr<ModeContext> m_mode;
+    // Copied from the context: the node (and so this set and its open editor) may
+    // outlive it, and the group and its values live in the mode's registry.
+    std::shared_ptr<ModeContext> m_mode;
     GlobalModel* m_controller = nullptr;
 };
 
