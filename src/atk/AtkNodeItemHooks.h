@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QColor;
 
 namespace atk {
@@ -12,6 +14,8 @@ public:
     virtual ~AtkNodeItemHooks() = default;
     // New body fill and border; the item repaints itself.
     virtual void setColor(const QColor& fill, const QColor& border) = 0;
+    // The text the item shows (editor windows take it as their title).
+    virtual QString shownTitle() const { return QString(); }
 };
 
 } // namespace atk

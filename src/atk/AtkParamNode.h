@@ -1,5 +1,6 @@
 #pragma once
 
+#include "atk/AtkNodeEditor.h"
 #include "atk/AtkNodeKinds.h"
 #include "atk/params/AtkNodeParam.h"
 #include "values/ValueGroup.h"
@@ -43,6 +44,10 @@ public:
         if (m_dialog)
             m_dialog->setWindowTitle(title);
     }
+    void showEditor() override { showParamEditor(this, spec().kind, m_param.get(), m_dialog); }
+    QWidget* editorWidget() override { return embeddedParamEditor(this, spec().kind, m_param.get(), m_dialog); }
+    // The editor dialog once made (null before the first showEditor or editorWidget).
+    QWidget* dialog() const { return m_dialog; }
 
 protected:
     template <class... ParamArgs>

@@ -1,5 +1,16 @@
 #include "atk/AtkParamNodeKinds.h"
 
+#include "atk/AtkNodeContext.h"
+#include "atk/AtkNodeItemHooks.h"
+#include "eq/CurveView.h"
+#include "eq/EQEditDialog.h"
+#include "eq/InfoView.h"
+#include "values/ComboBoxView.h"
+#include "values/DoubleValue.h"
+#include "values/ValueGroupSnapshot.h"
+
+#include <QObject>
+
 #include <stdexcept>
 
 namespace atk {
@@ -24,6 +35,22 @@ int AtkDacPgaNode::defaultLevel(int valueType)
 {
     checkValueType(valueType);
     return valueType == 0 ? 27 : 1;
+}
+
+void AtkEQNode::showEditor()
+{
+    AtkNodeEQParam* p = parameterSet();
+    if (!m_dialog) {
+        p->buildViews();
+        auto* dialog = new EQEditDialog(kAudioToolkitChannel, p->curve(), p->infoView(),
+                                        p->gain() ? p->gain()->view() : nullptr, p->bitWidthView(), p->valueGroup(),
+                                        QObject::tr("EQ"), nullptr);
+        dialog->snapshot()->loadCases();
+        if (AtkNodeItemHooks* hooks = item())
+            dialog->setWindowTitle(hooks->shownTitle());
+        m_dialog = dialog;
+    }
+    static_cast<EQEditDialog*>(m_dialog.data())->showDialog();
 }
 
 } // namespace atk

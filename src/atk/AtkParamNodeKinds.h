@@ -2,6 +2,9 @@
 
 #include "atk/AtkParamNode.h"
 #include "atk/params/AtkCodecParams.h"
+#include "atk/params/AtkDynamicParams.h"
+#include "atk/params/AtkEQParam.h"
+#include "atk/params/AtkWdrcParam.h"
 #include "atk/params/AtkTableParams.h"
 
 #include <utility>
@@ -134,6 +137,44 @@ public:
 
 private:
     int m_valueType;
+};
+
+// Dynamic EQ: 1..2 sections (the count is bounded by the set); its second input is 32-bit.
+class AtkDynamicEQNode final : public AtkParamNode<AtkNodeDynamicEQParam>
+{
+public:
+    AtkDynamicEQNode(AtkNodeContext* context, int segmentCount)
+        : AtkParamNode(context, AtkNodeKind::DynamicEQ, {}, segmentCount) {}
+};
+
+// Dynamic EQ with up to four peaking or shelving sections.
+class AtkDynamicEQProNode final : public AtkParamNode<AtkNodeDynamicEQProParam>
+{
+public:
+    AtkDynamicEQProNode(AtkNodeContext* context, int segmentCount)
+        : AtkParamNode(context, AtkNodeKind::DynamicEQPro, {}, segmentCount) {}
+};
+
+// The dynamic range compressor; the curve-range record goes to its set.
+class AtkDRCNode final : public AtkParamNode<AtkNodeWDRCParam>
+{
+public:
+    explicit AtkDRCNode(AtkNodeContext* context, const DrcCurveRange& range = {})
+        : AtkParamNode(context, AtkNodeKind::DRC, {}, range) {}
+};
+
+// The parametric EQ: a 16- or 32-bit input (by width), 32-bit output.
+class AtkEQNode final : public AtkParamNode<AtkNodeEQParam>
+{
+public:
+    AtkEQNode(AtkNodeContext* context, int inWidth, int segmentCount, bool highLowPass)
+        : AtkParamNode(context, AtkNodeKind::EQ, {0, 0, inWidth, 4}, segmentCount, highLowPass), m_inWidth(inWidth) {}
+    int inWidth() const { return m_inWidth; }
+    // The EQ editor dialog on channel 17 around the chart, its strip and its two views.
+    void showEditor() override;
+
+private:
+    int m_inWidth;
 };
 
 } // namespace atk

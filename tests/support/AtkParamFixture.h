@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -27,6 +28,20 @@ inline QByteArray words(std::initializer_list<int32_t> list)
         for (int i = 0; i < 4; ++i)
             out.append(char((uint32_t(w) >> (8 * i)) & 0xFF));
     return out;
+}
+
+// The 4 bytes of a float, as the blocks store it (little-endian hosts only).
+inline QByteArray f32(float f)
+{
+    QByteArray out(4, 0);
+    std::memcpy(out.data(), &f, 4);
+    return out;
+}
+
+// Overwrites bytes of image at offset.
+inline void put(QByteArray& image, int offset, const QByteArray& bytes)
+{
+    image.replace(offset, bytes.size(), bytes);
 }
 
 // Hex with blanks allowed between bytes.
@@ -50,6 +65,15 @@ Maker maker(Args... args)
         auto node = ctx->createNode<NodeT>(args...);
         return Made{node, node->parameterSet()};
     };
+}
+
+// Makes any node kind in a graph (kinds with or without a parameter set).
+using NodeMaker = std::function<std::shared_ptr<atk::AtkNode>(atk::AtkNodeContext*)>;
+
+template <class T, class... Args>
+NodeMaker make(Args... args)
+{
+    return [=](atk::AtkNodeContext* ctx) -> std::shared_ptr<atk::AtkNode> { return ctx->createNode<T>(args...); };
 }
 
 // One mode (sequence number 5) and its graph, sending through model (null: none).
@@ -80,3 +104,4 @@ inline QStringList gridTexts(QWidget* editor, int column)
 } // namespace atkfixture
 
 Q_DECLARE_METATYPE(atkfixture::Maker)
+Q_DECLARE_METATYPE(atkfixture::NodeMaker)

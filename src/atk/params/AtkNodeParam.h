@@ -66,8 +66,9 @@ private:
     AtkNodeContext* m_context = nullptr;
     AtkNode* m_node = nullptr;
     ViewBuilders m_viewBuilders;
-    // Copied from the context: the node (and so this set) may outlive it.
-    std::weak_ptr<ModeContext> m_mode;
+    // Copied from the context: the node (and so this set and its open editor) may
+    // outlive it, and the group and its values live in the mode's registry.
+    std::shared_ptr<ModeContext> m_mode;
     GlobalModel* m_controller = nullptr;
 };
 
@@ -99,6 +100,12 @@ IntValue* addIntValue(ValueRegistry* registry, ValueGroup* group, int byteSize, 
                       QWidget* column2);
 ValueView* addIntRow(ValueRegistry* registry, IntValue* value, int min, int max, const QString& label,
                      const QString& unit, QGridLayout* grid, QWidget* column2);
+
+// The device version of the controller's current channel (0.0.0.0 without one).
+EQVer channelVersionOf(GlobalModel* controller);
+
+// Recolours the node's item whenever value changes: grey while its lowest bit is set.
+void addBypassColourListener(IntValue* value, AtkNode* node);
 
 // The group's change handler: the whole block goes to the device on the
 // audio-toolkit channel. The changed value is not looked at.
