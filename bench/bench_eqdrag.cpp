@@ -31,15 +31,11 @@ constexpr int kMoves = 1000;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 600;
 
+// Made by main before any benchmark runs and gone before the statics: a static
+// application outlives Qt's own caches at exit.
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "bench_eqdrag";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
+    return *static_cast<QApplication*>(QApplication::instance());
 }
 
 std::vector<EQPointParams> tenPoints()
@@ -213,4 +209,16 @@ BENCHMARK(BM_EqDragChart)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

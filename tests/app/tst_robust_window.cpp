@@ -192,8 +192,11 @@ void TstRobustWindow::damagedStartupFilesGetTheMenuBox()
     QCOMPARE(w.prompt.asks().size(), 1);
     QCOMPARE(w.prompt.asks().at(0).kind, Prompt::Kind::Warning);
     QCOMPARE(w.prompt.asks().at(0).title, title);
+    // The firmware box names the reason on a line of its own after the fixed text.
     if (!text.isEmpty())
-        QCOMPARE(w.prompt.asks().at(0).text, text);
+        QCOMPARE(w.prompt.asks().at(0).text.section(QLatin1Char('\n'), 0, 0), text);
+    if (text == QLatin1String("failed to parse config file"))
+        QVERIFY(!w.prompt.asks().at(0).text.section(QLatin1Char('\n'), 1).isEmpty());
     // Nothing was loaded: the window stays on the connection tab with no model.
     QVERIFY(controller()->modes(6).empty());
 }
