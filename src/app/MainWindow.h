@@ -162,7 +162,7 @@ private:
     void buildWorkTypeView(const QString& port, const QString& file, const QString& duration,
                            const QString& samplerate);
     void applyPanelChoices();
-    // The record views (channels 9 and 19); with a port, the automatic recording.
+    // The record views (fixed- and variable-length recording); with a port, the automatic recording.
     void buildRecordView(const QString& port, const QString& file, const QString& duration,
                          const QString& samplerate);
     void startProxy(const QString& proxy, const QString& loadConfig);
@@ -187,7 +187,7 @@ private:
     // The rest of the reaction to the end of an initial synchronisation: the offer of
     // the autosave once per opening of the port.
     void continueInitialSync(int channel);
-    // The channel's effect view (channels 5, 6 and 8), or null.
+    // The channel's effect view (effect channels), or null.
     AudioEffectView* effectView() const;
     // Ends a resend cycle, so that the device may ask again.
     void endResend();
@@ -200,9 +200,9 @@ private:
 
     GlobalModel* m_model = nullptr;
     const WorkType* m_workType = nullptr;
-    // The view of channels 5, 6 and 8; a child of tab 1, null for other work types.
+    // The view of the effect channels; a child of tab 1, null for other work types.
     AudioEffectView* m_effectView = nullptr;
-    // The form of channel 10; a child of tab 1, null for other work types.
+    // The form of the touch-debug channel; a child of tab 1, null for other work types.
     TouchDebugForm* m_touchDebugForm = nullptr;
     int m_channel = 0;
     QTimer* m_queryTimer = nullptr;

@@ -157,7 +157,7 @@ void MainWindow::on_infoDeviceOffline(int channel)
             }
         }
     }
-    // Channel 17 saves through its audio-toolkit view, which this build does not have:
+    // The audio-toolkit channel saves through its audio-toolkit view, which this build does not have:
     // nothing is saved, so nothing is said to be.
     if (m_model)
         m_model->closeAllDialogs();
@@ -207,7 +207,7 @@ void MainWindow::on_infoResendReady(int channel)
         return;
     if (isEffectChannel(channel))
         m_model->resendChannelValues(m_channel);
-    // Channel 17: the audio-toolkit view would write every mode here.
+    // Audio toolkit: its view would write every mode here.
     m_model->fireNoop(channel);
     // This runs inside the handling of a result: a modal box here would hold the
     // command pump, and with it the writes it announces, until the user answered.
@@ -315,7 +315,7 @@ void MainWindow::on_infoClearFileFinished(int channel, int fileId)
 
 void MainWindow::on_infoConfigFileRead(int channel, int fileId, QByteArray buf)
 {
-    // Read for the audio-toolkit view only (channels 17 and 18), which this build
+    // Read for the audio-toolkit view only (audio-toolkit and configuration-file channels), which this build
     // does not have.
     Q_UNUSED(channel)
     Q_UNUSED(fileId)

@@ -15,14 +15,14 @@ class SelectChannelDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // The "MIC SPK" choice: its low 16 bits (32) are the frame channel.
+    // The "MIC SPK" choice: its low 16 bits (kMicrophone) are the frame channel.
     static constexpr int kMicSpkChoice = DeviceChannel::kMicSpkChoice;
     static constexpr int kMultiChannelChoice = DeviceChannel::kMultiChannel;
     static constexpr int kDefaultChannel = DeviceChannel::kEffects;
 
     explicit SelectChannelDialog(QWidget* parent = nullptr);
 
-    // The channel of the checked choice; 6 when none is checked.
+    // The channel of the checked choice; kEffects when none is checked.
     int selectedChannel() const;
 
 private:

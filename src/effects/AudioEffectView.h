@@ -14,8 +14,8 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 
-// The central widget of the effect (6), EQ-configuration (5) and echo-cancellation (8)
-// channels: one page of module panels per device mode, the mode box that switches the
+// The central widget of the effect, EQ-configuration and echo-cancellation channels:
+// one page of module panels per device mode, the mode box that switches the
 // device's mode, and the buttons that import and export the firmware configuration,
 // write it to the device and send every value again. Follows the controller's
 // notifications for its own channel only.
@@ -43,7 +43,7 @@ public:
     bool loadEffectFile();
     // Loads a file as the channel's offline configuration; true when it was loaded.
     bool loadConfigFile(const QString& path);
-    // Writes the image to the device: a prepared flash write on channel 18 on the
+    // Writes the image to the device: a prepared flash write on the configuration-file channel on the
     // Bluetooth, asynchronous and proxy links, a direct file write on the plain link.
     // False (with a warning) when the image cannot be written.
     bool saveConfigToDevice();

@@ -9,8 +9,8 @@ class ModeContext;
 class QByteArray;
 struct EQVer;
 
-// The configuration image of the effect (6), EQ-configuration (5) and echo-cancellation
-// (8) channels. Channel 8: a 32-bit total length, then every group image of every mode.
+// The configuration image of the effect, EQ-configuration and echo-cancellation
+// channels. Echo cancellation: a 32-bit total length, then every group image of every mode.
 // Other channels: the effects profile of the block layout: format byte 2, the version
 // bytes, one block per mode (tag = sequence number) of CRC-checked group items, then,
 // unless the version is exactly 0.7.1.0, the mode names and the extra group data.

@@ -45,7 +45,8 @@ QString rangeText(double minimum, double maximum, const QString& unit);
 // values (the list is copied now), on the channel, and sends the group once.
 void addResetGroupButton(int channel, ValueGroup* group, QLayout* layout);
 void addResetValuesButton(int channel, ValueGroup* group, const std::vector<Value*>& values, QLayout* layout);
-// The same on the fixed channels: 6 for the effect modules, 5 for the EQ configuration family.
+// The same on the fixed channels: kEffects for the effect modules, kEqConfig for the EQ
+// configuration family.
 void addEffectChannelResetButton(ValueGroup* group, QLayout* layout);
 void addEqChannelResetButton(ValueGroup* group, const std::vector<Value*>& values, QLayout* layout);
 

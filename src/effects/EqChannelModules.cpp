@@ -1,6 +1,7 @@
 #include "effects/EqChannelModules.h"
 
 #include "app/Spoiler.h"
+#include "comm/DeviceChannels.h"
 #include "effects/EffectModel.h"
 #include "effects/EffectModuleDef.h"
 #include "effects/EffectModulePanel.h"
@@ -29,7 +30,6 @@ namespace {
 
 #define TR(text) QT_TRANSLATE_NOOP("QObject", text)
 
-constexpr int kEqChannel = 5;
 constexpr int kFrequencyShiftBytes = 12;
 constexpr int kVoiceChangerBytes = 128;
 constexpr int kVoiceConfigurations = 10;
@@ -43,7 +43,7 @@ EffectModuleDef eqModule(int groupId, const char* title, const char* helpDoc, st
     module.groupId = groupId;
     module.title = title;
     module.helpDoc = helpDoc;
-    module.channel = kEqChannel;
+    module.channel = DeviceChannel::kEqConfig;
     module.resetButton = false;
     module.unitsTranslated = unitsTranslated;
     module.rows = std::move(rows);

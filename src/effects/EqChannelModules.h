@@ -9,7 +9,7 @@ class ValueRegistry;
 struct EffectModuleDef;
 
 // The modules 0x2201 to 0x2207 of the EQ-configuration channel: every change sends the
-// whole block on channel 5 whatever channel the builder gets, and there is no "reset".
+// whole block on kEqConfig whatever channel the builder gets, and there is no "reset".
 // The regular ones are rows of one table; the frequency shift and the voice changer
 // bring their own group codecs.
 const std::vector<EffectModuleDef>& eqChannelModules();

@@ -2,6 +2,7 @@
 
 #include "app/Spoiler.h"
 #include "app/StatiViewEQPointForm.h"
+#include "comm/DeviceChannels.h"
 #include "effects/EffectModel.h"
 #include "eq/CurveView.h"
 #include "eq/EQDefaults.h"
@@ -40,16 +41,16 @@ constexpr int32_t kQ20One = 0x100000;
 constexpr float kBlockRates[kEQRateCount] = {44100, 22050, 11025, 48000, 24000, 12000, 32000, 16000, 8000};
 
 const EqModuleDef kModules[] = {
-    {0x1009, QT_TRANSLATE_NOOP("EqPanels", "Reverberation EQ"), 0, 6, false, false},
-    {0x2001, QT_TRANSLATE_NOOP("EqPanels", "Song EQ"), 0, 5, false, false},
-    {0x2002, QT_TRANSLATE_NOOP("EqPanels", "Call EQ"), 0, 5, false, false},
-    {0x2003, QT_TRANSLATE_NOOP("EqPanels", "AEC EQ"), 0, 5, false, false},
-    {0x2011, QT_TRANSLATE_NOOP("EqPanels", "Song EQ"), 0, 5, true, false},
-    {0x2012, QT_TRANSLATE_NOOP("EqPanels", "Call EQ"), 0, 5, true, false},
-    {0x2013, QT_TRANSLATE_NOOP("EqPanels", "AEC EQ"), 0, 5, true, false},
-    {0x2014, QT_TRANSLATE_NOOP("EqPanels", "HearAid EQ %1"), 1, 5, true, false},
-    {0x2015, QT_TRANSLATE_NOOP("EqPanels", "HearAid EQ %1"), 2, 5, true, false},
-    {0x2021, QT_TRANSLATE_NOOP("EqPanels", "EQ"), 0, 5, true, true},
+    {0x1009, QT_TRANSLATE_NOOP("EqPanels", "Reverberation EQ"), 0, DeviceChannel::kEffects, false, false},
+    {0x2001, QT_TRANSLATE_NOOP("EqPanels", "Song EQ"), 0, DeviceChannel::kEqConfig, false, false},
+    {0x2002, QT_TRANSLATE_NOOP("EqPanels", "Call EQ"), 0, DeviceChannel::kEqConfig, false, false},
+    {0x2003, QT_TRANSLATE_NOOP("EqPanels", "AEC EQ"), 0, DeviceChannel::kEqConfig, false, false},
+    {0x2011, QT_TRANSLATE_NOOP("EqPanels", "Song EQ"), 0, DeviceChannel::kEqConfig, true, false},
+    {0x2012, QT_TRANSLATE_NOOP("EqPanels", "Call EQ"), 0, DeviceChannel::kEqConfig, true, false},
+    {0x2013, QT_TRANSLATE_NOOP("EqPanels", "AEC EQ"), 0, DeviceChannel::kEqConfig, true, false},
+    {0x2014, QT_TRANSLATE_NOOP("EqPanels", "HearAid EQ %1"), 1, DeviceChannel::kEqConfig, true, false},
+    {0x2015, QT_TRANSLATE_NOOP("EqPanels", "HearAid EQ %1"), 2, DeviceChannel::kEqConfig, true, false},
+    {0x2021, QT_TRANSLATE_NOOP("EqPanels", "EQ"), 0, DeviceChannel::kEqConfig, true, true},
 };
 
 EQPointModelValue* asPoint(Value* v)

@@ -11,7 +11,7 @@ class ValueRegistry;
 // The panels of the ten EQ curve groups: a total gain and one EQPointModelValue per
 // point of the group's curve, an "Edit" button opening the EQ editor, and one
 // statistics row per point. Single edits go to the device as keyed writes; every
-// panel sends on the channel of its module (0x1009 on 6, the others on 5).
+// panel sends on the channel of its module (0x1009 on kEffects, the others on kEqConfig).
 
 // One row of the EQ module table.
 struct EqModuleDef

@@ -113,7 +113,7 @@ const EffectModuleDef* fixedEffectModule(int groupId)
     return nullptr;
 }
 
-// The channel argument is not used: these modules live on channel 6.
+// The channel argument is not used: these modules live on kEffects.
 QWidget* buildReverberationPanel(int, ValueRegistry* registry) { return build(0x1001, registry); }
 QWidget* buildToneSettingsPanel(int, ValueRegistry* registry) { return build(0x1002, registry); }
 QWidget* buildToneVoicePanel(int, ValueRegistry* registry) { return build(0x1003, registry); }

@@ -7,8 +7,8 @@ class ValueRegistry;
 struct EffectModuleDef;
 
 // The nine fixed modules of the audio-effects channel, 0x1001 to 0x1008 and 0x100B.
-// Every change sends the module's whole group on channel 6 and "reset" resets it on
-// channel 6, whatever channel the builder is called with.
+// Every change sends the module's whole group on kEffects and "reset" resets it on
+// kEffects, whatever channel the builder is called with.
 const std::vector<EffectModuleDef>& fixedEffectModules();
 // The module of that group id in the table, or null.
 const EffectModuleDef* fixedEffectModule(int groupId);

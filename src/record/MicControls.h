@@ -17,7 +17,6 @@ class AudioDeviceIO;
 // device's microphone information.
 namespace mic {
 
-constexpr int kChannel = 32;
 constexpr int kBitsPerSample = 16;
 constexpr int kLevelMin = -91;
 // The device's rates by bit of its rate mask.

@@ -38,7 +38,7 @@ void ignoreLog(const QString&) {}
 MicDutView::MicDutView(QWidget* parent, GlobalModel* model, MicAudioOutFactory audioOut)
     : QWidget(parent), m_model(model ? model : GlobalModel::instance()),
       m_audioOutFactory(audioOut ? std::move(audioOut) : defaultMicAudioOutFactory()),
-      m_channel(mic::kChannel), m_saveDir(QStringLiteral("log_pcm"))
+      m_channel(DeviceChannel::kMicrophone), m_saveDir(QStringLiteral("log_pcm"))
 {
     setupUi();
     if (m_model) {

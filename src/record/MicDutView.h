@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/DeviceChannels.h"
 #include "record/MicAudioOut.h"
 #include "record/RecordChannelFiles.h"
 
@@ -86,7 +87,7 @@ private:
     // What each button's selection sends: digital or not, and the microphone's number.
     std::vector<std::pair<bool, int>> m_micSelections;
     int m_analogMicCount = 0;
-    int m_channel = 32;
+    int m_channel = DeviceChannel::kMicrophone;
     QString m_saveDir;
     RecordChannelFiles m_files{"MicDutView"};
     QString m_wavName;

@@ -36,7 +36,7 @@ constexpr int kScanHeaderBytes = 8;
 MicSpkView::MicSpkView(QWidget* parent, GlobalModel* model, MicAudioOutFactory audioOut)
     : QWidget(parent), m_model(model ? model : GlobalModel::instance()),
       m_audioOutFactory(audioOut ? std::move(audioOut) : defaultMicAudioOutFactory()),
-      m_channel(mic::kChannel), m_saveDir(QStringLiteral("log_pcm"))
+      m_channel(DeviceChannel::kMicrophone), m_saveDir(QStringLiteral("log_pcm"))
 {
     setupUi();
     connect(m_boxMic, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

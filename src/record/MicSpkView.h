@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/DeviceChannels.h"
 #include "record/MicAudioOut.h"
 
 #include <QString>
@@ -83,7 +84,7 @@ private:
     QProgressBar* m_levelBar = nullptr;
     QLabel* m_labelWarning = nullptr;
 
-    int m_channel = 32;
+    int m_channel = DeviceChannel::kMicrophone;
     int m_analogMicCount = 0;
     // What each boxMic item's selection sends: digital or not, and the microphone's number.
     std::vector<std::pair<bool, int>> m_micSelections;

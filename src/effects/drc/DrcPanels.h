@@ -5,7 +5,7 @@ class Spoiler;
 class ValueRegistry;
 
 // The DRC panels of the EQ-configuration channel: a type combo box over one tab per
-// type; every change sends the whole group on channel 5.
+// type; every change sends the whole group on kEqConfig.
 
 // 0x2101: the limiter form on ZQ33N 0.7.1.1, the channel form otherwise.
 QWidget* buildDrcSettingsPanel(int channel, ValueRegistry* registry);

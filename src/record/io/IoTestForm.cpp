@@ -1,5 +1,6 @@
 #include "record/io/IoTestForm.h"
 
+#include "comm/DeviceChannels.h"
 #include "model/GlobalModel.h"
 
 #include <QGridLayout>
@@ -66,7 +67,7 @@ void IoTestForm::onPinClicked(int key)
         return;
     const ClickStep& step = kCycle[state];
     if (m_model)
-        m_model->fireIoTestSetLevel(kChannel, port, pin, step.level);
+        m_model->fireIoTestSetLevel(DeviceChannel::kIoTest, port, pin, step.level);
     button->setStyleSheet(QLatin1String(step.style));
     m_pinStates[key] = step.next;
 }

@@ -17,7 +17,6 @@ class IoTestForm : public QWidget
 public:
     static constexpr int kPorts = 8;
     static constexpr int kPinsPerPort = 16;
-    static constexpr int kChannel = 11;
 
     // model: the controller it talks to; null for the process-wide one.
     explicit IoTestForm(QWidget* parent = nullptr, GlobalModel* model = nullptr);

@@ -1,5 +1,6 @@
 #include "record/touch/KeyTouchDetectDialog.h"
 
+#include "comm/DeviceChannels.h"
 #include "model/GlobalModel.h"
 
 #include <QCheckBox>
@@ -168,7 +169,7 @@ void KeyTouchDetectDialog::reject()
 
 void KeyTouchDetectDialog::on_remote_key_event(int channel, int key)
 {
-    if (channel != kKeyChannel)
+    if (channel != DeviceChannel::kTouchDebug)
         return;
     for (KeyEventRow& row : m_rows) {
         if (row.code != key)

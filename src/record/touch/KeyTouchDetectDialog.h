@@ -28,7 +28,6 @@ class KeyTouchDetectDialog : public QDialog
 public:
     enum Action { Ok = 0, SelectLevel = 1, Recalibration = 2 };
 
-    static constexpr int kKeyChannel = 10;
 
     KeyTouchDetectDialog(int level, const std::vector<int>& events, QWidget* parent = nullptr);
     // A dialog on the given controller (tests); the one above uses the process controller.

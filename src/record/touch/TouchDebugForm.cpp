@@ -1,5 +1,6 @@
 #include "record/touch/TouchDebugForm.h"
 
+#include "comm/DeviceChannels.h"
 #include "model/GlobalModel.h"
 #include "platform/MediaControl.h"
 #include "platform/Prompt.h"
@@ -342,7 +343,7 @@ void TouchDebugForm::on_btn_queryLevel_clicked()
     if (!takeChannelChoice())
         return;
     m_model->fireChangeMode(m_model->currentChannel(), m_channelIndex);
-    m_model->fireTouchDbgGetAnaVolCfg(kChannel, kAnaCfgQueryWord);
+    m_model->fireTouchDbgGetAnaVolCfg(DeviceChannel::kTouchDebug, kAnaCfgQueryWord);
 }
 
 void TouchDebugForm::on_boxChannels_currentIndexChanged(int index)
@@ -391,7 +392,7 @@ void TouchDebugForm::on_btnStart_clicked()
         cfg.append(char(boxChargeCurrentLevel->value()));
         cfg.append(char(boxVolUpperLimitLevel->value()));
         cfg.append(char(boxVolLowerLimitLevel->value()));
-        m_model->sendRawGroupData(kChannel, kAnaCfgGroup, 0, cfg);
+        m_model->sendRawGroupData(DeviceChannel::kTouchDebug, kAnaCfgGroup, 0, cfg);
         m_model->fireStartRecord(channel, kRecordArg);
     }
     startRun(Run::NoTouch);

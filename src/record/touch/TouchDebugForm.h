@@ -46,7 +46,6 @@ public:
     using Packets = std::vector<std::shared_ptr<QByteArray>>;
     using Clock = std::function<int64_t()>;
 
-    static constexpr int kChannel = 10;
     static constexpr int kTimerMs = 100;
     static constexpr int kAnaCfgGroup = 0x3001;
     static constexpr int kAnaCfgQueryWord = 0x3101;

@@ -2,6 +2,7 @@
 // training has ended, and the processing of saved workbooks.
 #include "record/touch/TouchDebugForm.h"
 
+#include "comm/DeviceChannels.h"
 #include "model/GlobalModel.h"
 #include "platform/Prompt.h"
 #include "record/touch/KeyTouchDetectDialog.h"
@@ -313,14 +314,15 @@ void TouchDebugForm::runLevelSelection()
         if (level < 0 || size_t(level) >= m_table.size())
             level = 0;
         if (m_model)
-            m_model->sendRawGroupData(kChannel, kTryLevelGroup, 0, touch::levelPayload(m_table[size_t(level)]));
+            m_model->sendRawGroupData(DeviceChannel::kTouchDebug, kTryLevelGroup, 0,
+                                      touch::levelPayload(m_table[size_t(level)]));
         const std::vector<int> events = size_t(m_channelIndex) < m_touchChannels.size()
                                             ? m_touchChannels[size_t(m_channelIndex)].events
                                             : std::vector<int>();
         const int action = detectKeys(level, events);
         if (action == KeyTouchDetectDialog::Ok) {
             if (m_model)
-                m_model->sendRawGroupData(kChannel, kKeepLevelGroup, 0, QByteArray());
+                m_model->sendRawGroupData(DeviceChannel::kTouchDebug, kKeepLevelGroup, 0, QByteArray());
             return;
         }
         if (action == KeyTouchDetectDialog::Recalibration) {
