@@ -2,6 +2,8 @@
 
 #include "atk/AtkParamNode.h"
 #include "atk/params/AtkCodecParams.h"
+#include "atk/params/AtkDynamicParams.h"
+#include "atk/params/AtkWdrcParam.h"
 #include "atk/params/AtkTableParams.h"
 
 #include <utility>
@@ -134,6 +136,30 @@ public:
 
 private:
     int m_valueType;
+};
+
+// Dynamic EQ: 1..2 sections (the count is bounded by the set); its second input is 32-bit.
+class AtkDynamicEQNode final : public AtkParamNode<AtkNodeDynamicEQParam>
+{
+public:
+    AtkDynamicEQNode(AtkNodeContext* context, int segmentCount)
+        : AtkParamNode(context, AtkNodeKind::DynamicEQ, {}, segmentCount) {}
+};
+
+// Dynamic EQ with up to four peaking or shelving sections.
+class AtkDynamicEQProNode final : public AtkParamNode<AtkNodeDynamicEQProParam>
+{
+public:
+    AtkDynamicEQProNode(AtkNodeContext* context, int segmentCount)
+        : AtkParamNode(context, AtkNodeKind::DynamicEQPro, {}, segmentCount) {}
+};
+
+// The dynamic range compressor; the curve-range record goes to its set.
+class AtkDRCNode final : public AtkParamNode<AtkNodeWDRCParam>
+{
+public:
+    explicit AtkDRCNode(AtkNodeContext* context, const DrcCurveRange& range = {})
+        : AtkParamNode(context, AtkNodeKind::DRC, {}, range) {}
 };
 
 } // namespace atk

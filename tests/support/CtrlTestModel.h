@@ -63,6 +63,7 @@ public:
     using GlobalModel::m_sendEnabled;
     using GlobalModel::m_inFlight;
     using GlobalModel::m_sdkIsZq33nV0711;
+    using GlobalModel::m_micEffectVersion;
 
 private:
     explicit CtrlTestModel(RecordingCommandSink* sink);

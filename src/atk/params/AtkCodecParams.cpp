@@ -1,5 +1,7 @@
 #include "atk/params/AtkCodecParams.h"
 
+#include "atk/params/AtkBlockCodec.h"
+
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"
 #include "platform/Prompt.h"
@@ -33,31 +35,14 @@ constexpr int kMixerMinWords = 3;
 constexpr int kHowlingPitchBit = 1 << 0;
 constexpr int kHowlingFrequencyBit = 1 << 2;
 
-ByteReader readerOf(const char* data, int length)
-{
-    return ByteReader(reinterpret_cast<const uint8_t*>(data), length);
-}
+using block::intAt;
+using block::readerOf;
+using block::realAt;
 
-// Fills the group's block through fill, zero-padded to size.
 template <class Fill>
 void writeBlock(QByteArray& out, int size, Fill fill)
 {
-    QByteArray block;
-    ByteWriter w(&block);
-    fill(w);
-    if (block.size() < size)
-        block.append(size - block.size(), '\0');
-    out.append(block);
-}
-
-IntValue* intAt(const AtkTableParam* p, int i)
-{
-    return static_cast<IntValue*>(p->field(i));
-}
-
-DoubleValue* realAt(const AtkTableParam* p, int i)
-{
-    return static_cast<DoubleValue*>(p->field(i));
+    block::write(out, size, fill);
 }
 
 const FieldSpec kGainDb = realField("gain", 0.0, -90.3, 90.3, 0.1, 1, "dB");

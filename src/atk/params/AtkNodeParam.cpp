@@ -29,6 +29,8 @@ const QColor kBypassedBorder(184, 184, 184);
 const QColor kNormalFill(237, 245, 255);
 const QColor kNormalBorder(151, 195, 255);
 
+} // namespace
+
 void addBypassColourListener(IntValue* value, AtkNode* node)
 {
     value->addListener([node](Value* v) {
@@ -37,8 +39,6 @@ void addBypassColourListener(IntValue* value, AtkNode* node)
             item->setColor(bypassed ? kBypassedFill : kNormalFill, bypassed ? kBypassedBorder : kNormalBorder);
     });
 }
-
-} // namespace
 
 AtkNodeParam::AtkNodeParam(int kindId, AtkNodeContext* context, AtkNode* node)
     : m_kindId(kindId), m_context(context), m_node(node)
@@ -62,9 +62,14 @@ void AtkNodeParam::runViewBuilders()
 
 EQVer AtkNodeParam::channelVersion() const
 {
-    if (!m_controller)
+    return channelVersionOf(m_controller);
+}
+
+EQVer channelVersionOf(GlobalModel* controller)
+{
+    if (!controller)
         return {};
-    return m_controller->versions()[m_controller->currentChannel()];
+    return controller->versions()[controller->currentChannel()];
 }
 
 ValueRegistry* AtkNodeParam::registry() const

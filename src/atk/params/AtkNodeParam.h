@@ -100,6 +100,12 @@ IntValue* addIntValue(ValueRegistry* registry, ValueGroup* group, int byteSize, 
 ValueView* addIntRow(ValueRegistry* registry, IntValue* value, int min, int max, const QString& label,
                      const QString& unit, QGridLayout* grid, QWidget* column2);
 
+// The device version of the controller's current channel (0.0.0.0 without one).
+EQVer channelVersionOf(GlobalModel* controller);
+
+// Recolours the node's item whenever value changes: grey while its lowest bit is set.
+void addBypassColourListener(IntValue* value, AtkNode* node);
+
 // The group's change handler: the whole block goes to the device on the
 // audio-toolkit channel. The changed value is not looked at.
 void sendGroupToDevice(GlobalModel* controller, ValueGroup* group, Value* changed);

@@ -1,0 +1,572 @@
+#include "app/ShellGlobals.h"
+#include "effects/EffectRows.h"
+#include "effects/drc/DrcPanels.h"
+#include "eq/wdrc/WdrcConfigView.h"
+#include "platform/ByteWriter.h"
+#include "platform/ScriptedPrompt.h"
+#include "support/EffectPanelFixture.h"
+#include "values/ComboBoxView.h"
+#include "values/DoubleValue.h"
+#include "values/DoubleValueView.h"
+#include "values/IntValue.h"
+#include "values/IntValueView.h"
+#include "values/ValueRegistry.h"
+
+#include <QGroupBox>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <limits>
+
+using effecttest::groupWrite;
+using effecttest::hex;
+using effecttest::PanelFixture;
+
+using Builder = QWidget* (*)(int, ValueRegistry*);
+Q_DECLARE_METATYPE(Builder)
+
+namespace {
+
+constexpr int kFull = 152;
+constexpr int kSmall = 112;
+
+QByteArray padded(const QByteArray& head, int size)
+{
+    return head + QByteArray(size - head.size(), '\0');
+}
+
+QByteArray floats(std::initializer_list<float> values)
+{
+    QByteArray out;
+    ByteWriter w(&out);
+    for (float f : values)
+        w.f32(f);
+    return out;
+}
+
+// The default channel block: attack 2, release 200, the corners (0,0) (10,20) (40,50)
+// (120,90) (140,90), their count 5, rms time 25, PEAK, PERPOINT.
+const char* const kDefaultChannelBlock =
+    "0200 c800 00000000 00000000 00002041 0000a041 00002042 00004842 0000f042 0000b442 00000c43 0000b442"
+    " 05 19 00 00";
+// The record of the default two-point numbers: 10, 90, 0.5, 10, 2, 40.
+const char* const kDefaultRecord = "00002041 0000b442 0000003f 00002041 00000040 00002042";
+// A fresh curve box: attack 100, release 200, (0,0) (70,70) (140,140), 3 points,
+// rms time 25, PEAK, "Precision".
+const char* const kFreshCurveBlock =
+    "6400 c800 00000000 00000000 00008c42 00008c42 00000c43 00000c43"
+    " 000000000000000000000000000000000000000000000000"
+    " 00000000 00000000 03 19 00 01 00000000";
+
+// A mode's panel and its group, with the controls the tests reach.
+struct Drc
+{
+    Drc(PanelFixture& f, Builder builder, int groupId)
+    {
+        panel = f.keep(builder(5, f.registry()));
+        group = f.registry()->findGroup(groupId);
+        if (group) {
+            type = static_cast<IntValue*>(group->findValue(1));
+            combo = static_cast<ComboBoxView*>(type->view())->comboBox();
+        }
+        tabs = panel ? panel->findChild<QTabWidget*>(QStringLiteral("drcTypeTabs")) : nullptr;
+    }
+    bool valid() const { return panel && group && type && combo && tabs; }
+
+    QStringList items(bool enabledOnly = false) const
+    {
+        QStringList out;
+        auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+        for (int i = 0; i < combo->count(); ++i) {
+            if (!enabledOnly || (model && model->item(i)->isEnabled()))
+                out << combo->itemText(i);
+        }
+        return out;
+    }
+    void choose(const QString& text) { combo->setCurrentIndex(combo->findText(text)); }
+    QList<int> enabledTabs() const
+    {
+        QList<int> out;
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->isTabEnabled(i))
+                out << i;
+        }
+        return out;
+    }
+    QGroupBox* box(const QString& title) const
+    {
+        for (QGroupBox* b : panel->findChildren<QGroupBox*>()) {
+            if (b->title() == title)
+                return b;
+        }
+        return nullptr;
+    }
+
+    QWidget* panel = nullptr;
+    ValueGroup* group = nullptr;
+    IntValue* type = nullptr;
+    QComboBox* combo = nullptr;
+    QTabWidget* tabs = nullptr;
+};
+
+// Constraints of channel 5 giving the fixture's mode (id 2) WDRC channels on 0x2101.
+void giveWdrcChannels(PanelFixture& f, int count)
+{
+    QByteArray file;
+    ByteWriter w(&file);
+    w.u16(uint16_t(count == 1 ? 2 : 3));
+    w.u16(1);
+    w.u16(2);
+    w.u16(0x2101);
+    QVERIFY(f.model.parseConstraintsFile(5, file));
+}
+
+} // namespace
+
+class DrcPanelsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void freshImagesAndTypes_data();
+    void freshImagesAndTypes();
+    void choosingLimiterInTheFullFormSendsItsImage();
+    void typeFromADeviceImageEnablesExactlyItsTab();
+    void compressorStageTwoDisablesTheHighBand();
+    void refusedImagesChangeNothing_data();
+    void refusedImagesChangeNothing();
+    void channelFormReadsAnyWdrcHeader();
+    void twoChannelWdrcImageAndExtraData();
+    void oneChannelFormRestoresOnlyChannelZero();
+    void channelLinksFollowChannelZero();
+    void extraDataIsCheckedWhenParsed();
+    void extraDataWhileNotWdrcIsIgnored();
+    void micEffectVersionLeavesNoneLimiterAndWdrc();
+    void limiterFormOnZq33n();
+    void linkedTypeTheFollowerCannotShowIsNotCopied();
+    void nonPositiveThresholdReadsAsTheMinimum();
+    void thresholdOrderValidator();
+    void crossoverValidatorRefusesEqualPoints();
+    void freshCurveBlockAndItsPoints();
+    void curveBlockRestoresAtMostSixPoints();
+    void curveEditReachesTheGroup();
+};
+
+void DrcPanelsTest::initTestCase()
+{
+    initShellResources();
+    createEqPointPixmap();
+}
+
+void DrcPanelsTest::freshImagesAndTypes_data()
+{
+    QTest::addColumn<Builder>("builder");
+    QTest::addColumn<int>("groupId");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("types");
+    QTest::addColumn<QStringList>("tabTitles");
+    const QStringList all{"None", "Limiter", "MultiBand Limiter", "Compressor", "MultiBand Compressor", "WDRC",
+                          "MultiBand WDRC"};
+    const QStringList allTabs{"Limiter",   "MultiBand Limiter", "Compressor", "Multiband Compressor",
+                              "WDRC",      "Multiband WDRC"};
+    QTest::newRow("0x2102") << Builder(buildDrc2102Panel) << 0x2102 << kFull << QString("DRC Settings") << all << allTabs;
+    QTest::newRow("0x2103") << Builder(buildDrc2103Panel) << 0x2103 << kFull << QString("DRC Settings") << all << allTabs;
+    QTest::newRow("0x2104") << Builder(buildDrc2104Panel) << 0x2104 << kFull << QString("DRC Settings") << all << allTabs;
+    QTest::newRow("0x2101 channel form") << Builder(buildDrcSettingsPanel) << 0x2101 << kSmall << QString("DRC")
+                                         << QStringList(all.mid(0, 5)) << QStringList(allTabs.mid(0, 4));
+}
+
+void DrcPanelsTest::freshImagesAndTypes()
+{
+    QFETCH(Builder, builder);
+    QFETCH(int, groupId);
+    QFETCH(int, size);
+    QFETCH(QString, title);
+    QFETCH(QStringList, types);
+    QFETCH(QStringList, tabTitles);
+    PanelFixture f;
+    Drc d(f, builder, groupId);
+    QVERIFY(d.valid());
+    QCOMPARE(d.group->toBytes(), QByteArray(size, '\0'));
+    QCOMPARE(d.items(), types);
+    QStringList titles;
+    for (int i = 0; i < d.tabs->count(); ++i)
+        titles << d.tabs->tabText(i);
+    QCOMPARE(titles, tabTitles);
+    QVERIFY(d.enabledTabs().isEmpty());
+    QCOMPARE(d.panel->findChild<QToolButton*>(QStringLiteral("headerButton"))->text(), title);
+    QVERIFY(f.pending().isEmpty());
+}
+
+void DrcPanelsTest::choosingLimiterInTheFullFormSendsItsImage()
+{
+    PanelFixture f;
+    Drc d(f, buildDrc2102Panel, 0x2102);
+    QVERIFY(d.valid());
+    d.choose("Limiter");
+    const QByteArray expected =
+        padded(hex("01 01 0000000000000000000000000000 0a000000 64000000 00800000 00800000"), kFull);
+    QCOMPARE(d.group->toBytes().toHex(' '), expected.toHex(' '));
+    QCOMPARE(d.enabledTabs(), QList<int>{0});
+    QCOMPARE(d.tabs->currentIndex(), 0);
+    QVERIFY(!f.pending().isEmpty());
+    QCOMPARE(f.pending().last(), groupWrite(5, 0x2102, expected));
+}
+
+void DrcPanelsTest::typeFromADeviceImageEnablesExactlyItsTab()
+{
+    PanelFixture f;
+    Drc d(f, buildDrc2103Panel, 0x2103);
+    QVERIFY(d.valid());
+    QVERIFY(d.group->fromBytes(padded(hex("01 02"), kFull)));
+    QCOMPARE(d.type->value(), 3);
+    QCOMPARE(d.enabledTabs(), QList<int>{2});
+    QCOMPARE(d.tabs->currentIndex(), 2);
+    QVERIFY(d.group->fromBytes(padded(hex("00 00"), kFull)));
+    QVERIFY(d.enabledTabs().isEmpty());
+}
+
+void DrcPanelsTest::compressorStageTwoDisablesTheHighBand()
+{
+    PanelFixture f;
+    Drc d(f, buildDrc2102Panel, 0x2102);
+    QVERIFY(d.valid());
+    QGroupBox* high = nullptr;
+    // The Multiband Compressor tab's "High Frequence" box (the limiter tab has one too).
+    QWidget* page = d.tabs->widget(3);
+    for (QGroupBox* b : page->findChildren<QGroupBox*>()) {
+        if (b->title() == "High Frequence")
+            high = b;
+    }
+    QVERIFY(high);
+    QVERIFY(high->isEnabledTo(page));
+    QVERIFY(d.group->fromBytes(padded(hex("02 02"), kFull)));
+    QCOMPARE(d.type->value(), 4);
+    QCOMPARE(static_cast<IntValue*>(d.group->findValue(4))->value(), 2);
+    QVERIFY(!high->isEnabledTo(page));
+    QCOMPARE(d.group->toBytes().left(2), hex("02 02"));
+    QVERIFY(d.group->fromBytes(padded(hex("03 02"), kFull)));
+    QVERIFY(high->isEnabledTo(page));
+}
+
+void DrcPanelsTest::refusedImagesChangeNothing_data()
+{
+    QTest::addColumn<Builder>("builder");
+    QTest::addColumn<int>("groupId");
+    QTest::addColumn<QByteArray>("image");
+    QTest::newRow("full form, 151 bytes") << Builder(buildDrc2102Panel) << 0x2102 << padded(hex("01 01"), 151);
+    QTest::newRow("full form, 01 04") << Builder(buildDrc2102Panel) << 0x2102 << padded(hex("01 04"), kFull);
+    QTest::newRow("channel form, 01 04") << Builder(buildDrcSettingsPanel) << 0x2101 << padded(hex("01 04"), kSmall);
+    QTest::newRow("full form, 05 03") << Builder(buildDrc2102Panel) << 0x2102 << padded(hex("05 03"), kFull);
+    QTest::newRow("full form, 02 01") << Builder(buildDrc2102Panel) << 0x2102 << padded(hex("02 01"), kFull);
+    QTest::newRow("full form, 04 02") << Builder(buildDrc2102Panel) << 0x2102 << padded(hex("04 02"), kFull);
+    QTest::newRow("full form, 01 00") << Builder(buildDrc2102Panel) << 0x2102 << padded(hex("01 00"), kFull);
+    QTest::newRow("channel form, 111 bytes") << Builder(buildDrcSettingsPanel) << 0x2101 << padded(hex("01 01"), 111);
+    // A channel form without WDRC channels cannot keep WDRC settings.
+    QTest::newRow("channel form without WDRC, 01 03")
+        << Builder(buildDrcSettingsPanel) << 0x2101 << padded(hex("01 03 01"), kSmall);
+}
+
+void DrcPanelsTest::refusedImagesChangeNothing()
+{
+    QFETCH(Builder, builder);
+    QFETCH(int, groupId);
+    QFETCH(QByteArray, image);
+    PanelFixture f;
+    Drc d(f, builder, groupId);
+    QVERIFY(d.valid());
+    d.choose("Compressor");
+    const QByteArray before = d.group->toBytes();
+    const int pending = f.pending().size();
+    QVERIFY(!d.group->fromBytes(image));
+    QCOMPARE(d.type->value(), 3);
+    QCOMPARE(d.group->toBytes(), before);
+    QCOMPARE(f.pending().size(), pending);
+}
+
+void DrcPanelsTest::channelFormReadsAnyWdrcHeader()
+{
+    PanelFixture f;
+    giveWdrcChannels(f, 1);
+    Drc d(f, buildDrcSettingsPanel, 0x2101);
+    QVERIFY(d.valid());
+    QCOMPARE(d.items().last(), QStringLiteral("WDRC"));
+    QVERIFY(d.group->fromBytes(padded(hex("05 03 01"), kSmall)));
+    QCOMPARE(d.type->value(), 5);
+    QCOMPARE(d.enabledTabs(), QList<int>{4});
+}
+
+void DrcPanelsTest::twoChannelWdrcImageAndExtraData()
+{
+    PanelFixture f;
+    giveWdrcChannels(f, 2);
+    Drc d(f, buildDrcSettingsPanel, 0x2101);
+    QVERIFY(d.valid());
+    d.choose("WDRC");
+    const QByteArray block = hex(kDefaultChannelBlock);
+    QCOMPARE(block.size(), 48);
+    const QByteArray expected = hex("01 03 02 00000000000000000000000000") + block + block;
+    QCOMPARE(expected.size(), kSmall);
+    QCOMPARE(d.group->toBytes().toHex(' '), expected.toHex(' '));
+    const QByteArray extra = hex("00 02") + hex(kDefaultRecord) + hex(kDefaultRecord);
+    QCOMPARE(d.group->toExtraBytes().toHex(' '), extra.toHex(' '));
+    QCOMPARE(f.pending().last(), groupWrite(5, 0x2101, expected));
+    // A nested tab per channel.
+    auto* nested = qobject_cast<QTabWidget*>(d.tabs->widget(4));
+    QVERIFY(nested);
+    QCOMPARE(nested->tabText(0), QStringLiteral("Channel 0"));
+    QCOMPARE(nested->tabText(1), QStringLiteral("Channel 1"));
+}
+
+void DrcPanelsTest::oneChannelFormRestoresOnlyChannelZero()
+{
+    PanelFixture f;
+    giveWdrcChannels(f, 1);
+    Drc d(f, buildDrcSettingsPanel, 0x2101);
+    QVERIFY(d.valid());
+    QByteArray image = padded(hex("01 03 02"), kSmall);
+    // Channel 0: attack 7, release 300, rms 10, RMS, TWOPOINT; channel 1: attack 9.
+    image.replace(16, 4, hex("0700 2c01"));
+    image.replace(16 + 45, 3, hex("0a 01 01"));
+    image.replace(64, 2, hex("0900"));
+    QVERIFY(d.group->fromBytes(image));
+    QByteArray out = d.group->toBytes();
+    QCOMPARE(out.left(3), hex("01 03 01"));
+    QCOMPARE(out.mid(16, 4), hex("0700 2c01"));
+    QCOMPARE(out.mid(16 + 45, 3), hex("0a 01 01"));
+    QCOMPARE(out.mid(64), QByteArray(kSmall - 64, '\0'));
+}
+
+void DrcPanelsTest::channelLinksFollowChannelZero()
+{
+    PanelFixture f;
+    giveWdrcChannels(f, 2);
+    Drc d(f, buildDrcSettingsPanel, 0x2101);
+    QVERIFY(d.valid());
+    d.choose("WDRC");
+    const std::vector<Value*> detect = d.group->findValues(6);
+    const std::vector<Value*> curve = d.group->findValues(5);
+    QCOMPARE(detect.size(), size_t(2));
+    QCOMPARE(curve.size(), size_t(2));
+    static_cast<IntValue*>(detect[0])->setValue(1);
+    static_cast<IntValue*>(curve[0])->setValue(1);
+    QCOMPARE(static_cast<IntValue*>(detect[1])->value(), 1);
+    QCOMPARE(static_cast<IntValue*>(curve[1])->value(), 1);
+    QVERIFY(!detect[1]->view()->widget()->isEnabled());
+    QVERIFY(detect[0]->view()->widget()->isEnabled());
+}
+
+void DrcPanelsTest::extraDataIsCheckedWhenParsed()
+{
+    PanelFixture f;
+    giveWdrcChannels(f, 1);
+    Drc d(f, buildDrcSettingsPanel, 0x2101);
+    QVERIFY(d.valid());
+    d.choose("WDRC");
+    const QByteArray before = d.group->toExtraBytes();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    QVERIFY(!d.group->fromExtraBytes(hex("00 01") + floats({10, 90, nan, 10, 2, 40})));
+    QCOMPARE(d.group->toExtraBytes(), before);
+    QVERIFY(!d.group->fromExtraBytes(hex("01 01") + hex(kDefaultRecord)));
+    // Out-of-range numbers are clamped to their rows: CR' 0 -> 0.1, TK 200 -> 80.
+    QVERIFY(d.group->fromExtraBytes(hex("00 01") + floats({20, 100, 0, 30, 3, 200})));
+    QCOMPARE(d.group->toExtraBytes().toHex(' '),
+             (hex("00 01") + floats({20, 100, float(0.1), 30, 3, 80})).toHex(' '));
+    // The image carries the corners of the new numbers.
+    QCOMPARE(int(uint8_t(d.group->toBytes().at(16 + 44))) > 0, true);
+}
+
+void DrcPanelsTest::extraDataWhileNotWdrcIsIgnored()
+{
+    PanelFixture f;
+    giveWdrcChannels(f, 1);
+    Drc d(f, buildDrcSettingsPanel, 0x2101);
+    QVERIFY(d.valid());
+    QVERIFY(d.group->fromExtraBytes(hex("07 07 07")));
+    QVERIFY(d.group->toExtraBytes().isEmpty());
+}
+
+void DrcPanelsTest::micEffectVersionLeavesNoneLimiterAndWdrc()
+{
+    PanelFixture f;
+    f.model.m_micEffectVersion = true;
+    giveWdrcChannels(f, 1);
+    Drc d(f, buildDrcSettingsPanel, 0x2101);
+    QVERIFY(d.valid());
+    QCOMPARE(d.items(true), (QStringList{"None", "Limiter", "WDRC"}));
+    QCOMPARE(d.tabs->count(), 5); // the disabled types keep their tabs
+}
+
+void DrcPanelsTest::limiterFormOnZq33n()
+{
+    PanelFixture f;
+    f.model.m_sdkIsZq33nV0711 = true;
+    giveWdrcChannels(f, 1); // the limiter form has no WDRC layout and does not offer it
+    Drc d(f, buildDrcSettingsPanel, 0x2101);
+    QVERIFY(d.valid());
+    QCOMPARE(d.items(), (QStringList{"None", "Limiter"}));
+    QCOMPARE(d.tabs->count(), 1);
+    QCOMPARE(d.panel->findChild<QToolButton*>(QStringLiteral("headerButton"))->text(), QStringLiteral("DRC Settings"));
+    QCOMPARE(d.group->toBytes(), QByteArray(kSmall, '\0'));
+    d.choose("Limiter");
+    QCOMPARE(d.group->toBytes(),
+             padded(hex("01 01 0000000000000000000000000000 0a000000 64000000 00800000 00800000"), kSmall));
+    QVERIFY(!d.group->fromBytes(padded(hex("01 03"), kSmall)));
+    QVERIFY(!d.group->fromBytes(padded(hex("03 01"), kSmall)));
+    // Start time up to 9 ms, release row hidden, whole-dB threshold.
+    auto* start = static_cast<IntValueView*>(d.group->values()[2]->view());
+    QCOMPARE(start->spinBox()->maximum(), 9);
+    QVERIFY(d.group->values()[3]->view()->widget()->isHidden());
+    QCOMPARE(static_cast<DoubleValueView*>(d.group->values()[1]->view())->spinBox()->singleStep(), 1.0);
+}
+
+void DrcPanelsTest::linkedTypeTheFollowerCannotShowIsNotCopied()
+{
+    PanelFixture f;
+    Drc leader(f, buildDrc2102Panel, 0x2102);
+    f.model.m_sdkIsZq33nV0711 = true;
+    Drc follower(f, buildDrcSettingsPanel, 0x2101);
+    QVERIFY(leader.valid() && follower.valid());
+    linkValues(leader.group, follower.group, 1);
+    leader.choose("Limiter");
+    QCOMPARE(follower.type->value(), 1);
+    const QByteArray limiterImage = follower.group->toBytes();
+    leader.choose("MultiBand WDRC");
+    QCOMPARE(follower.type->value(), 1);
+    QCOMPARE(follower.group->toBytes(), limiterImage);
+    QCOMPARE(follower.group->toBytes().size(), kSmall);
+    QCOMPARE(follower.enabledTabs(), QList<int>{0});
+}
+
+void DrcPanelsTest::nonPositiveThresholdReadsAsTheMinimum()
+{
+    PanelFixture f;
+    Drc d(f, buildDrc2102Panel, 0x2102);
+    QVERIFY(d.valid());
+    QByteArray image = padded(hex("01 01"), kFull);
+    image.replace(16, 16, hex("0a000000 64000000 00000000 00800000"));
+    QVERIFY(d.group->fromBytes(image));
+    auto* threshold = dynamic_cast<DoubleValue*>(d.group->values()[1]);
+    QVERIFY(threshold);
+    QCOMPARE(threshold->value(), -60.0);
+    QCOMPARE(d.group->toBytes().mid(24, 4), hex("21 00 00 00"));
+}
+
+void DrcPanelsTest::thresholdOrderValidator()
+{
+    PanelFixture f;
+    Drc d(f, buildDrc2102Panel, 0x2102);
+    QVERIFY(d.valid());
+    d.choose("Compressor");
+    // The Compressor tab's thresholds, in row order: threshold 1, threshold 2.
+    QWidget* page = d.tabs->widget(2);
+    QList<DoubleValue*> values;
+    for (Value* v : d.group->values()) {
+        auto* view = dynamic_cast<DoubleValueView*>(v->view());
+        if (view && page->isAncestorOf(view->widget()))
+            values << static_cast<DoubleValue*>(v);
+    }
+    QCOMPARE(values.size(), 2);
+    auto spin = [](DoubleValue* v) { return static_cast<DoubleValueView*>(v->view())->spinBox(); };
+    ScriptedPrompt prompt;
+    spin(values[0])->setValue(-30.0);
+    spin(values[1])->setValue(-20.0);
+    QVERIFY(prompt.asks().isEmpty());
+    QCOMPARE(values[0]->value(), -30.0);
+    QCOMPARE(values[1]->value(), -20.0);
+    spin(values[0])->setValue(-10.0);
+    QCOMPARE(prompt.asks().size(), 1);
+    QCOMPARE(prompt.asks().first().title, QStringLiteral("invalid value"));
+    QCOMPARE(prompt.asks().first().text, QStringLiteral("threshold 2 cannot samller than threshold 1"));
+    QCOMPARE(values[0]->value(), -30.0);
+    QCOMPARE(spin(values[0])->value(), -30.0);
+    spin(values[1])->setValue(-40.0);
+    QCOMPARE(prompt.asks().size(), 2);
+    QCOMPARE(values[1]->value(), -20.0);
+    spin(values[0])->setValue(-20.0);
+    QCOMPARE(prompt.asks().size(), 2); // equal is accepted
+    QCOMPARE(values[0]->value(), -20.0);
+}
+
+void DrcPanelsTest::crossoverValidatorRefusesEqualPoints()
+{
+    PanelFixture f;
+    Drc d(f, buildDrc2102Panel, 0x2102);
+    QVERIFY(d.valid());
+    QWidget* page = d.tabs->widget(1);
+    QList<IntValueView*> crossovers;
+    for (Value* v : d.group->values()) {
+        auto* view = dynamic_cast<IntValueView*>(v->view());
+        if (view && page->isAncestorOf(view->widget()) &&
+            (view->spinBox()->maximum() == 600 || view->spinBox()->maximum() == 20000))
+            crossovers << view;
+    }
+    QCOMPARE(crossovers.size(), 2);
+    ScriptedPrompt prompt;
+    crossovers[1]->spinBox()->setValue(500);
+    QVERIFY(prompt.asks().isEmpty());
+    crossovers[0]->spinBox()->setValue(500);
+    QCOMPARE(prompt.asks().size(), 1);
+    QCOMPARE(prompt.asks().first().text,
+             QStringLiteral("low-middle crossover point should smaller than middle-high crossover point"));
+    QCOMPARE(crossovers[0]->spinBox()->value(), 20);
+    crossovers[0]->spinBox()->setValue(499);
+    QCOMPARE(prompt.asks().size(), 1);
+}
+
+void DrcPanelsTest::freshCurveBlockAndItsPoints()
+{
+    PanelFixture f;
+    Drc d(f, buildDrc2104Panel, 0x2104);
+    QVERIFY(d.valid());
+    d.choose("WDRC");
+    const QByteArray block = hex(kFreshCurveBlock);
+    QCOMPARE(block.size(), 68);
+    const QByteArray expected = padded(hex("01 03 0000000000000000000000000000") + block, kFull);
+    QCOMPARE(d.group->toBytes().toHex(' '), expected.toHex(' '));
+    d.choose("MultiBand WDRC");
+    const QByteArray mb =
+        hex("02 03 0000 14000000 00000000 02000000") + block + block;
+    QCOMPARE(d.group->toBytes().toHex(' '), mb.toHex(' '));
+}
+
+void DrcPanelsTest::curveBlockRestoresAtMostSixPoints()
+{
+    PanelFixture f;
+    Drc d(f, buildDrc2102Panel, 0x2102);
+    QVERIFY(d.valid());
+    QByteArray block = hex(kFreshCurveBlock);
+    block.replace(4, 48, floats({0, 0, 20, 30, 40, 45, 60, 55, 100, 70, 140, 80}));
+    block[60] = 9;
+    QVERIFY(d.group->fromBytes(padded(hex("01 03 0000000000000000000000000000") + block, kFull)));
+    auto* editor = d.tabs->widget(4)->findChild<ui::WdrcConfigView*>();
+    QVERIFY(editor);
+    QCOMPARE(editor->points().size(), size_t(6));
+    QCOMPARE(editor->points()[5], QPointF(140, 80));
+    // Written back with the six points it holds.
+    QCOMPARE(int(d.group->toBytes().at(16 + 60)), 6);
+}
+
+void DrcPanelsTest::curveEditReachesTheGroup()
+{
+    PanelFixture f;
+    Drc d(f, buildDrc2102Panel, 0x2102);
+    QVERIFY(d.valid());
+    d.choose("WDRC");
+    auto* editor = d.tabs->widget(4)->findChild<ui::WdrcConfigView*>();
+    QVERIFY(editor && editor->curveView());
+    const QByteArray before = d.group->toBytes();
+    editor->on_pointItemRemove(1);
+    const QByteArray image = d.group->toBytes();
+    QCOMPARE(int(image.at(16 + 60)), 2);
+    QCOMPARE(image.mid(16 + 4, 16), floats({0, 0, 140, 140}));
+    QVERIFY(image != before);
+    QCOMPARE(f.pending().last(), groupWrite(5, 0x2102, image));
+}
+
+QTEST_MAIN(DrcPanelsTest)
+#include "tst_drc_panels.moc"
