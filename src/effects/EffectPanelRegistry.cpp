@@ -2,11 +2,8 @@
 
 #include "app/Spoiler.h"
 #include "effects/EffectRows.h"
-<<<<<<< HEAD
 #include "effects/EqPanels.h"
-=======
 #include "effects/drc/DrcPanels.h"
->>>>>>> issue32
 #include "effects/FixedEffectModules.h"
 #include "model/GroupValueLinker.h"
 #include "platform/ByteReader.h"
@@ -49,13 +46,12 @@ const Registration kRegistrations[] = {
     {0x1008, buildMcFilterPanel, false},
     {0x1009, buildReverberationEqPanel, true},
     {0x100B, buildMicGainPanel, false},
-<<<<<<< HEAD
     {0x2001, buildSongEqPanel, true},
     {0x2011, buildSongEqFloatPanel, true},
-    {0x2101, nullptr, false},
-    {0x2102, nullptr, false},
-    {0x2103, nullptr, false},
-    {0x2104, nullptr, false},
+    {0x2101, buildDrcSettingsPanel, false},
+    {0x2102, buildDrc2102Panel, false},
+    {0x2103, buildDrc2103Panel, false},
+    {0x2104, buildDrc2104Panel, false},
     {0x2002, buildCallEqPanel, true},
     {0x2012, buildCallEqFloatPanel, true},
     {0x2003, buildAecEqPanel, true},
@@ -63,21 +59,6 @@ const Registration kRegistrations[] = {
     {0x2014, buildHearAidEqPanel1, true},
     {0x2015, buildHearAidEqPanel2, true},
     {0x2021, buildEqCoefficientPanel, true},
-=======
-    {0x2001, nullptr, true},
-    {0x2011, nullptr, true},
-    {0x2101, buildDrcSettingsPanel, false},
-    {0x2102, buildDrc2102Panel, false},
-    {0x2103, buildDrc2103Panel, false},
-    {0x2104, buildDrc2104Panel, false},
-    {0x2002, nullptr, true},
-    {0x2012, nullptr, true},
-    {0x2003, nullptr, true},
-    {0x2013, nullptr, true},
-    {0x2014, nullptr, true},
-    {0x2015, nullptr, true},
-    {0x2021, nullptr, true},
->>>>>>> issue32
     {0x2201, nullptr, false},
     {0x2202, nullptr, false},
     {0x2203, nullptr, false},

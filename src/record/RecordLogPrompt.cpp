@@ -1,5 +1,7 @@
 #include "record/RecordLogPrompt.h"
 
+#include <QDialog>
+
 RecordLogPrompt::RecordLogPrompt(std::function<void(const QString&)> log) : m_log(std::move(log))
 {
     m_previous = Prompt::install(this);
@@ -31,4 +33,9 @@ QString RecordLogPrompt::askText(QWidget*, const QString&, const QString&, QLine
     if (ok)
         *ok = false;
     return {};
+}
+
+int RecordLogPrompt::runDialog(QDialog*)
+{
+    return QDialog::Rejected;
 }

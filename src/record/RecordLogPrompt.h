@@ -23,6 +23,7 @@ protected:
                          const QString& filter) override;
     QString askText(QWidget* parent, const QString& title, const QString& label, QLineEdit::EchoMode echo,
                     const QString& initial, bool* ok) override;
+    int runDialog(QDialog* dialog) override;
 
 private:
     std::function<void(const QString&)> m_log;

@@ -59,6 +59,7 @@ private slots:
         case Kind::SaveFile: p.saveFileName(nullptr, title, text, filter); break;
         case Kind::Directory: p.existingDirectory(nullptr, title, text); break;
         case Kind::Text: p.text(nullptr, title, text, &ok); break;
+        case Kind::Dialog: QFAIL("dialogs are run through exec, not asked by text"); break;
         }
         QCOMPARE(prompt.asks().size(), 1);
         const ScriptedPrompt::Ask ask = prompt.asks().first();
