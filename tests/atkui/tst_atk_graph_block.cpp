@@ -2,6 +2,11 @@
 #include "platform/ScriptedPrompt.h"
 #include "support/GraphContextFixture.h"
 
+#include "atk/AtkParamNodeKinds.h"
+#include "values/ConfigFile.h"
+#include "values/ConfigFileLoaderActions.h"
+#include "values/ValueGroup.h"
+
 #include <QBuffer>
 #include <QtTest>
 
@@ -33,6 +38,39 @@ QByteArray blockOf(const Tab& t)
 }
 
 const char* kSourceToSink = "FC FF 18 00 02 00 00 01 0A 00 14 00 00 00 00 02 C8 00 14 00 00 01 00 00 01 00 00 00";
+
+// The editor's side of a configuration read: one graph view context per mode.
+class TabActions : public ConfigFileLoaderActions
+{
+public:
+    void addMode(int seq) override
+    {
+        auto mode = std::make_shared<ModeContext>(seq, QStringLiteral("Mode %1").arg(seq));
+        contexts.push_back(std::make_unique<AudioToolkitGraphViewContext>(mode, &model));
+    }
+    bool setModeName(unsigned index, const QString& name) override
+    {
+        if (index >= contexts.size())
+            return false;
+        contexts[index]->mode()->setName(name);
+        return true;
+    }
+    bool loadModeGraph(unsigned index, const uchar* data, int* pos, int end) override
+    {
+        return index < contexts.size() && contexts[index]->readGraphBlock(data, pos, end);
+    }
+    std::shared_ptr<ModeContext> findMode(int seq) override
+    {
+        for (const auto& c : contexts)
+            if (c->mode()->seq() == seq)
+                return c->mode();
+        return {};
+    }
+    bool checkPassword(const QString&) override { return true; }
+
+    CtrlTestModel model;
+    std::vector<std::unique_ptr<AudioToolkitGraphViewContext>> contexts;
+};
 
 } // namespace
 
@@ -209,6 +247,45 @@ private slots:
         QCOMPARE(prompt.asks().size(), 2); // the dialog, then the warning
         QCOMPARE(prompt.asks().at(0).kind, Prompt::Kind::Dialog);
         QCOMPARE(prompt.asks().at(1).title, QString("found unknown nodes"));
+    }
+
+    // The configuration file carries the block through its callbacks; the values land in
+    // the groups the read graph made.
+    void configurationFileCarriesTheGraph()
+    {
+        Tab t;
+        AtkNodeItem* source = t.add(1, 10, 20);
+        AtkNodeItem* reverb = t.add(12, 100, 20);
+        AtkNodeItem* sink = t.add(2, 200, 20);
+        reverb->setGroupId(0x1001);
+        reverb->setTitle(QStringLiteral("hall"));
+        t.link(source, 0, reverb, 0);
+        t.link(reverb, 0, sink, 0);
+        ValueGroup* group = static_cast<atk::AtkReverbNode*>(reverb->node().get())->parameterSet()->valueGroup();
+        QByteArray image = group->toBytes();
+        image[0] = 1;
+        QVERIFY(group->fromBytes(image));
+
+        ConfigFile writer({ConfigFileMode{t.mode, [&t](QIODevice* d) { t.context->writeGraphBlock(d); }}},
+                          hex("01000002"), QString(), false);
+        std::unique_ptr<QIODevice> out = writer.write();
+        QVERIFY2(out, qPrintable(writer.errorString()));
+        auto* buffer = qobject_cast<QBuffer*>(out.get());
+        QVERIFY(buffer);
+
+        TabActions actions;
+        ConfigFile reader(&actions);
+        QVERIFY2(reader.read(buffer->data(), true, true), qPrintable(reader.errorString()));
+        QCOMPARE(actions.contexts.size(), size_t(1));
+        AudioToolkitGraphViewContext& read = *actions.contexts.front();
+        QCOMPARE(read.mode()->seq(), 3);
+        QCOMPARE(read.graph()->nodes().size(), size_t(3));
+        auto* readReverb = dynamic_cast<atk::AtkReverbNode*>(read.graph()->nodes()[1].get());
+        QVERIFY(readReverb);
+        QCOMPARE(readReverb->groupId(), 0x1001);
+        QCOMPARE(dynamic_cast<AtkNodeItem*>(readReverb->item())->title(), QString("hall"));
+        QCOMPARE(readReverb->parameterSet()->valueGroup()->toBytes(), image);
+        QCOMPARE(read.graph()->nodes()[0]->outputConnection(0).peer, readReverb);
     }
 
     // What 16-bit lengths and varints cannot hold is refused, with nothing written.
