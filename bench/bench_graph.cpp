@@ -106,6 +106,46 @@ void BM_GraphBlockWriteRead(benchmark::State& state)
 }
 BENCHMARK(BM_GraphBlockWriteRead)->Unit(benchmark::kMillisecond);
 
+// The parts on their own: what the stored forms cost beyond making 300 nodes.
+void BM_GraphJsonDump(benchmark::State& state)
+{
+    auto source = makeContext();
+    buildGraph(*source);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument(source->dumpGraph()).toJson(QJsonDocument::Indented));
+}
+BENCHMARK(BM_GraphJsonDump)->Unit(benchmark::kMillisecond);
+
+void BM_GraphBlockWrite(benchmark::State& state)
+{
+    auto source = makeContext();
+    buildGraph(*source);
+    for (auto _ : state) {
+        QByteArray block;
+        if (!source->graphBlock(&block)) {
+            state.SkipWithError("the block was refused");
+            break;
+        }
+        benchmark::DoNotOptimize(block);
+    }
+}
+BENCHMARK(BM_GraphBlockWrite)->Unit(benchmark::kMillisecond);
+
+void BM_GraphMakeNodes(benchmark::State& state)
+{
+    std::unique_ptr<AudioToolkitGraphViewContext> target;
+    for (auto _ : state) {
+        state.PauseTiming();
+        target.reset();
+        target = makeContext();
+        state.ResumeTiming();
+        for (int i = 0; i < kPairs; ++i)
+            for (int kind : {26, 37})
+                target->scene()->addItem(target->createNodeItem(kind, 0, nullptr, nullptr));
+    }
+}
+BENCHMARK(BM_GraphMakeNodes)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -221,10 +221,13 @@ bool AudioToolkitGraphViewContext::applyPlan(const GraphPlan& plan, bool replace
             warnUnknownNodes();
             return false;
         }
+        // One title layout per node: the group id first, then the text it shows.
+        if (n.hasGroupId && item->node())
+            item->node()->setGroupId(n.groupId);
         if (n.hasTitle)
             item->setTitle(n.title);
-        if (n.hasGroupId)
-            item->setGroupId(n.groupId);
+        else if (n.hasGroupId && item->node() && item->node()->groupId() != 0)
+            item->refreshTitle();
         item->setPos(n.sceneX, n.sceneY);
         item->setUnscaledPos(n.unscaledX, n.unscaledY);
         made.push_back(item);

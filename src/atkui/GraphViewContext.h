@@ -3,6 +3,7 @@
 #include "atkui/GraphCanvas.h"
 
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
@@ -83,6 +84,7 @@ private:
     bool applyPlan(const atkui::GraphPlan& plan, bool replace);
     AtkNodeItem* createWithCount(int kind, int count, bool highLowPass);
     bool deviceAllowsHighLowPass() const;
+    QRectF nodesBoundingRect() const;
     void warnUnknownNodes() const;
 
     std::shared_ptr<ModeContext> m_mode;
