@@ -49,6 +49,15 @@ void buildGraph(AudioToolkitGraphViewContext& c)
     }
 }
 
+// A fresh, empty context; making it and dropping the last one is not measured.
+void renewUntimed(benchmark::State& state, std::unique_ptr<AudioToolkitGraphViewContext>& target)
+{
+    state.PauseTiming();
+    target.reset();
+    target = makeContext();
+    state.ResumeTiming();
+}
+
 int connectionCount(const AudioToolkitGraphViewContext& c)
 {
     int n = 0;
@@ -86,10 +95,7 @@ void BM_GraphBlockWriteRead(benchmark::State& state)
     buildGraph(*source);
     std::unique_ptr<AudioToolkitGraphViewContext> target;
     for (auto _ : state) {
-        state.PauseTiming();
-        target.reset();
-        target = makeContext();
-        state.ResumeTiming();
+        renewUntimed(state, target);
         QByteArray block;
         QBuffer buffer(&block);
         buffer.open(QIODevice::WriteOnly);
@@ -135,10 +141,7 @@ void BM_GraphMakeNodes(benchmark::State& state)
 {
     std::unique_ptr<AudioToolkitGraphViewContext> target;
     for (auto _ : state) {
-        state.PauseTiming();
-        target.reset();
-        target = makeContext();
-        state.ResumeTiming();
+        renewUntimed(state, target);
         for (int i = 0; i < kPairs; ++i)
             for (int kind : {26, 37})
                 target->scene()->addItem(target->createNodeItem(kind, 0, nullptr, nullptr));
