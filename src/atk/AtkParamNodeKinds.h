@@ -168,13 +168,19 @@ class AtkEQNode final : public AtkParamNode<AtkNodeEQParam>
 {
 public:
     AtkEQNode(AtkNodeContext* context, int inWidth, int segmentCount, bool highLowPass)
-        : AtkParamNode(context, AtkNodeKind::EQ, {0, 0, inWidth, 4}, segmentCount, highLowPass), m_inWidth(inWidth) {}
+        : AtkParamNode(context, AtkNodeKind::EQ, {0, 0, inWidth, 4}, segmentCount, highLowPass), m_inWidth(inWidth),
+          m_segmentCount(segmentCount), m_highLowPass(highLowPass) {}
     int inWidth() const { return m_inWidth; }
+    // What the graph files store of the node: its point count and the pass-filter flag.
+    int segmentCount() const { return m_segmentCount; }
+    bool highLowPass() const { return m_highLowPass; }
     // The EQ editor dialog on channel 17 around the chart, its strip and its two views.
     void showEditor() override;
 
 private:
     int m_inWidth;
+    int m_segmentCount;
+    bool m_highLowPass;
 };
 
 } // namespace atk
