@@ -118,9 +118,7 @@ bool AudioToolkitGraphViewContext::deviceAllowsHighLowPass() const
     GlobalModel* controller = m_graph->controller();
     if (!controller)
         return false;
-    const auto& versions = controller->versions();
-    const auto it = versions.find(controller->currentChannel());
-    const EQVer version = it != versions.end() ? it->second : EQVer();
+    const EQVer version = controller->versions()[controller->currentChannel()];
     return !(version < EQVer{1, 0, 0, 2});
 }
 
