@@ -1,0 +1,113 @@
+// The Chinese catalogue built into the program: the language switch of the main window
+// turns its menus, tabs, the work type's panel captions and dialog titles into Chinese,
+// and back; texts without a Chinese entry stay as they are.
+#include "app/AppStartup.h"
+#include "app/MainWindow.h"
+#include "app/MultiChannelForm.h"
+#include "app/SelectChannelDialog.h"
+#include "app/ShellGlobals.h"
+#include "model/GlobalModel.h"
+
+#include <QAction>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+class TstLanguage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void catalogueLoadsFromTheResource();
+    void switchToChineseAndBack();
+
+private:
+    QTranslator m_translator;
+};
+
+void TstLanguage::initTestCase()
+{
+    registerStartupMetaTypes();
+    initControllerWithTransports();
+    QVERIFY(GlobalModel::instance());
+    translatorList().clear();
+    // An English system: the catalogue is loaded and listed, not installed.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(!setupLanguage(&m_translator, false));
+}
+
+void TstLanguage::cleanupTestCase()
+{
+    QCoreApplication::removeTranslator(&m_translator);
+    translatorList().clear();
+}
+
+void TstLanguage::catalogueLoadsFromTheResource()
+{
+    QVERIFY(QFile::exists(QStringLiteral(":/sonark.qm")));
+    QVERIFY(!m_translator.isEmpty());
+    QCOMPARE(m_translator.translate("MainWindow", "Settings"), QStringLiteral("设置"));
+    QCOMPARE(m_translator.translate("MultiChannelForm", "Start EQ"), QStringLiteral("启动 EQ"));
+}
+
+void TstLanguage::switchToChineseAndBack()
+{
+    auto w = std::make_unique<MainWindow>(QStringLiteral("eq,mic"), QString(), QString(), QString(), QString(),
+                                          QString(), QString(), QString(), QString(), false, nullptr);
+    QCOMPARE(w->startupOutcome(), MainWindow::StartupOutcome::Ready);
+    auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    auto* fileMenu = w->findChild<QMenu*>(QStringLiteral("menuFile"));
+    auto* help = w->findChild<QAction*>(QStringLiteral("actionHelp"));
+    auto* form = w->findChild<MultiChannelForm*>();
+    QVERIFY(tabs && fileMenu && help && form);
+    auto* startEq = form->findChild<QPushButton*>(QStringLiteral("btnStartEQChannel"));
+    const QString title = w->windowTitle();
+
+    struct Texts
+    {
+        QString settings, type, file, help, startEq, formTab, dialogTitle;
+    };
+    auto read = [&] {
+        SelectChannelDialog dialog;
+        return Texts{tabs->tabText(0),           tabs->tabText(1),
+                     fileMenu->title(),          help->text(),
+                     startEq->text(),            form->tabWidget()->tabText(0),
+                     dialog.windowTitle()};
+    };
+    const Texts english = read();
+    QCOMPARE(english.settings, QStringLiteral("Settings"));
+    QCOMPARE(english.startEq, QStringLiteral("Start EQ"));
+
+    w->findChild<QAction*>(QStringLiteral("actionChinese"))->trigger();
+    QApplication::processEvents();
+    const Texts chinese = read();
+    QCOMPARE(chinese.settings, QStringLiteral("设置"));
+    QCOMPARE(chinese.type, QStringLiteral("多通道"));
+    QCOMPARE(chinese.file, QStringLiteral("文件"));
+    QCOMPARE(chinese.help, QStringLiteral("帮助"));
+    QCOMPARE(chinese.startEq, QStringLiteral("启动 EQ"));
+    QCOMPARE(chinese.formTab, QStringLiteral("通道"));
+    QCOMPARE(chinese.dialogTitle, QStringLiteral("选择类型"));
+    // The program's name and version are a fixed text.
+    QCOMPARE(w->windowTitle(), title);
+
+    w->findChild<QAction*>(QStringLiteral("actionEnglish"))->trigger();
+    QApplication::processEvents();
+    const Texts back = read();
+    QCOMPARE(back.settings, english.settings);
+    QCOMPARE(back.type, english.type);
+    QCOMPARE(back.file, english.file);
+    QCOMPARE(back.help, english.help);
+    QCOMPARE(back.startEq, english.startEq);
+    QCOMPARE(back.formTab, english.formTab);
+    QCOMPARE(back.dialogTitle, english.dialogTitle);
+}
+
+QTEST_MAIN(TstLanguage)
+#include "tst_language.moc"
