@@ -9,6 +9,11 @@
 #include "model/GlobalModel.h"
 
 #include <QAction>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
@@ -26,6 +31,7 @@ private slots:
     void cleanupTestCase();
     void catalogueLoadsFromTheResource();
     void switchToChineseAndBack();
+    void chipNamesHaveEnglishNames();
 
 private:
     QTranslator m_translator;
@@ -107,6 +113,39 @@ void TstLanguage::switchToChineseAndBack()
     QCOMPARE(back.startEq, english.startEq);
     QCOMPARE(back.formTab, english.formTab);
     QCOMPARE(back.dialogTitle, english.dialogTitle);
+}
+
+// On an English interface every Chinese mode name and tip of the shipped chip
+// configurations is shown in English.
+void TstLanguage::chipNamesHaveEnglishNames()
+{
+    GlobalModel* model = GlobalModel::instance();
+    model->loadReverseTranslations();
+    const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    int checked = 0;
+    for (const char* folder : {":/res/eqconfigs", ":/res/effconfigs"}) {
+        const QDir dir(QString::fromLatin1(folder));
+        const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files);
+        QVERIFY2(!files.isEmpty(), folder);
+        for (const QString& name : files) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QJsonObject data = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("data")).toObject();
+            QStringList texts;
+            for (const QJsonValue& mode : data.value(QLatin1String("modes")).toArray())
+                texts << mode.toObject().value(QLatin1String("name")).toString();
+            for (const QJsonValue& group : data.value(QLatin1String("eq_groups")).toArray())
+                texts << group.toObject().value(QLatin1String("tips")).toString();
+            for (const QString& text : texts) {
+                if (!text.contains(chinese))
+                    continue;
+                const QString english = model->reverseTranslate(text);
+                QVERIFY2(!english.contains(chinese), qPrintable(name + QStringLiteral(": ") + text));
+                ++checked;
+            }
+        }
+    }
+    QVERIFY(checked > 0);
 }
 
 QTEST_MAIN(TstLanguage)
