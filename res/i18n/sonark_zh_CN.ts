@@ -64,15 +64,15 @@
     </message>
     <message>
         <source>Select Dir</source>
-        <translation type="unfinished" />
+        <translation>选择目录</translation>
     </message>
     <message>
         <source>Start Record</source>
-        <translation type="unfinished" />
+        <translation>开始录音</translation>
     </message>
     <message>
         <source>Stop Record</source>
-        <translation type="unfinished" />
+        <translation>停止录音</translation>
     </message>
     <message>
         <source>Settings</source>
@@ -80,11 +80,11 @@
     </message>
     <message>
         <source>Merge WAV</source>
-        <translation type="unfinished" />
+        <translation>合并 WAV</translation>
     </message>
     <message>
         <source>SampleRate</source>
-        <translation type="unfinished" />
+        <translation>采样率</translation>
     </message>
     <message>
         <source>record count %1, but %2 package lengths: only %2 channels are recorded</source>
@@ -108,11 +108,11 @@
     </message>
     <message>
         <source>select files to merge</source>
-        <translation type="unfinished" />
+        <translation>选择要合并的文件</translation>
     </message>
     <message>
         <source>raw audios (*.raw)</source>
-        <translation type="unfinished" />
+        <translation>原始音频 (*.raw)</translation>
     </message>
 </context>
 <context>
@@ -351,7 +351,7 @@
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished" />
+        <translation>删除</translation>
     </message>
     <message>
         <source>Rename</source>
@@ -451,23 +451,23 @@
     <name>EqPanels</name>
     <message>
         <source>Reverberation EQ</source>
-        <translation type="unfinished" />
+        <translation>混响 EQ</translation>
     </message>
     <message>
         <source>Song EQ</source>
-        <translation type="unfinished" />
+        <translation>歌曲 EQ</translation>
     </message>
     <message>
         <source>Call EQ</source>
-        <translation type="unfinished" />
+        <translation>通话 EQ</translation>
     </message>
     <message>
         <source>AEC EQ</source>
-        <translation type="unfinished" />
+        <translation>回声消除 EQ</translation>
     </message>
     <message>
         <source>HearAid EQ %1</source>
-        <translation type="unfinished" />
+        <translation>助听 EQ %1</translation>
     </message>
     <message>
         <source>EQ</source>
@@ -475,7 +475,7 @@
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished" />
+        <translation>编辑</translation>
     </message>
 </context>
 <context>
@@ -849,7 +849,7 @@
     </message>
     <message>
         <source>select file</source>
-        <translation type="unfinished" />
+        <translation>选择文件</translation>
     </message>
     <message>
         <source>mic curve (*.mcrv)</source>
@@ -1311,35 +1311,35 @@
     <name>MicDutView</name>
     <message>
         <source>sample rate</source>
-        <translation type="unfinished" />
+        <translation>采样率</translation>
     </message>
     <message>
         <source>gain</source>
-        <translation type="unfinished" />
+        <translation>增益</translation>
     </message>
     <message>
         <source>select dir</source>
-        <translation type="unfinished" />
+        <translation>选择目录</translation>
     </message>
     <message>
         <source>start test</source>
-        <translation type="unfinished" />
+        <translation>开始测试</translation>
     </message>
     <message>
         <source>stop test</source>
-        <translation type="unfinished" />
+        <translation>停止测试</translation>
     </message>
     <message>
         <source>audio output</source>
-        <translation type="unfinished" />
+        <translation>音频输出</translation>
     </message>
     <message>
         <source>merge wav</source>
-        <translation type="unfinished" />
+        <translation>合并 WAV</translation>
     </message>
     <message>
         <source>select save dir</source>
-        <translation type="unfinished" />
+        <translation>选择保存目录</translation>
     </message>
     <message>
         <source>no sample rate offered by the device: the test does not start</source>
@@ -1354,62 +1354,62 @@
     <name>MicSpkView</name>
     <message>
         <source>mic:</source>
-        <translation type="unfinished" />
+        <translation>麦克风：</translation>
     </message>
     <message>
         <source>sample rate:</source>
-        <translation type="unfinished" />
+        <translation>采样率：</translation>
     </message>
     <message>
         <source>mic gain:</source>
-        <translation type="unfinished" />
+        <translation>麦克风增益：</translation>
     </message>
     <message>
         <source>dac gain:</source>
-        <translation type="unfinished" />
+        <translation>DAC 增益：</translation>
     </message>
     <message>
         <source>start monitor</source>
-        <translation type="unfinished" />
+        <translation>开始监听</translation>
     </message>
     <message>
         <source>scan</source>
-        <translation type="unfinished" />
+        <translation>扫描</translation>
     </message>
     <message>
         <source>scan len</source>
-        <translation type="unfinished" />
+        <translation>扫描长度</translation>
     </message>
     <message>
         <source>audio output</source>
-        <translation type="unfinished" />
+        <translation>音频输出</translation>
     </message>
     <message>
         <source>invalid environment: not quiet enough</source>
-        <translation type="unfinished" />
+        <translation>环境无效：不够安静</translation>
     </message>
     <message>
         <source>stop monitor</source>
-        <translation type="unfinished" />
+        <translation>停止监听</translation>
     </message>
     <message>
         <source>scan finished</source>
-        <translation type="unfinished" />
+        <translation>扫描完成</translation>
     </message>
     <message>
         <source>scan error</source>
-        <translation type="unfinished" />
+        <translation>扫描错误</translation>
     </message>
     <message>
         <source>scan error: %1</source>
-        <translation type="unfinished" />
+        <translation>扫描错误：%1</translation>
     </message>
 </context>
 <context>
     <name>ModifyOfflineSettingDialog</name>
     <message>
         <source>Modify UI Settings</source>
-        <translation type="unfinished" />
+        <translation>修改界面设置</translation>
     </message>
     <message>
         <source>Segment count should not bigger than max count in SDK</source>
@@ -1429,11 +1429,11 @@
     </message>
     <message>
         <source>Segement Count</source>
-        <translation type="unfinished" />
+        <translation>段数</translation>
     </message>
     <message>
         <source>Use in mode: %1</source>
-        <translation type="unfinished" />
+        <translation>用于模式：%1</translation>
     </message>
 </context>
 <context>
@@ -1491,7 +1491,7 @@
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished" />
+        <translation>信息</translation>
     </message>
     <message>
         <source>bit-width convert, 32bit to 16bit (with saturation)</source>
@@ -1507,7 +1507,7 @@
     </message>
     <message>
         <source>invalid value</source>
-        <translation type="unfinished" />
+        <translation>无效值</translation>
     </message>
     <message>
         <source>low-middle crossover point should smaller than middle-high crossover point</source>
@@ -1523,23 +1523,23 @@
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished" />
+        <translation>无</translation>
     </message>
     <message>
         <source>Limiter</source>
-        <translation type="unfinished" />
+        <translation>限幅器</translation>
     </message>
     <message>
         <source>MultiBand Limiter</source>
-        <translation type="unfinished" />
+        <translation>多频段限幅器</translation>
     </message>
     <message>
         <source>Compressor</source>
-        <translation type="unfinished" />
+        <translation>压缩器</translation>
     </message>
     <message>
         <source>MultiBand Compressor</source>
-        <translation type="unfinished" />
+        <translation>多频段压缩器</translation>
     </message>
     <message>
         <source>WDRC</source>
@@ -1551,7 +1551,7 @@
     </message>
     <message>
         <source>Channel %1</source>
-        <translation type="unfinished" />
+        <translation>通道 %1</translation>
     </message>
     <message>
         <source>DRC</source>
@@ -1559,7 +1559,7 @@
     </message>
     <message>
         <source>DRC Settings</source>
-        <translation type="unfinished" />
+        <translation>DRC 设置</translation>
     </message>
     <message>
         <source>low-freq</source>
@@ -1587,7 +1587,7 @@
     </message>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished" />
+        <translation>阈值</translation>
     </message>
     <message>
         <source>start time</source>
@@ -1595,7 +1595,7 @@
     </message>
     <message>
         <source>release time</source>
-        <translation type="unfinished" />
+        <translation>释放时间</translation>
     </message>
     <message>
         <source>Threshold %1</source>
@@ -1659,7 +1659,7 @@
     </message>
     <message>
         <source>attack time</source>
-        <translation type="unfinished" />
+        <translation>启动时间</translation>
     </message>
     <message>
         <source>rms_time</source>
@@ -1667,11 +1667,11 @@
     </message>
     <message>
         <source>input gain</source>
-        <translation type="unfinished" />
+        <translation>输入增益</translation>
     </message>
     <message>
         <source>output gain</source>
-        <translation type="unfinished" />
+        <translation>输出增益</translation>
     </message>
     <message>
         <source>detect mode</source>
@@ -1711,7 +1711,7 @@
     </message>
     <message>
         <source>invalid input</source>
-        <translation type="unfinished" />
+        <translation>无效输入</translation>
     </message>
     <message>
         <source>%1 should not larger than %2</source>
@@ -1731,15 +1731,15 @@
     </message>
     <message>
         <source>Unfold All</source>
-        <translation type="unfinished" />
+        <translation>全部展开</translation>
     </message>
     <message>
         <source>Fold All</source>
-        <translation type="unfinished" />
+        <translation>全部折叠</translation>
     </message>
     <message>
         <source>reset</source>
-        <translation type="unfinished" />
+        <translation>重置</translation>
     </message>
     <message>
         <source>effect_v</source>
@@ -1763,15 +1763,15 @@
     </message>
     <message>
         <source>Configuration %1</source>
-        <translation type="unfinished" />
+        <translation>配置 %1</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished" />
+        <translation>编辑</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished" />
+        <translation>删除</translation>
     </message>
     <message>
         <source>ref value: %1 %3 %2</source>
@@ -2036,7 +2036,7 @@
     </message>
     <message>
         <source>sample rate</source>
-        <translation type="unfinished" />
+        <translation>采样率</translation>
     </message>
     <message>
         <source>default to async phycial serial</source>
@@ -2182,39 +2182,39 @@
     </message>
     <message>
         <source>Select Music File</source>
-        <translation type="unfinished" />
+        <translation>选择音乐文件</translation>
     </message>
     <message>
         <source>Channel</source>
-        <translation type="unfinished" />
+        <translation>通道</translation>
     </message>
     <message>
         <source>Start Train</source>
-        <translation type="unfinished" />
+        <translation>开始训练</translation>
     </message>
     <message>
         <source>No Touch Data</source>
-        <translation type="unfinished" />
+        <translation>无触摸数据</translation>
     </message>
     <message>
         <source>Touch Data</source>
-        <translation type="unfinished" />
+        <translation>触摸数据</translation>
     </message>
     <message>
         <source>Random Data</source>
-        <translation type="unfinished" />
+        <translation>随机数据</translation>
     </message>
     <message>
         <source>select music file</source>
-        <translation type="unfinished" />
+        <translation>选择音乐文件</translation>
     </message>
     <message>
         <source>wave file (*.wav)</source>
-        <translation type="unfinished" />
+        <translation>波形文件 (*.wav)</translation>
     </message>
     <message>
         <source>time left: %1 s</source>
-        <translation type="unfinished" />
+        <translation>剩余时间：%1 秒</translation>
     </message>
     <message>
         <source>invalid operation</source>
@@ -2226,7 +2226,7 @@
     </message>
     <message>
         <source>stopped</source>
-        <translation type="unfinished" />
+        <translation>已停止</translation>
     </message>
     <message>
         <source>diff: %1, avg: %2</source>
@@ -2238,11 +2238,11 @@
     </message>
     <message>
         <source>select save file</source>
-        <translation type="unfinished" />
+        <translation>选择保存文件</translation>
     </message>
     <message>
         <source>Excel File (*.xlsx)</source>
-        <translation type="unfinished" />
+        <translation>Excel 文件 (*.xlsx)</translation>
     </message>
     <message>
         <source>curve file not saved</source>
@@ -2262,11 +2262,11 @@
     </message>
     <message>
         <source>open file failed</source>
-        <translation type="unfinished" />
+        <translation>打开文件失败</translation>
     </message>
     <message>
         <source>failed to open file %1</source>
-        <translation type="unfinished" />
+        <translation>无法打开文件 %1</translation>
     </message>
     <message>
         <source>malform file</source>
@@ -2282,7 +2282,7 @@
     </message>
     <message>
         <source>select file</source>
-        <translation type="unfinished" />
+        <translation>选择文件</translation>
     </message>
     <message>
         <source>too less data</source>
@@ -2350,7 +2350,7 @@
     </message>
     <message>
         <source>failed to open file</source>
-        <translation type="unfinished" />
+        <translation>打开文件失败</translation>
     </message>
     <message>
         <source>open file %1 failed, error %2</source>
@@ -2358,11 +2358,11 @@
     </message>
     <message>
         <source>file saved</source>
-        <translation type="unfinished" />
+        <translation>文件已保存</translation>
     </message>
     <message>
         <source>file saved: %1</source>
-        <translation type="unfinished" />
+        <translation>文件已保存：%1</translation>
     </message>
 </context>
 <context>
@@ -2506,15 +2506,15 @@
     </message>
     <message>
         <source>Select Save Dir</source>
-        <translation type="unfinished" />
+        <translation>选择保存目录</translation>
     </message>
     <message>
         <source>Start Record</source>
-        <translation type="unfinished" />
+        <translation>开始录音</translation>
     </message>
     <message>
         <source>Stop Record</source>
-        <translation type="unfinished" />
+        <translation>停止录音</translation>
     </message>
     <message>
         <source>Clear Log</source>
@@ -2522,7 +2522,7 @@
     </message>
     <message>
         <source>Select Dir</source>
-        <translation type="unfinished" />
+        <translation>选择目录</translation>
     </message>
     <message>
         <source>automatic recording: no record file could be opened</source>
@@ -2537,7 +2537,7 @@
     <name>WavMerge</name>
     <message>
         <source>failed to open file</source>
-        <translation type="unfinished" />
+        <translation>打开文件失败</translation>
     </message>
     <message>
         <source>failed to open file %1, error %2</source>
@@ -2588,7 +2588,7 @@
     <name>ui::WdrcConfigView</name>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished" />
+        <translation>阈值</translation>
     </message>
     <message>
         <source>Gain</source>
@@ -2608,11 +2608,11 @@
     </message>
     <message>
         <source>Limiter</source>
-        <translation type="unfinished" />
+        <translation>限幅器</translation>
     </message>
     <message>
         <source>Compressor</source>
-        <translation type="unfinished" />
+        <translation>压缩器</translation>
     </message>
     <message>
         <source>Neutral</source>
