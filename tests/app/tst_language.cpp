@@ -1,6 +1,8 @@
 // The Chinese catalogue built into the program: the language switch of the main window
 // turns its menus, tabs, the work type's panel captions and dialog titles into Chinese,
 // and back; texts without a Chinese entry stay as they are.
+#include "support/WindowDeviceRig.h"
+
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
 #include "app/MultiChannelForm.h"
@@ -32,6 +34,7 @@ private slots:
     void catalogueLoadsFromTheResource();
     void switchToChineseAndBack();
     void chipNamesHaveEnglishNames();
+    void proxyingTitleFollowsTheLanguage();
 
 private:
     QTranslator m_translator;
@@ -39,9 +42,7 @@ private:
 
 void TstLanguage::initTestCase()
 {
-    registerStartupMetaTypes();
-    initControllerWithTransports();
-    QVERIFY(GlobalModel::instance());
+    QVERIFY(windowrig::controller());
     translatorList().clear();
     // An English system: the catalogue is loaded and listed, not installed.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -146,6 +147,22 @@ void TstLanguage::chipNamesHaveEnglishNames()
         }
     }
     QVERIFY(checked > 0);
+}
+
+// The window title's proxy mark is translated; the program's name and version are not.
+void TstLanguage::proxyingTitleFollowsTheLanguage()
+{
+    windowrig::Rig rig(QStringLiteral("eff"), 6);
+    QVERIFY(rig.openWindow());
+    MainWindow* w = rig.window();
+    const QString base = MainWindow::baseTitle();
+    QCOMPARE(w->windowTitle(), base + QStringLiteral(" (Proxying)"));
+    w->findChild<QAction*>(QStringLiteral("actionChinese"))->trigger();
+    QApplication::processEvents();
+    QCOMPARE(w->windowTitle(), base + QStringLiteral("（代理中）"));
+    w->findChild<QAction*>(QStringLiteral("actionEnglish"))->trigger();
+    QApplication::processEvents();
+    QCOMPARE(w->windowTitle(), base + QStringLiteral(" (Proxying)"));
 }
 
 QTEST_MAIN(TstLanguage)
