@@ -9,7 +9,6 @@
 
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSlider>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
@@ -191,12 +190,14 @@ void TstMultiChannel::bothChannelsStartAgainstTheDevice()
 
     // Start EQ again while its pages are up: the controller drops the channel's modes,
     // the shown pages stay usable until the new ones replace them.
-    QSlider* slider = eq->findChild<QSlider*>();
+    // A group of the shown mode, as its panel holds it: reached after the reset, it must
+    // still be alive (the address sanitizer reports it otherwise).
+    ValueGroup* shownGroup = controller()->modes(5).front()->registry()->groups().front().get();
     QVERIFY(waitForSync(5, [&] {
         QTest::mouseClick(button(form, "btnStartEQChannel"), Qt::LeftButton);
-        if (slider)
-            slider->setValue(slider->value() == slider->maximum() ? slider->minimum() : slider->maximum());
-        QTest::qWait(0);
+        QVERIFY(controller()->modes(5).empty() || controller()->modes(5).front()->registry()->groups().front().get() != shownGroup);
+        shownGroup->fromBytes(QByteArray(shownGroup->toBytes()));
+        eq->pages().front()->grab();
     }));
     QVERIFY(eq->isEnabled());
     QVERIFY(!eq->pages().isEmpty());
