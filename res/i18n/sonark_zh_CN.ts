@@ -241,19 +241,19 @@
     <name>EQEditDialog</name>
     <message>
         <source>Revert</source>
-        <translation type="unfinished" />
+        <translation>撤销</translation>
     </message>
     <message>
         <source>Redo</source>
-        <translation type="unfinished" />
+        <translation>重做</translation>
     </message>
     <message>
         <source>Export Snap</source>
-        <translation type="unfinished" />
+        <translation>导出快照</translation>
     </message>
     <message>
         <source>Import Snap</source>
-        <translation type="unfinished" />
+        <translation>导入快照</translation>
     </message>
     <message>
         <source>Help</source>
@@ -261,27 +261,27 @@
     </message>
     <message>
         <source>Total Gain</source>
-        <translation type="unfinished" />
+        <translation>总增益</translation>
     </message>
     <message>
         <source>Gain Range</source>
-        <translation type="unfinished" />
+        <translation>增益范围</translation>
     </message>
     <message>
         <source>Operation</source>
-        <translation type="unfinished" />
+        <translation>操作</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished" />
+        <translation>重置</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished" />
+        <translation>关闭</translation>
     </message>
     <message>
         <source>Data Type</source>
-        <translation type="unfinished" />
+        <translation>数据类型</translation>
     </message>
     <message>
         <source>max gain: %1 (%2 0)</source>
@@ -289,11 +289,11 @@
     </message>
     <message>
         <source>no help document</source>
-        <translation type="unfinished" />
+        <translation>没有帮助文档</translation>
     </message>
     <message>
         <source>document is under development</source>
-        <translation type="unfinished" />
+        <translation>文档正在编写中</translation>
     </message>
     <message>
         <source>failed to open file %1, error %2</source>
@@ -301,11 +301,11 @@
     </message>
     <message>
         <source>import snapshot successfully</source>
-        <translation type="unfinished" />
+        <translation>快照导入成功</translation>
     </message>
     <message>
         <source>failed to import snapshot</source>
-        <translation type="unfinished" />
+        <translation>快照导入失败</translation>
     </message>
     <message>
         <source>snapshot size mismatched with current group</source>
@@ -316,19 +316,19 @@
     <name>EQPointInfoView</name>
     <message>
         <source>Enable Switch</source>
-        <translation type="unfinished" />
+        <translation>启用</translation>
     </message>
     <message>
         <source>Centeral Frequency</source>
-        <translation type="unfinished" />
+        <translation>中心频率</translation>
     </message>
     <message>
         <source>Gain</source>
-        <translation type="unfinished" />
+        <translation>增益</translation>
     </message>
     <message>
         <source>Q/S Value</source>
-        <translation type="unfinished" />
+        <translation>Q/S 值</translation>
     </message>
     <message>
         <source>Type</source>
@@ -336,18 +336,18 @@
     </message>
     <message>
         <source>Rolloff</source>
-        <translation type="unfinished" />
+        <translation>滚降</translation>
     </message>
     <message>
         <source>%1dB/Oct</source>
-        <translation type="unfinished" />
+        <translation>%1dB/倍频程</translation>
     </message>
 </context>
 <context>
     <name>EditValueGroupSnapSelectionDialog</name>
     <message>
         <source>Case</source>
-        <translation type="unfinished" />
+        <translation>方案</translation>
     </message>
     <message>
         <source>Remove</source>
@@ -355,34 +355,34 @@
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished" />
+        <translation>重命名</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished" />
+        <translation>关闭</translation>
     </message>
     <message>
         <source>duplicated name</source>
-        <translation type="unfinished" />
+        <translation>名称重复</translation>
     </message>
     <message>
         <source>name '%1' duplicated</source>
-        <translation type="unfinished" />
+        <translation>名称“%1”重复</translation>
     </message>
 </context>
 <context>
     <name>EditWDRCPointDialog</name>
     <message>
         <source>Edit Point</source>
-        <translation type="unfinished" />
+        <translation>编辑点</translation>
     </message>
     <message>
         <source>Input</source>
-        <translation type="unfinished" />
+        <translation>输入</translation>
     </message>
     <message>
         <source>Output</source>
-        <translation type="unfinished" />
+        <translation>输出</translation>
     </message>
     <message>
         <source>OK</source>
@@ -416,11 +416,11 @@
     <name>EnterSelectionNameDialog</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished" />
+        <translation>对话框</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation type="unfinished" />
+        <translation>名称：</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -432,19 +432,19 @@
     </message>
     <message>
         <source>name too long</source>
-        <translation type="unfinished" />
+        <translation>名称过长</translation>
     </message>
     <message>
         <source>empty name</source>
-        <translation type="unfinished" />
+        <translation>名称为空</translation>
     </message>
     <message>
         <source>name can not start with *</source>
-        <translation type="unfinished" />
+        <translation>名称不能以 * 开头</translation>
     </message>
     <message>
         <source>invalid name</source>
-        <translation type="unfinished" />
+        <translation>无效名称</translation>
     </message>
 </context>
 <context>
@@ -685,23 +685,23 @@
     <name>InfoView</name>
     <message>
         <source>Sequence:</source>
-        <translation type="unfinished" />
+        <translation>序号：</translation>
     </message>
     <message>
         <source>Central Frequency(Hz):</source>
-        <translation type="unfinished" />
+        <translation>中心频率(Hz)：</translation>
     </message>
     <message>
         <source>Gain(dB):</source>
-        <translation type="unfinished" />
+        <translation>增益(dB)：</translation>
     </message>
     <message>
         <source>Q/S Value:</source>
-        <translation type="unfinished" />
+        <translation>Q/S 值：</translation>
     </message>
     <message>
         <source>Type:</source>
-        <translation type="unfinished" />
+        <translation>类型：</translation>
     </message>
 </context>
 <context>
@@ -726,35 +726,35 @@
     <name>KeyTouchDetectDialog</name>
     <message>
         <source>single click</source>
-        <translation type="unfinished" />
+        <translation>单击</translation>
     </message>
     <message>
         <source>long press</source>
-        <translation type="unfinished" />
+        <translation>长按</translation>
     </message>
     <message>
         <source>press and hold</source>
-        <translation type="unfinished" />
+        <translation>按住</translation>
     </message>
     <message>
         <source>long press and release</source>
-        <translation type="unfinished" />
+        <translation>长按后松开</translation>
     </message>
     <message>
         <source>double click</source>
-        <translation type="unfinished" />
+        <translation>双击</translation>
     </message>
     <message>
         <source>triple click</source>
-        <translation type="unfinished" />
+        <translation>三击</translation>
     </message>
     <message>
         <source>touch</source>
-        <translation type="unfinished" />
+        <translation>触摸</translation>
     </message>
     <message>
         <source>release</source>
-        <translation type="unfinished" />
+        <translation>松开</translation>
     </message>
     <message>
         <source>按键检测</source>
@@ -766,7 +766,7 @@
     </message>
     <message>
         <source>current level %1</source>
-        <translation type="unfinished" />
+        <translation>当前级别 %1</translation>
     </message>
     <message>
         <source>OK</source>
@@ -774,58 +774,58 @@
     </message>
     <message>
         <source>Select Level</source>
-        <translation type="unfinished" />
+        <translation>选择级别</translation>
     </message>
     <message>
         <source>Recalibration</source>
-        <translation type="unfinished" />
+        <translation>重新校准</translation>
     </message>
     <message>
         <source>trigger count: %1</source>
-        <translation type="unfinished" />
+        <translation>触发次数：%1</translation>
     </message>
     <message>
         <source>event: %1</source>
-        <translation type="unfinished" />
+        <translation>事件：%1</translation>
     </message>
 </context>
 <context>
     <name>LineSeriesControlView</name>
     <message>
         <source>name too long</source>
-        <translation type="unfinished" />
+        <translation>名称过长</translation>
     </message>
     <message>
         <source>empty name</source>
-        <translation type="unfinished" />
+        <translation>名称为空</translation>
     </message>
     <message>
         <source>name can not start with *</source>
-        <translation type="unfinished" />
+        <translation>名称不能以 * 开头</translation>
     </message>
     <message>
         <source>Import</source>
-        <translation type="unfinished" />
+        <translation>导入</translation>
     </message>
     <message>
         <source>rename</source>
-        <translation type="unfinished" />
+        <translation>重命名</translation>
     </message>
     <message>
         <source>delete</source>
-        <translation type="unfinished" />
+        <translation>删除</translation>
     </message>
     <message>
         <source>save</source>
-        <translation type="unfinished" />
+        <translation>保存</translation>
     </message>
     <message>
         <source>hide</source>
-        <translation type="unfinished" />
+        <translation>隐藏</translation>
     </message>
     <message>
         <source>invalid curve file</source>
-        <translation type="unfinished" />
+        <translation>无效的曲线文件</translation>
     </message>
     <message>
         <source>%1: sample rate %2 Hz, expected 1 to %3 Hz</source>
@@ -853,23 +853,23 @@
     </message>
     <message>
         <source>mic curve (*.mcrv)</source>
-        <translation type="unfinished" />
+        <translation>麦克风曲线 (*.mcrv)</translation>
     </message>
     <message>
         <source>show</source>
-        <translation type="unfinished" />
+        <translation>显示</translation>
     </message>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished" />
+        <translation>对话框</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation type="unfinished" />
+        <translation>名称：</translation>
     </message>
     <message>
         <source>invalid name</source>
-        <translation type="unfinished" />
+        <translation>无效名称</translation>
     </message>
     <message>
         <source>original file delted</source>
@@ -881,11 +881,11 @@
     </message>
     <message>
         <source>save file</source>
-        <translation type="unfinished" />
+        <translation>保存文件</translation>
     </message>
     <message>
         <source>saved</source>
-        <translation type="unfinished" />
+        <translation>已保存</translation>
     </message>
     <message>
         <source>filed saved to %1</source>
@@ -1563,11 +1563,11 @@
     </message>
     <message>
         <source>low-freq</source>
-        <translation type="unfinished" />
+        <translation>低频</translation>
     </message>
     <message>
         <source>high-freq</source>
-        <translation type="unfinished" />
+        <translation>高频</translation>
     </message>
     <message>
         <source>threshold 2 cannot samller than threshold 1</source>
@@ -1583,7 +1583,7 @@
     </message>
     <message>
         <source>Divider Order</source>
-        <translation type="unfinished" />
+        <translation>分频阶数</translation>
     </message>
     <message>
         <source>Threshold</source>
@@ -1607,35 +1607,35 @@
     </message>
     <message>
         <source>enable whole-band limiter</source>
-        <translation type="unfinished" />
+        <translation>启用全频段限幅器</translation>
     </message>
     <message>
         <source>Low Frequence</source>
-        <translation type="unfinished" />
+        <translation>低频</translation>
     </message>
     <message>
         <source>Mid Frequence</source>
-        <translation type="unfinished" />
+        <translation>中频</translation>
     </message>
     <message>
         <source>High Frequence</source>
-        <translation type="unfinished" />
+        <translation>高频</translation>
     </message>
     <message>
         <source>Whole-Band</source>
-        <translation type="unfinished" />
+        <translation>全频段</translation>
     </message>
     <message>
         <source>Compressor Stage</source>
-        <translation type="unfinished" />
+        <translation>压缩级</translation>
     </message>
     <message>
         <source>Multiband Compressor</source>
-        <translation type="unfinished" />
+        <translation>多频段压缩器</translation>
     </message>
     <message>
         <source>linear gain</source>
-        <translation type="unfinished" />
+        <translation>线性增益</translation>
     </message>
     <message>
         <source>mpo</source>
@@ -1675,7 +1675,7 @@
     </message>
     <message>
         <source>detect mode</source>
-        <translation type="unfinished" />
+        <translation>检测模式</translation>
     </message>
     <message>
         <source>PEAK</source>
@@ -1695,11 +1695,11 @@
     </message>
     <message>
         <source>input (dB)</source>
-        <translation type="unfinished" />
+        <translation>输入 (dB)</translation>
     </message>
     <message>
         <source>output (dB)</source>
-        <translation type="unfinished" />
+        <translation>输出 (dB)</translation>
     </message>
     <message>
         <source>small sound range params</source>
@@ -1904,7 +1904,7 @@
     <name>SelectAtkModeDialog</name>
     <message>
         <source>Select Mode</source>
-        <translation type="unfinished" />
+        <translation>选择模式</translation>
     </message>
     <message>
         <source>OK</source>
@@ -1986,7 +1986,7 @@
     </message>
     <message>
         <source>sensitivity level %1</source>
-        <translation type="unfinished" />
+        <translation>灵敏度级别 %1</translation>
     </message>
 </context>
 <context>
@@ -2028,7 +2028,7 @@
     </message>
     <message>
         <source>save file</source>
-        <translation type="unfinished" />
+        <translation>保存文件</translation>
     </message>
     <message>
         <source>duration (ms)</source>
@@ -2075,7 +2075,7 @@
     </message>
     <message>
         <source>Index</source>
-        <translation type="unfinished" />
+        <translation>序号</translation>
     </message>
     <message>
         <source>Type</source>
@@ -2083,26 +2083,26 @@
     </message>
     <message>
         <source>Center Freq</source>
-        <translation type="unfinished" />
+        <translation>中心频率</translation>
     </message>
     <message>
         <source>Gain</source>
-        <translation type="unfinished" />
+        <translation>增益</translation>
     </message>
     <message>
         <source>Q/S Val</source>
-        <translation type="unfinished" />
+        <translation>Q/S 值</translation>
     </message>
 </context>
 <context>
     <name>TouchDebugForm</name>
     <message>
         <source>wait for no touching</source>
-        <translation type="unfinished" />
+        <translation>等待无触摸</translation>
     </message>
     <message>
         <source>Start Recording No Touching Data</source>
-        <translation type="unfinished" />
+        <translation>开始录制无触摸数据</translation>
     </message>
     <message>
         <source>Do not touch earphone (while recording, switch to music playing mode, try to volume up or down), and press OK to continue</source>
@@ -2110,15 +2110,15 @@
     </message>
     <message>
         <source>no touching</source>
-        <translation type="unfinished" />
+        <translation>无触摸</translation>
     </message>
     <message>
         <source>wait for touching</source>
-        <translation type="unfinished" />
+        <translation>等待触摸</translation>
     </message>
     <message>
         <source>Start Recording Touching Data</source>
-        <translation type="unfinished" />
+        <translation>开始录制触摸数据</translation>
     </message>
     <message>
         <source>Touch the earphone, and press OK to continue</source>
@@ -2126,15 +2126,15 @@
     </message>
     <message>
         <source>touching</source>
-        <translation type="unfinished" />
+        <translation>触摸中</translation>
     </message>
     <message>
         <source>wait for random touching</source>
-        <translation type="unfinished" />
+        <translation>等待随机触摸</translation>
     </message>
     <message>
         <source>Start Recording Randomly Touching Data</source>
-        <translation type="unfinished" />
+        <translation>开始录制随机触摸数据</translation>
     </message>
     <message>
         <source>Randomly touch the earphone, and press OK to continue</source>
@@ -2142,7 +2142,7 @@
     </message>
     <message>
         <source>randomly touching</source>
-        <translation type="unfinished" />
+        <translation>随机触摸中</translation>
     </message>
     <message>
         <source>Form</source>
@@ -2154,31 +2154,31 @@
     </message>
     <message>
         <source>Get ANA Cfg</source>
-        <translation type="unfinished" />
+        <translation>读取模拟配置</translation>
     </message>
     <message>
         <source>No Touch Record Time</source>
-        <translation type="unfinished" />
+        <translation>无触摸录制时间</translation>
     </message>
     <message>
         <source>Vol Upper Limit Level:</source>
-        <translation type="unfinished" />
+        <translation>电压上限级别：</translation>
     </message>
     <message>
         <source>Touch Record Time</source>
-        <translation type="unfinished" />
+        <translation>触摸录制时间</translation>
     </message>
     <message>
         <source>Vol Lower Limit Level:</source>
-        <translation type="unfinished" />
+        <translation>电压下限级别：</translation>
     </message>
     <message>
         <source>Random Touch Record Time</source>
-        <translation type="unfinished" />
+        <translation>随机触摸录制时间</translation>
     </message>
     <message>
         <source>Charge Current Level:</source>
-        <translation type="unfinished" />
+        <translation>充电电流级别：</translation>
     </message>
     <message>
         <source>Select Music File</source>
@@ -2429,19 +2429,19 @@
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished" />
+        <translation>确认</translation>
     </message>
     <message>
         <source>should select option</source>
-        <translation type="unfinished" />
+        <translation>请选择选项</translation>
     </message>
     <message>
         <source>question: %1 not answered</source>
-        <translation type="unfinished" />
+        <translation>问题 %1 未回答</translation>
     </message>
     <message>
         <source>warning</source>
-        <translation type="unfinished" />
+        <translation>警告</translation>
     </message>
     <message>
         <source>answer of question %1 is %2, which mean your device should be redesigned</source>
@@ -2452,19 +2452,19 @@
     <name>ValueGroupSnapshot</name>
     <message>
         <source>Add Snapshot</source>
-        <translation type="unfinished" />
+        <translation>添加快照</translation>
     </message>
     <message>
         <source>Save To Case</source>
-        <translation type="unfinished" />
+        <translation>保存为方案</translation>
     </message>
     <message>
         <source>case replaced</source>
-        <translation type="unfinished" />
+        <translation>方案已替换</translation>
     </message>
     <message>
         <source>Show All Case (%1)</source>
-        <translation type="unfinished" />
+        <translation>显示全部方案 (%1)</translation>
     </message>
 </context>
 <context>
@@ -2592,7 +2592,7 @@
     </message>
     <message>
         <source>Gain</source>
-        <translation type="unfinished" />
+        <translation>增益</translation>
     </message>
     <message>
         <source>Type</source>
@@ -2600,11 +2600,11 @@
     </message>
     <message>
         <source>Ratio</source>
-        <translation type="unfinished" />
+        <translation>比例</translation>
     </message>
     <message>
         <source>Expander</source>
-        <translation type="unfinished" />
+        <translation>扩展器</translation>
     </message>
     <message>
         <source>Limiter</source>
@@ -2616,7 +2616,7 @@
     </message>
     <message>
         <source>Neutral</source>
-        <translation type="unfinished" />
+        <translation>中性</translation>
     </message>
     <message>
         <source>Inf</source>
