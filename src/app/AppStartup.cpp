@@ -57,6 +57,8 @@ bool chooseChineseUi(const QString& languageName, bool english)
 bool setupLanguage(QTranslator* translator, bool english)
 {
     const QString language = QLocale::languageToString(QLocale().language());
+    // The catalogue's resource lives in the core library; nothing else pulls it in.
+    Q_INIT_RESOURCE(translations);
     translator->load(QStringLiteral(":/sonark.qm"), QString(), QString(), QString());
     translatorList().push_back(translator);
     const bool chinese = chooseChineseUi(language, english);

@@ -5,6 +5,7 @@
 #include "app/CopyrightDialog.h"
 #include "app/FormParts.h"
 #include "app/LogLines.h"
+#include "app/MultiChannelForm.h"
 #include "app/SelectChannelDialog.h"
 #include "app/ShellGlobals.h"
 #include "app/UiScale.h"
@@ -381,6 +382,10 @@ void MainWindow::buildWorkTypeView(const QString& port, const QString& file, con
         buildRecordView(port, file, duration, samplerate);
     if (m_channel == DeviceChannel::kIoTest)
         m_gridLayoutType->addWidget(new IoTestForm, 0, 0);
+    if (m_channel == kMultiChannel) {
+        m_multiChannelForm = new MultiChannelForm(nullptr, m_model);
+        m_gridLayoutType->addWidget(m_multiChannelForm, 0, 0);
+    }
     if (m_channel == DeviceChannel::kMicrophone) {
         if (QLatin1String(m_workType->viewName) == QLatin1String("MicSpkView"))
             m_gridLayoutType->addWidget(new MicSpkView, 0, 0);

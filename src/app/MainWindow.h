@@ -14,6 +14,7 @@ class AudioEffectView;
 class CommSettingForm;
 class GlobalModel;
 class LogLines;
+class MultiChannelForm;
 class QAction;
 class QComboBox;
 class QGridLayout;
@@ -204,6 +205,8 @@ private:
     AudioEffectView* m_effectView = nullptr;
     // The form of the touch-debug channel; a child of tab 1, null for other work types.
     TouchDebugForm* m_touchDebugForm = nullptr;
+    // The form of the multi-channel work type; a child of tab 1, null otherwise.
+    MultiChannelForm* m_multiChannelForm = nullptr;
     int m_channel = 0;
     QTimer* m_queryTimer = nullptr;
     bool m_exitOnCommandFailure = false;

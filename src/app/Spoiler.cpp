@@ -1,13 +1,12 @@
 #include "app/Spoiler.h"
 
+#include "platform/DocumentOpener.h"
 #include "platform/Prompt.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QPropertyAnimation>
-#include <QUrl>
 
 Spoiler::Spoiler(const QString& title, const QString& helpFileName, int animationMs, QWidget* parent)
     : QWidget(parent), m_heightAnimation(this), m_animationMs(animationMs)
@@ -110,7 +109,7 @@ void Spoiler::openHelp(const QString& link)
 {
     const QString path = helpPath(link);
     if (QFile::exists(path)) {
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        if (!openLocalDocument(path))
             Prompt::instance().information(this, tr("Failed to open help file"),
                                            tr("May be you don't have pdf reader installed"));
     } else {

@@ -31,7 +31,7 @@ const WorkType kWorkTypes[] = {
     {"mic_spk", kMicSpkChoice, kMicrophone, QT_TRANSLATE_NOOP("MainWindow", "Mic Spk"), "MicSpkView", "",
      true, Panel::HideSync, true},
     {",", kMultiChannel, kMultiChannel, QT_TRANSLATE_NOOP("MainWindow", "Multi Channels"),
-     "MultiChannelForm", "", false, Panel::HideSync, false},
+     "MultiChannelForm", "", false, Panel::HideSync, true},
 };
 
 } // namespace

@@ -212,8 +212,6 @@ void MainWindowTest::workTypeWithoutViewStopsStartup_data()
     QTest::addColumn<int>("channel");
     QTest::addColumn<QString>("view");
     QTest::newRow("atk") << "atk" << 17 << "AudioToolkitMainView";
-    QTest::newRow("comma anywhere") << "eq,mic" << 0x0FFFEEEE << "MultiChannelForm";
-    QTest::newRow("leading comma") << ",x" << 0x0FFFEEEE << "MultiChannelForm";
 }
 
 void MainWindowTest::workTypeWithoutViewStopsStartup()
@@ -241,7 +239,7 @@ void MainWindowTest::selectionDialogChoosesWorkType_data()
     QTest::newRow("untouched choice") << "unknown" << "radioAudioEffect" << int(MainWindow::StartupOutcome::Ready)
                                       << 6;
     QTest::newRow("MIC SPK choice") << "" << "radioMicSpk" << int(MainWindow::StartupOutcome::Ready) << 32;
-    QTest::newRow("multi choice") << "" << "radioMultiChannel" << int(MainWindow::StartupOutcome::Unavailable)
+    QTest::newRow("multi choice") << "" << "radioMultiChannel" << int(MainWindow::StartupOutcome::Ready)
                                   << 0x0FFFEEEE;
     QTest::newRow("declined") << "" << "" << int(MainWindow::StartupOutcome::Declined) << -1;
 }

@@ -1,0 +1,51 @@
+// Build-time tool: turns a Markdown help text into the PDF the program opens.
+// make_help_pdf <out.pdf> <in.md>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextDocument>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_help_pdf <out.pdf> <in.md>\n");
+        return 2;
+    }
+    const QString outPath = QString::fromLocal8Bit(argv[1]);
+    QFile in(QString::fromLocal8Bit(argv[2]));
+    if (!in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "make_help_pdf: %s: %s\n", argv[2], qPrintable(in.errorString()));
+        return 1;
+    }
+    const QString text = QString::fromUtf8(in.readAll());
+
+    QTextDocument doc;
+    doc.setMarkdown(text);
+    doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+
+    QSaveFile out(outPath);
+    if (!out.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "make_help_pdf: %s: %s\n", argv[1], qPrintable(out.errorString()));
+        return 1;
+    }
+    {
+        QPdfWriter writer(&out);
+        writer.setTitle(QFileInfo(outPath).completeBaseName());
+        writer.setCreator(QStringLiteral("sonark"));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
+                                         QPageLayout::Millimeter));
+        doc.print(&writer);
+    }
+    if (!out.commit()) {
+        std::fprintf(stderr, "make_help_pdf: %s: %s\n", argv[1], qPrintable(out.errorString()));
+        return 1;
+    }
+    return 0;
+}
