@@ -6,7 +6,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/deps.sh"
 build="${SONARK_TEST_BUILD:-$here/build/test}"
 jobs=$(nproc)
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONARK_SANITIZE=ON -DSONARK_TESTS=ON
+# Line tables are enough for the sanitizers' reports; full debug information makes each of
+# the statically linked test programs some 150 MB.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DSONARK_SANITIZE=ON \
+  -DSONARK_TESTS=ON
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 export ALSA_CONFIG_PATH="$here/tests/alsa/asound.conf"
