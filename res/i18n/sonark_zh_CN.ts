@@ -88,23 +88,23 @@
     </message>
     <message>
         <source>record count %1, but %2 package lengths: only %2 channels are recorded</source>
-        <translation type="unfinished" />
+        <translation>录音通道数为 %1，但只有 %2 个包长度：只录制 %2 个通道</translation>
     </message>
     <message>
         <source>record %1: package length %2 holds no audio, its stream is dropped</source>
-        <translation type="unfinished" />
+        <translation>录音 %1：包长度 %2 不含音频数据，已丢弃该数据流</translation>
     </message>
     <message>
         <source>automatic recording: no record file could be opened</source>
-        <translation type="unfinished" />
+        <translation>自动录音：无法打开任何录音文件</translation>
     </message>
     <message>
         <source>automatic recording: no data arrived from the device</source>
-        <translation type="unfinished" />
+        <translation>自动录音：未收到设备数据</translation>
     </message>
     <message>
         <source>automatic recording: the merged file %1 was not written</source>
-        <translation type="unfinished" />
+        <translation>自动录音：合并文件 %1 未写入</translation>
     </message>
     <message>
         <source>select files to merge</source>
@@ -119,7 +119,7 @@
     <name>AutoRecordRun</name>
     <message>
         <source>automatic recording: the device did not take the stop command within %1 ms</source>
-        <translation type="unfinished" />
+        <translation>自动录音：设备在 %1 ms 内未响应停止命令</translation>
     </message>
 </context>
 <context>
@@ -181,11 +181,11 @@
     <name>ConfigFile</name>
     <message>
         <source>duplicated group id</source>
-        <translation type="unfinished" />
+        <translation>组 ID 重复</translation>
     </message>
     <message>
         <source>duplicated group id %1</source>
-        <translation type="unfinished" />
+        <translation>组 ID %1 重复</translation>
     </message>
 </context>
 <context>
@@ -234,7 +234,7 @@
     <name>CurveView</name>
     <message>
         <source>higest gain %1</source>
-        <translation type="unfinished" />
+        <translation>最高增益 %1</translation>
     </message>
 </context>
 <context>
@@ -285,7 +285,7 @@
     </message>
     <message>
         <source>max gain: %1 (%2 0)</source>
-        <translation type="unfinished" />
+        <translation>最大增益：%1（%2 0）</translation>
     </message>
     <message>
         <source>no help document</source>
@@ -297,7 +297,7 @@
     </message>
     <message>
         <source>failed to open file %1, error %2</source>
-        <translation type="unfinished" />
+        <translation>打开文件 %1 失败，错误 %2</translation>
     </message>
     <message>
         <source>import snapshot successfully</source>
@@ -309,7 +309,7 @@
     </message>
     <message>
         <source>snapshot size mismatched with current group</source>
-        <translation type="unfinished" />
+        <translation>快照大小与当前组不一致</translation>
     </message>
 </context>
 <context>
@@ -482,19 +482,19 @@
     <name>GlobalModel</name>
     <message>
         <source>unknown command</source>
-        <translation type="unfinished" />
+        <translation>未知命令</translation>
     </message>
     <message>
         <source>failed to write file id=%1 (prepare %2). check if the config file exists in the device</source>
-        <translation type="unfinished" />
+        <translation>写入文件 id=%1 失败（准备 %2）。请检查设备中是否存在配置文件</translation>
     </message>
     <message>
         <source>failed to write file id=%1 (prepare %2)</source>
-        <translation type="unfinished" />
+        <translation>写入文件 id=%1 失败（准备 %2）</translation>
     </message>
     <message>
         <source>file id = %1, size = %2</source>
-        <translation type="unfinished" />
+        <translation>文件 id = %1，大小 = %2</translation>
     </message>
     <message>
         <source>invalid config file</source>
@@ -506,107 +506,107 @@
     </message>
     <message>
         <source>failed to read config file from device</source>
-        <translation type="unfinished" />
+        <translation>从设备读取配置文件失败</translation>
     </message>
     <message>
         <source>file id=%1 cleared</source>
-        <translation type="unfinished" />
+        <translation>文件 id=%1 已清除</translation>
     </message>
     <message>
         <source>write file %1/%2</source>
-        <translation type="unfinished" />
+        <translation>写入文件 %1/%2</translation>
     </message>
     <message>
         <source>already write file</source>
-        <translation type="unfinished" />
+        <translation>文件已写入</translation>
     </message>
     <message>
         <source>the sdk not support write config file content</source>
-        <translation type="unfinished" />
+        <translation>该 SDK 不支持写入配置文件内容</translation>
     </message>
     <message>
         <source>failed to write file size, stop</source>
-        <translation type="unfinished" />
+        <translation>写入文件大小失败，停止</translation>
     </message>
     <message>
         <source>failed to write file content offset=%1, size=%2, stop</source>
-        <translation type="unfinished" />
+        <translation>写入文件内容失败 offset=%1，size=%2，停止</translation>
     </message>
     <message>
         <source>failed to write file id=%1 (off=%2)</source>
-        <translation type="unfinished" />
+        <translation>写入文件 id=%1 失败（off=%2）</translation>
     </message>
     <message>
         <source>File size mismatch, device file size %1, current file size %2. You can try to save current config as .bin file, and re-program your device.After reprogram device with new config file, you should be able to write device.If dont work, you should contract your device provider</source>
-        <translation type="unfinished" />
+        <translation>文件大小不一致，设备文件大小 %1，当前文件大小 %2。可以尝试将当前配置保存为 .bin 文件，并重新烧录设备。用新的配置文件重新烧录设备后，应该就能写入设备。如果仍然不行，请联系设备供应商</translation>
     </message>
     <message>
         <source>write file finished id=%1</source>
-        <translation type="unfinished" />
+        <translation>文件写入完成 id=%1</translation>
     </message>
     <message>
         <source>query version : %1, sdk %2</source>
-        <translation type="unfinished" />
+        <translation>查询版本：%1，SDK %2</translation>
     </message>
     <message>
         <source>EQ Group Id Count = %1</source>
-        <translation type="unfinished" />
+        <translation>EQ 组 ID 数量 = %1</translation>
     </message>
     <message>
         <source>invalid password</source>
-        <translation type="unfinished" />
+        <translation>密码无效</translation>
     </message>
     <message>
         <source>failed to write file content offset=%1, size=%2, retry</source>
-        <translation type="unfinished" />
+        <translation>写入文件内容失败 offset=%1，size=%2，重试</translation>
     </message>
     <message>
         <source>EQ groups %1</source>
-        <translation type="unfinished" />
+        <translation>EQ 组 %1</translation>
     </message>
     <message>
         <source>EQ valid point 0x%1 -&gt; %2</source>
-        <translation type="unfinished" />
+        <translation>EQ 有效点 0x%1 -&gt; %2</translation>
     </message>
     <message>
         <source>mode count = %1</source>
-        <translation type="unfinished" />
+        <translation>模式数量 = %1</translation>
     </message>
     <message>
         <source>mode %1 name = %2</source>
-        <translation type="unfinished" />
+        <translation>模式 %1 名称 = %2</translation>
     </message>
     <message>
         <source>mode %1 seq = 0x%2</source>
-        <translation type="unfinished" />
+        <translation>模式 %1 序号 = 0x%2</translation>
     </message>
     <message>
         <source>mode %1, group count = %2</source>
-        <translation type="unfinished" />
+        <translation>模式 %1，组数量 = %2</translation>
     </message>
     <message>
         <source>change mode successed</source>
-        <translation type="unfinished" />
+        <translation>切换模式成功</translation>
     </message>
     <message>
         <source>record count: %1</source>
-        <translation type="unfinished" />
+        <translation>录音通道数：%1</translation>
     </message>
     <message>
         <source>query record %1, package length %2</source>
-        <translation type="unfinished" />
+        <translation>查询录音 %1，包长度 %2</translation>
     </message>
     <message>
         <source>resend required: %1</source>
-        <translation type="unfinished" />
+        <translation>需要重发：%1</translation>
     </message>
     <message>
         <source>query resend failed</source>
-        <translation type="unfinished" />
+        <translation>查询重发失败</translation>
     </message>
     <message>
         <source>proxy</source>
-        <translation type="unfinished" />
+        <translation>代理</translation>
     </message>
     <message>
         <source>Bluetooth</source>
@@ -622,39 +622,39 @@
     </message>
     <message>
         <source>the device does not answer on port %1 with the %2 link</source>
-        <translation type="unfinished" />
+        <translation>设备在端口 %1 上通过 %2 连接无应答</translation>
     </message>
     <message>
         <source>Save EQ Config File</source>
-        <translation type="unfinished" />
+        <translation>保存 EQ 配置文件</translation>
     </message>
     <message>
         <source>EQ Config File(*.bin)</source>
-        <translation type="unfinished" />
+        <translation>EQ 配置文件(*.bin)</translation>
     </message>
     <message>
         <source>Save Audio Effect File</source>
-        <translation type="unfinished" />
+        <translation>保存音效文件</translation>
     </message>
     <message>
         <source>Audio Effect File(*.bin)</source>
-        <translation type="unfinished" />
+        <translation>音效文件(*.bin)</translation>
     </message>
     <message>
         <source>Save AEC Config File</source>
-        <translation type="unfinished" />
+        <translation>保存 AEC 配置文件</translation>
     </message>
     <message>
         <source>AEC Config File (*.bin)</source>
-        <translation type="unfinished" />
+        <translation>AEC 配置文件 (*.bin)</translation>
     </message>
     <message>
         <source>Open EQ Config File</source>
-        <translation type="unfinished" />
+        <translation>打开 EQ 配置文件</translation>
     </message>
     <message>
         <source>Open Audio Effect File</source>
-        <translation type="unfinished" />
+        <translation>打开音效文件</translation>
     </message>
     <message>
         <source>Open File Failed</source>
@@ -666,11 +666,11 @@
     </message>
     <message>
         <source>Wrong File</source>
-        <translation type="unfinished" />
+        <translation>文件错误</translation>
     </message>
     <message>
         <source>File Format Error</source>
-        <translation type="unfinished" />
+        <translation>文件格式错误</translation>
     </message>
     <message>
         <source>Offline</source>
@@ -678,7 +678,7 @@
     </message>
     <message>
         <source>Mode (SEQ %1)</source>
-        <translation type="unfinished" />
+        <translation>模式（SEQ %1）</translation>
     </message>
 </context>
 <context>
@@ -758,11 +758,11 @@
     </message>
     <message>
         <source>按键检测</source>
-        <translation type="unfinished" />
+        <translation>按键检测</translation>
     </message>
     <message>
         <source>请随机触摸按键，确定灵敏度级别</source>
-        <translation type="unfinished" />
+        <translation>请随机触摸按键，确定灵敏度级别</translation>
     </message>
     <message>
         <source>current level %1</source>
@@ -829,23 +829,23 @@
     </message>
     <message>
         <source>%1: sample rate %2 Hz, expected 1 to %3 Hz</source>
-        <translation type="unfinished" />
+        <translation>%1：采样率 %2 Hz，应为 1 到 %3 Hz</translation>
     </message>
     <message>
         <source>%1: %2 samples, at least %3 are needed for a curve</source>
-        <translation type="unfinished" />
+        <translation>%1：%2 个采样点，生成曲线至少需要 %3 个</translation>
     </message>
     <message>
         <source>%1: %2 samples, at most %3 are accepted</source>
-        <translation type="unfinished" />
+        <translation>%1：%2 个采样点，最多接受 %3 个</translation>
     </message>
     <message>
         <source>%1: no curve could be computed</source>
-        <translation type="unfinished" />
+        <translation>%1：无法计算曲线</translation>
     </message>
     <message>
         <source>%1 (%2 more)</source>
-        <translation type="unfinished" />
+        <translation>%1（另有 %2 个）</translation>
     </message>
     <message>
         <source>select file</source>
@@ -873,11 +873,11 @@
     </message>
     <message>
         <source>original file delted</source>
-        <translation type="unfinished" />
+        <translation>原文件已删除</translation>
     </message>
     <message>
         <source>original file %1 not exists</source>
-        <translation type="unfinished" />
+        <translation>原文件 %1 不存在</translation>
     </message>
     <message>
         <source>save file</source>
@@ -889,15 +889,15 @@
     </message>
     <message>
         <source>filed saved to %1</source>
-        <translation type="unfinished" />
+        <translation>文件已保存到 %1</translation>
     </message>
     <message>
         <source>failed to saved</source>
-        <translation type="unfinished" />
+        <translation>保存失败</translation>
     </message>
     <message>
         <source>failed to save file to %1</source>
-        <translation type="unfinished" />
+        <translation>保存文件到 %1 失败</translation>
     </message>
 </context>
 <context>
@@ -1056,11 +1056,11 @@
     </message>
     <message>
         <source>proxy mode: --load-config and --load-ui are not used, the device connection stays open</source>
-        <translation type="unfinished" />
+        <translation>代理模式：不使用 --load-config 和 --load-ui，设备连接保持打开</translation>
     </message>
     <message>
         <source>Unknow command, please make sure the module is enabled in the SDK.</source>
-        <translation type="unfinished" />
+        <translation>未知命令，请确认 SDK 中已启用该模块。</translation>
     </message>
     <message>
         <source>failed to find help file</source>
@@ -1088,7 +1088,7 @@
     </message>
     <message>
         <source>failed to write %1: %2</source>
-        <translation type="unfinished" />
+        <translation>写入 %1 失败：%2</translation>
     </message>
     <message>
         <source>no configuration</source>
@@ -1140,27 +1140,27 @@
     </message>
     <message>
         <source>failed to write file to device, file id=%1, size=%2, stop at offset=%3</source>
-        <translation type="unfinished" />
+        <translation>写入文件到设备失败，文件 id=%1，大小=%2，停止于 offset=%3</translation>
     </message>
     <message>
         <source>failed to write autosave file %1: %2</source>
-        <translation type="unfinished" />
+        <translation>写入自动保存文件 %1 失败：%2</translation>
     </message>
     <message>
         <source>Please confirm whether to synchronize the last automatically saved data to the device?</source>
-        <translation type="unfinished" />
+        <translation>是否将上次自动保存的数据同步到设备？</translation>
     </message>
     <message>
         <source>invalid audio save file %1, file ver=%2 channel=%3, current channel %4</source>
-        <translation type="unfinished" />
+        <translation>无效的音频保存文件 %1，文件版本=%2 通道=%3，当前通道 %4</translation>
     </message>
     <message>
         <source>load auto save file %1 ... ok</source>
-        <translation type="unfinished" />
+        <translation>加载自动保存文件 %1 ... ok</translation>
     </message>
     <message>
         <source>failed to load auto save file %1</source>
-        <translation type="unfinished" />
+        <translation>加载自动保存文件 %1 失败</translation>
     </message>
     <message>
         <source>Invalid File</source>
@@ -1172,7 +1172,7 @@
     </message>
     <message>
         <source>Failed to Open File %1: Error %2</source>
-        <translation type="unfinished" />
+        <translation>打开文件 %1 失败：错误 %2</translation>
     </message>
     <message>
         <source>file too large</source>
@@ -1180,7 +1180,7 @@
     </message>
     <message>
         <source>Failed to Parse File, Error %1 at Offset %2</source>
-        <translation type="unfinished" />
+        <translation>解析文件失败，错误 %1，位于偏移 %2</translation>
     </message>
     <message>
         <source>Missing Field</source>
@@ -1188,19 +1188,19 @@
     </message>
     <message>
         <source>Invalid 'channel' Field</source>
-        <translation type="unfinished" />
+        <translation>'channel' 字段无效</translation>
     </message>
     <message>
         <source>Channel Mismatch, Config ch=%1, Current ch=%2</source>
-        <translation type="unfinished" />
+        <translation>通道不一致，配置 ch=%1，当前 ch=%2</translation>
     </message>
     <message>
         <source>'data' Should be Object</source>
-        <translation type="unfinished" />
+        <translation>'data' 应为对象</translation>
     </message>
     <message>
         <source>Open Offline Configuration %1</source>
-        <translation type="unfinished" />
+        <translation>打开离线配置 %1</translation>
     </message>
     <message>
         <source>Save Offline UI Settings</source>
@@ -1212,7 +1212,7 @@
     </message>
     <message>
         <source>Open For Write Failed %1: %2</source>
-        <translation type="unfinished" />
+        <translation>以写方式打开 %1 失败：%2</translation>
     </message>
     <message>
         <source>File Saved</source>
@@ -1220,7 +1220,7 @@
     </message>
     <message>
         <source>Offline UI Settings Saved to %1</source>
-        <translation type="unfinished" />
+        <translation>离线界面设置已保存到 %1</translation>
     </message>
     <message>
         <source>Open Offline UI Settings</source>
@@ -1240,15 +1240,15 @@
     </message>
     <message>
         <source>failed to open file %1, error %2</source>
-        <translation type="unfinished" />
+        <translation>打开文件 %1 失败，错误 %2</translation>
     </message>
     <message>
         <source>not a valid lbk file %1</source>
-        <translation type="unfinished" />
+        <translation>%1 不是有效的 lbk 文件</translation>
     </message>
     <message>
         <source>Erase and rewrite %1 bytes of device flash at 0x%2 for file id %3 from %4?</source>
-        <translation type="unfinished" />
+        <translation>是否用 %4 擦除并重写设备 Flash 0x%2 处的 %1 字节（文件 id %3）？</translation>
     </message>
     <message>
         <source>[System Usage]</source>
@@ -1343,11 +1343,11 @@
     </message>
     <message>
         <source>no sample rate offered by the device: the test does not start</source>
-        <translation type="unfinished" />
+        <translation>设备未提供采样率：测试不启动</translation>
     </message>
     <message>
         <source>record count %1, but %2 package lengths: only %2 channels are recorded</source>
-        <translation type="unfinished" />
+        <translation>录音通道数为 %1，但只有 %2 个包长度：只录制 %2 个通道</translation>
     </message>
 </context>
 <context>
@@ -1413,7 +1413,7 @@
     </message>
     <message>
         <source>Segment count should not bigger than max count in SDK</source>
-        <translation type="unfinished" />
+        <translation>段数不能大于 SDK 中的最大数量</translation>
     </message>
     <message>
         <source>OK</source>
@@ -1425,7 +1425,7 @@
     </message>
     <message>
         <source>EQ 0x%1</source>
-        <translation type="unfinished" />
+        <translation>EQ 0x%1</translation>
     </message>
     <message>
         <source>Segement Count</source>
@@ -1479,15 +1479,15 @@
     <name>QObject</name>
     <message>
         <source>Empty graph</source>
-        <translation type="unfinished" />
+        <translation>空图</translation>
     </message>
     <message>
         <source>Not all input/output connected</source>
-        <translation type="unfinished" />
+        <translation>并非所有输入/输出都已连接</translation>
     </message>
     <message>
         <source>Circle found</source>
-        <translation type="unfinished" />
+        <translation>发现环路</translation>
     </message>
     <message>
         <source>Information</source>
@@ -1495,15 +1495,15 @@
     </message>
     <message>
         <source>bit-width convert, 32bit to 16bit (with saturation)</source>
-        <translation type="unfinished" />
+        <translation>位宽转换，32 位转 16 位（饱和处理）</translation>
     </message>
     <message>
         <source>bit-width convert, 16bit extend to 32bit</source>
-        <translation type="unfinished" />
+        <translation>位宽转换，16 位扩展为 32 位</translation>
     </message>
     <message>
         <source>failed to init execute, do you have mic/spearks in your system?</source>
-        <translation type="unfinished" />
+        <translation>初始化执行失败，系统中是否有麦克风/扬声器？</translation>
     </message>
     <message>
         <source>invalid value</source>
@@ -1511,11 +1511,11 @@
     </message>
     <message>
         <source>low-middle crossover point should smaller than middle-high crossover point</source>
-        <translation type="unfinished" />
+        <translation>低中分频点应小于中高分频点</translation>
     </message>
     <message>
         <source>range (%1~%2)%3</source>
-        <translation type="unfinished" />
+        <translation>范围 (%1~%2)%3</translation>
     </message>
     <message>
         <source>bypass</source>
@@ -1543,11 +1543,11 @@
     </message>
     <message>
         <source>WDRC</source>
-        <translation type="unfinished" />
+        <translation>WDRC</translation>
     </message>
     <message>
         <source>MultiBand WDRC</source>
-        <translation type="unfinished" />
+        <translation>多频段 WDRC</translation>
     </message>
     <message>
         <source>Channel %1</source>
@@ -1555,7 +1555,7 @@
     </message>
     <message>
         <source>DRC</source>
-        <translation type="unfinished" />
+        <translation>DRC</translation>
     </message>
     <message>
         <source>DRC Settings</source>
@@ -1571,15 +1571,15 @@
     </message>
     <message>
         <source>threshold 2 cannot samller than threshold 1</source>
-        <translation type="unfinished" />
+        <translation>阈值 2 不能小于阈值 1</translation>
     </message>
     <message>
         <source>compress ratio 2 cannot smaller than compress ratio 1</source>
-        <translation type="unfinished" />
+        <translation>压缩比 2 不能小于压缩比 1</translation>
     </message>
     <message>
         <source>low-middle crossover point</source>
-        <translation type="unfinished" />
+        <translation>低中分频点</translation>
     </message>
     <message>
         <source>Divider Order</source>
@@ -1591,7 +1591,7 @@
     </message>
     <message>
         <source>start time</source>
-        <translation type="unfinished" />
+        <translation>启动时间</translation>
     </message>
     <message>
         <source>release time</source>
@@ -1599,11 +1599,11 @@
     </message>
     <message>
         <source>Threshold %1</source>
-        <translation type="unfinished" />
+        <translation>阈值 %1</translation>
     </message>
     <message>
         <source>compress ratio %1</source>
-        <translation type="unfinished" />
+        <translation>压缩比 %1</translation>
     </message>
     <message>
         <source>enable whole-band limiter</source>
@@ -1639,23 +1639,23 @@
     </message>
     <message>
         <source>mpo</source>
-        <translation type="unfinished" />
+        <translation>mpo</translation>
     </message>
     <message>
         <source>TK'</source>
-        <translation type="unfinished" />
+        <translation>TK'</translation>
     </message>
     <message>
         <source>CR'</source>
-        <translation type="unfinished" />
+        <translation>CR'</translation>
     </message>
     <message>
         <source>TK</source>
-        <translation type="unfinished" />
+        <translation>TK</translation>
     </message>
     <message>
         <source>CR</source>
-        <translation type="unfinished" />
+        <translation>CR</translation>
     </message>
     <message>
         <source>attack time</source>
@@ -1663,7 +1663,7 @@
     </message>
     <message>
         <source>rms_time</source>
-        <translation type="unfinished" />
+        <translation>rms_time</translation>
     </message>
     <message>
         <source>input gain</source>
@@ -1679,19 +1679,19 @@
     </message>
     <message>
         <source>PEAK</source>
-        <translation type="unfinished" />
+        <translation>峰值</translation>
     </message>
     <message>
         <source>RMS</source>
-        <translation type="unfinished" />
+        <translation>RMS</translation>
     </message>
     <message>
         <source>Precision+</source>
-        <translation type="unfinished" />
+        <translation>高精度</translation>
     </message>
     <message>
         <source>Precision</source>
-        <translation type="unfinished" />
+        <translation>普通精度</translation>
     </message>
     <message>
         <source>input (dB)</source>
@@ -1703,11 +1703,11 @@
     </message>
     <message>
         <source>small sound range params</source>
-        <translation type="unfinished" />
+        <translation>小声区参数</translation>
     </message>
     <message>
         <source>large sound range params</source>
-        <translation type="unfinished" />
+        <translation>大声区参数</translation>
     </message>
     <message>
         <source>invalid input</source>
@@ -1715,19 +1715,19 @@
     </message>
     <message>
         <source>%1 should not larger than %2</source>
-        <translation type="unfinished" />
+        <translation>%1 不能大于 %2</translation>
     </message>
     <message>
         <source>PERPOINT</source>
-        <translation type="unfinished" />
+        <translation>逐点</translation>
     </message>
     <message>
         <source>TWOPOINT</source>
-        <translation type="unfinished" />
+        <translation>两点</translation>
     </message>
     <message>
         <source>Multiband WDRC</source>
-        <translation type="unfinished" />
+        <translation>多频段 WDRC</translation>
     </message>
     <message>
         <source>Unfold All</source>
@@ -1743,19 +1743,19 @@
     </message>
     <message>
         <source>effect_v</source>
-        <translation type="unfinished" />
+        <translation>effect_v</translation>
     </message>
     <message>
         <source>shiftv</source>
-        <translation type="unfinished" />
+        <translation>shiftv</translation>
     </message>
     <message>
         <source>formant_shift</source>
-        <translation type="unfinished" />
+        <translation>formant_shift</translation>
     </message>
     <message>
         <source>6dB only valid for single ended mic</source>
-        <translation type="unfinished" />
+        <translation>6dB 仅适用于单端麦克风</translation>
     </message>
     <message>
         <source>VoiceChanger</source>
@@ -1775,129 +1775,129 @@
     </message>
     <message>
         <source>ref value: %1 %3 %2</source>
-        <translation type="unfinished" />
+        <translation>参考值：%1 %3 %2</translation>
     </message>
     <message>
         <source>jitter(%3) too large: %1 &gt; %2</source>
-        <translation type="unfinished" />
+        <translation>抖动(%3)过大：%1 &gt; %2</translation>
     </message>
     <message>
         <source>no touch data</source>
-        <translation type="unfinished" />
+        <translation>无触摸数据</translation>
     </message>
     <message>
         <source>touch data</source>
-        <translation type="unfinished" />
+        <translation>触摸数据</translation>
     </message>
     <message>
         <source>change(%3): %1 %4 %2</source>
-        <translation type="unfinished" />
+        <translation>变化量(%3)：%1 %4 %2</translation>
     </message>
     <message>
         <source>random touch data</source>
-        <translation type="unfinished" />
+        <translation>随机触摸数据</translation>
     </message>
     <message>
         <source>ratio: %1 %3 %2</source>
-        <translation type="unfinished" />
+        <translation>比值：%1 %3 %2</translation>
     </message>
     <message>
         <source>invalid data: ref value %1, ratio %2</source>
-        <translation type="unfinished" />
+        <translation>无效数据：参考值 %1，比值 %2</translation>
     </message>
     <message>
         <source>ratio varience too large</source>
-        <translation type="unfinished" />
+        <translation>比值波动过大</translation>
     </message>
     <message>
         <source>invalid sheet name %1</source>
-        <translation type="unfinished" />
+        <translation>无效的工作表名 %1</translation>
     </message>
     <message>
         <source>sheet %1: %2 rows, a sheet holds at most %3</source>
-        <translation type="unfinished" />
+        <translation>工作表 %1：%2 行，每个工作表最多 %3 行</translation>
     </message>
     <message>
         <source>a workbook needs a sheet</source>
-        <translation type="unfinished" />
+        <translation>工作簿至少需要一个工作表</translation>
     </message>
     <message>
         <source>cannot create the package</source>
-        <translation type="unfinished" />
+        <translation>无法创建文件包</translation>
     </message>
     <message>
         <source>cannot write the package</source>
-        <translation type="unfinished" />
+        <translation>无法写入文件包</translation>
     </message>
     <message>
         <source>not a zip package</source>
-        <translation type="unfinished" />
+        <translation>不是 zip 文件包</translation>
     </message>
     <message>
         <source>no workbook part</source>
-        <translation type="unfinished" />
+        <translation>缺少工作簿部分</translation>
     </message>
     <message>
         <source>workbook part: %1</source>
-        <translation type="unfinished" />
+        <translation>工作簿部分：%1</translation>
     </message>
     <message>
         <source>no workbook relationships</source>
-        <translation type="unfinished" />
+        <translation>缺少工作簿关系</translation>
     </message>
     <message>
         <source>shared strings: %1</source>
-        <translation type="unfinished" />
+        <translation>共享字符串：%1</translation>
     </message>
     <message>
         <source>sheet %1 is missing</source>
-        <translation type="unfinished" />
+        <translation>缺少工作表 %1</translation>
     </message>
     <message>
         <source>no sheet %1</source>
-        <translation type="unfinished" />
+        <translation>没有工作表 %1</translation>
     </message>
     <message>
         <source>sheet %1: %2</source>
-        <translation type="unfinished" />
+        <translation>工作表 %1：%2</translation>
     </message>
 </context>
 <context>
     <name>RecordChannelFiles</name>
     <message>
         <source>open file %1</source>
-        <translation type="unfinished" />
+        <translation>打开文件 %1</translation>
     </message>
     <message>
         <source>open file %1 failed, error %2</source>
-        <translation type="unfinished" />
+        <translation>打开文件 %1 失败，错误 %2</translation>
     </message>
     <message>
         <source>failed to write file %1: %2</source>
-        <translation type="unfinished" />
+        <translation>写入文件 %1 失败：%2</translation>
     </message>
 </context>
 <context>
     <name>RecordPackageState</name>
     <message>
         <source>data %1 first sub-package of %2 bytes has no sequence number, dropped</source>
-        <translation type="unfinished" />
+        <translation>数据 %1 的首个子包（%2 字节）没有序号，已丢弃</translation>
     </message>
     <message>
         <source>data %1 skip seq [%2, %3], missing %4 packages</source>
-        <translation type="unfinished" />
+        <translation>数据 %1 跳过序号 [%2, %3]，丢失 %4 个包</translation>
     </message>
     <message>
         <source>data %1 wrap around? seq= %2 old = %3</source>
-        <translation type="unfinished" />
+        <translation>数据 %1 序号回绕？seq= %2 old = %3</translation>
     </message>
     <message>
         <source>data %1 gap of %2 bytes too large to fill (at most %3), resync at seq %4</source>
-        <translation type="unfinished" />
+        <translation>数据 %1 缺口 %2 字节过大，无法填补（最多 %3），在序号 %4 处重新同步</translation>
     </message>
     <message>
         <source>data %1 write failed: %2</source>
-        <translation type="unfinished" />
+        <translation>数据 %1 写入失败：%2</translation>
     </message>
 </context>
 <context>
@@ -1974,11 +1974,11 @@
     <name>SelectSensitivityLevelDialog</name>
     <message>
         <source>选择灵敏度级别</source>
-        <translation type="unfinished" />
+        <translation>选择灵敏度级别</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;请选择灵敏度级别：&lt;/p&gt;&lt;p&gt;（灵敏度级别越大，灵敏度越高）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished" />
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;请选择灵敏度级别：&lt;/p&gt;&lt;p&gt;（灵敏度级别越大，灵敏度越高）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>OK</source>
@@ -2016,15 +2016,15 @@
     <name>StartupOptions</name>
     <message>
         <source>Sonark Tuner</source>
-        <translation type="unfinished" />
+        <translation>Sonark Tuner</translation>
     </message>
     <message>
         <source>application type</source>
-        <translation type="unfinished" />
+        <translation>应用类型</translation>
     </message>
     <message>
         <source>serial port</source>
-        <translation type="unfinished" />
+        <translation>串口</translation>
     </message>
     <message>
         <source>save file</source>
@@ -2032,7 +2032,7 @@
     </message>
     <message>
         <source>duration (ms)</source>
-        <translation type="unfinished" />
+        <translation>时长 (ms)</translation>
     </message>
     <message>
         <source>sample rate</source>
@@ -2040,31 +2040,31 @@
     </message>
     <message>
         <source>default to async phycial serial</source>
-        <translation type="unfinished" />
+        <translation>默认使用异步物理串口</translation>
     </message>
     <message>
         <source>open with english language</source>
-        <translation type="unfinished" />
+        <translation>以英文界面打开</translation>
     </message>
     <message>
         <source>proxy server</source>
-        <translation type="unfinished" />
+        <translation>代理服务器</translation>
     </message>
     <message>
         <source>load config file</source>
-        <translation type="unfinished" />
+        <translation>加载配置文件</translation>
     </message>
     <message>
         <source>load ui config</source>
-        <translation type="unfinished" />
+        <translation>加载界面配置</translation>
     </message>
     <message>
         <source>save to dir</source>
-        <translation type="unfinished" />
+        <translation>保存到目录</translation>
     </message>
     <message>
         <source>logo path</source>
-        <translation type="unfinished" />
+        <translation>徽标路径</translation>
     </message>
 </context>
 <context>
@@ -2106,7 +2106,7 @@
     </message>
     <message>
         <source>Do not touch earphone (while recording, switch to music playing mode, try to volume up or down), and press OK to continue</source>
-        <translation type="unfinished" />
+        <translation>请勿触摸耳机（录制期间切换到音乐播放模式，尝试调高或调低音量），然后按 OK 继续</translation>
     </message>
     <message>
         <source>no touching</source>
@@ -2122,7 +2122,7 @@
     </message>
     <message>
         <source>Touch the earphone, and press OK to continue</source>
-        <translation type="unfinished" />
+        <translation>请触摸耳机，然后按 OK 继续</translation>
     </message>
     <message>
         <source>touching</source>
@@ -2138,7 +2138,7 @@
     </message>
     <message>
         <source>Randomly touch the earphone, and press OK to continue</source>
-        <translation type="unfinished" />
+        <translation>请随机触摸耳机，然后按 OK 继续</translation>
     </message>
     <message>
         <source>randomly touching</source>
@@ -2218,11 +2218,11 @@
     </message>
     <message>
         <source>invalid operation</source>
-        <translation type="unfinished" />
+        <translation>无效操作</translation>
     </message>
     <message>
         <source>operation abnormal, please retry</source>
-        <translation type="unfinished" />
+        <translation>操作异常，请重试</translation>
     </message>
     <message>
         <source>stopped</source>
@@ -2230,11 +2230,11 @@
     </message>
     <message>
         <source>diff: %1, avg: %2</source>
-        <translation type="unfinished" />
+        <translation>差值：%1，平均：%2</translation>
     </message>
     <message>
         <source>error %1: %2</source>
-        <translation type="unfinished" />
+        <translation>错误 %1：%2</translation>
     </message>
     <message>
         <source>select save file</source>
@@ -2246,19 +2246,19 @@
     </message>
     <message>
         <source>curve file not saved</source>
-        <translation type="unfinished" />
+        <translation>曲线文件未保存</translation>
     </message>
     <message>
         <source>failed to save file %1: %2</source>
-        <translation type="unfinished" />
+        <translation>保存文件 %1 失败：%2</translation>
     </message>
     <message>
         <source>curve file saved</source>
-        <translation type="unfinished" />
+        <translation>曲线文件已保存</translation>
     </message>
     <message>
         <source>file saved in %1</source>
-        <translation type="unfinished" />
+        <translation>文件已保存在 %1</translation>
     </message>
     <message>
         <source>open file failed</source>
@@ -2270,15 +2270,15 @@
     </message>
     <message>
         <source>malform file</source>
-        <translation type="unfinished" />
+        <translation>文件格式错误</translation>
     </message>
     <message>
         <source>malform file: %1</source>
-        <translation type="unfinished" />
+        <translation>文件格式错误：%1</translation>
     </message>
     <message>
         <source>malform file: %1, empty %2 data</source>
-        <translation type="unfinished" />
+        <translation>文件格式错误：%1，%2 数据为空</translation>
     </message>
     <message>
         <source>select file</source>
@@ -2286,67 +2286,67 @@
     </message>
     <message>
         <source>too less data</source>
-        <translation type="unfinished" />
+        <translation>数据太少</translation>
     </message>
     <message>
         <source>too less data, 10 files are required at least</source>
-        <translation type="unfinished" />
+        <translation>数据太少，至少需要 10 个文件</translation>
     </message>
     <message>
         <source>%1, diff: %2, base: %3, change: %4, rate: %5</source>
-        <translation type="unfinished" />
+        <translation>%1，差值：%2，基准：%3，变化量：%4，比率：%5</translation>
     </message>
     <message>
         <source>abnormal:</source>
-        <translation type="unfinished" />
+        <translation>异常：</translation>
     </message>
     <message>
         <source>invalid data</source>
-        <translation type="unfinished" />
+        <translation>无效数据</translation>
     </message>
     <message>
         <source>file %1, contains error, see comment in output file for detail</source>
-        <translation type="unfinished" />
+        <translation>文件 %1 含有错误，详情见输出文件中的注释</translation>
     </message>
     <message>
         <source> error: %1, %2</source>
-        <translation type="unfinished" />
+        <translation> 错误：%1，%2</translation>
     </message>
     <message>
         <source>normal!</source>
-        <translation type="unfinished" />
+        <translation>正常！</translation>
     </message>
     <message>
         <source>summary: diff: %1, base: %2, change: %3, ratio: %4</source>
-        <translation type="unfinished" />
+        <translation>汇总：差值：%1，基准：%2，变化量：%3，比值：%4</translation>
     </message>
     <message>
         <source>raito data normal</source>
-        <translation type="unfinished" />
+        <translation>比值数据正常</translation>
     </message>
     <message>
         <source>vol upper limit level</source>
-        <translation type="unfinished" />
+        <translation>音量上限级别</translation>
     </message>
     <message>
         <source>vol lower limit level</source>
-        <translation type="unfinished" />
+        <translation>音量下限级别</translation>
     </message>
     <message>
         <source>charge current level</source>
-        <translation type="unfinished" />
+        <translation>充电电流级别</translation>
     </message>
     <message>
         <source>select save source file</source>
-        <translation type="unfinished" />
+        <translation>选择要保存的源文件</translation>
     </message>
     <message>
         <source>Source File (*.c)</source>
-        <translation type="unfinished" />
+        <translation>源文件 (*.c)</translation>
     </message>
     <message>
         <source>// SDK uses following levels:</source>
-        <translation type="unfinished" />
+        <translation>// SDK 使用以下级别：</translation>
     </message>
     <message>
         <source>failed to open file</source>
@@ -2354,7 +2354,7 @@
     </message>
     <message>
         <source>open file %1 failed, error %2</source>
-        <translation type="unfinished" />
+        <translation>打开文件 %1 失败，错误 %2</translation>
     </message>
     <message>
         <source>file saved</source>
@@ -2369,63 +2369,63 @@
     <name>TouchDebugQuestionDialog</name>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;是否走线经过晶振，电感，RF等干扰性较大的周围？（这样走线会对触摸信号产生一定干扰。）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished" />
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;是否走线经过晶振，电感，RF等干扰性较大的周围？（这样走线会对触摸信号产生一定干扰。）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>是（经过）</source>
-        <translation type="unfinished" />
+        <translation>是（经过）</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;走线的线宽是否使用细线？（线越细受干扰越小，寄生电容也小。）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished" />
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;走线的线宽是否使用细线？（线越细受干扰越小，寄生电容也小。）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>是（细线）</source>
-        <translation type="unfinished" />
+        <translation>是（细线）</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;触摸焊盘是否镂空远离GND？（减小触摸焊盘对地的寄生电容。）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished" />
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;触摸焊盘是否镂空远离GND？（减小触摸焊盘对地的寄生电容。）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>是（镂空远离）</source>
-        <translation type="unfinished" />
+        <translation>是（镂空远离）</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;触摸线上是否并联电容？（并联电容会使得触摸值的变化量变小，影响触摸的灵敏度）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished" />
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;触摸线上是否并联电容？（并联电容会使得触摸值的变化量变小，影响触摸的灵敏度）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>是（并联电容）</source>
-        <translation type="unfinished" />
+        <translation>是（并联电容）</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;触摸介质是否为导电棉？（导电棉在触摸时，电容变化量一致性较差。建议使用铜箔。）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished" />
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;触摸介质是否为导电棉？（导电棉在触摸时，电容变化量一致性较差。建议使用铜箔。）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>是（导电棉）</source>
-        <translation type="unfinished" />
+        <translation>是（导电棉）</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;触摸外壳是否很厚？（外壳太厚，会使得触摸值的变化量变小，影响触摸的灵敏度。）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished" />
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;触摸外壳是否很厚？（外壳太厚，会使得触摸值的变化量变小，影响触摸的灵敏度。）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>是（厚）</source>
-        <translation type="unfinished" />
+        <translation>是（厚）</translation>
     </message>
     <message>
         <source>硬件检查确认</source>
-        <translation type="unfinished" />
+        <translation>硬件检查确认</translation>
     </message>
     <message>
         <source>硬件检查确认：</source>
-        <translation type="unfinished" />
+        <translation>硬件检查确认：</translation>
     </message>
     <message>
         <source>否</source>
-        <translation type="unfinished" />
+        <translation>否</translation>
     </message>
     <message>
         <source>Confirm</source>
@@ -2445,7 +2445,7 @@
     </message>
     <message>
         <source>answer of question %1 is %2, which mean your device should be redesigned</source>
-        <translation type="unfinished" />
+        <translation>问题 %1 的回答为“%2”，说明设备需要重新设计</translation>
     </message>
 </context>
 <context>
@@ -2471,31 +2471,31 @@
     <name>VarLenRecordPackageState</name>
     <message>
         <source>first package size too small</source>
-        <translation type="unfinished" />
+        <translation>首包长度过小</translation>
     </message>
     <message>
         <source>unknown package version %1</source>
-        <translation type="unfinished" />
+        <translation>未知的包版本 %1</translation>
     </message>
     <message>
         <source>data %1 package length %2 is shorter than its header, dropped</source>
-        <translation type="unfinished" />
+        <translation>数据 %1 的包长度 %2 小于包头长度，已丢弃</translation>
     </message>
     <message>
         <source>data %1 wrap around? acc_len= %2, old = %3</source>
-        <translation type="unfinished" />
+        <translation>数据 %1 长度回绕？acc_len= %2, old = %3</translation>
     </message>
     <message>
         <source>data %1 skip bytes [%2, %3], missing %4 bytes</source>
-        <translation type="unfinished" />
+        <translation>数据 %1 跳过字节 [%2, %3]，丢失 %4 字节</translation>
     </message>
     <message>
         <source>data %1 gap of %2 bytes too large to fill (at most %3), resync at position %4</source>
-        <translation type="unfinished" />
+        <translation>数据 %1 缺口 %2 字节过大，无法填补（最多 %3），在位置 %4 处重新同步</translation>
     </message>
     <message>
         <source>data %1 write failed: %2</source>
-        <translation type="unfinished" />
+        <translation>数据 %1 写入失败：%2</translation>
     </message>
 </context>
 <context>
@@ -2526,11 +2526,11 @@
     </message>
     <message>
         <source>automatic recording: no record file could be opened</source>
-        <translation type="unfinished" />
+        <translation>自动录音：无法打开任何录音文件</translation>
     </message>
     <message>
         <source>automatic recording: no data arrived from the device</source>
-        <translation type="unfinished" />
+        <translation>自动录音：未收到设备数据</translation>
     </message>
 </context>
 <context>
@@ -2541,47 +2541,47 @@
     </message>
     <message>
         <source>failed to open file %1, error %2</source>
-        <translation type="unfinished" />
+        <translation>打开文件 %1 失败，错误 %2</translation>
     </message>
     <message>
         <source>failed to read file</source>
-        <translation type="unfinished" />
+        <translation>读取文件失败</translation>
     </message>
     <message>
         <source>failed to read file %1, error %2</source>
-        <translation type="unfinished" />
+        <translation>读取文件 %1 失败，错误 %2</translation>
     </message>
     <message>
         <source>failed to write file</source>
-        <translation type="unfinished" />
+        <translation>写入文件失败</translation>
     </message>
     <message>
         <source>failed to write file %1, error %2</source>
-        <translation type="unfinished" />
+        <translation>写入文件 %1 失败，错误 %2</translation>
     </message>
     <message>
         <source>ignore empty file: %1</source>
-        <translation type="unfinished" />
+        <translation>忽略空文件：%1</translation>
     </message>
     <message>
         <source>wav file too large</source>
-        <translation type="unfinished" />
+        <translation>WAV 文件过大</translation>
     </message>
     <message>
         <source>%1 bytes of samples do not fit in a wav file (at most %2)</source>
-        <translation type="unfinished" />
+        <translation>%1 字节的采样数据超出 WAV 文件容量（最多 %2）</translation>
     </message>
     <message>
         <source>save file path</source>
-        <translation type="unfinished" />
+        <translation>保存文件路径</translation>
     </message>
     <message>
         <source>the file is shorter than it was</source>
-        <translation type="unfinished" />
+        <translation>文件比原来短</translation>
     </message>
     <message>
         <source>wav file saved to %1</source>
-        <translation type="unfinished" />
+        <translation>WAV 文件已保存到 %1</translation>
     </message>
 </context>
 <context>
@@ -2620,7 +2620,7 @@
     </message>
     <message>
         <source>Inf</source>
-        <translation type="unfinished" />
+        <translation>Inf</translation>
     </message>
 </context>
 </TS>
