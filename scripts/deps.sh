@@ -11,7 +11,7 @@ packages=(
   libquazip1-qt5-dev zlib1g-dev
   libbenchmark-dev libasound2 libasound2-dev
   qtmultimedia5-dev libqt5multimedia5-plugins
-  sox python3-scipy python3-numpy python3-openpyxl
+  sox ghostscript python3-scipy python3-numpy python3-openpyxl
 )
 
 missing=()
