@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 #include "app/CopyrightDialog.h"
 #include "app/MainWindow.h"
+#include "atkui/AudioToolkitMainView.h"
 #include "app/UiScale.h"
 #include "devsim/SimulatedDevice.h"
 #include "effects/AudioEffectView.h"
@@ -73,6 +74,7 @@ private slots:
     void windowPerWorkType();
     void sizeFollowsScale_data();
     void sizeFollowsScale();
+    void atkWorkTypeOpensTheEditor();
     void workTypeWithoutViewStopsStartup_data();
     void workTypeWithoutViewStopsStartup();
     void selectionDialogChoosesWorkType_data();
@@ -206,12 +208,21 @@ void MainWindowTest::sizeFollowsScale()
     QTEST(w->size(), "size");
 }
 
+void MainWindowTest::atkWorkTypeOpensTheEditor()
+{
+    auto w = makeWindow(QStringLiteral("atk"));
+    QCOMPARE(w->startupOutcome(), MainWindow::StartupOutcome::Ready);
+    QCOMPARE(w->channel(), 17);
+    auto* view = w->findChild<AudioToolkitMainView*>();
+    QVERIFY(view);
+    QCOMPARE(view->modes().size(), size_t(1));
+}
+
 void MainWindowTest::workTypeWithoutViewStopsStartup_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("channel");
     QTest::addColumn<QString>("view");
-    QTest::newRow("atk") << "atk" << 17 << "AudioToolkitMainView";
     QTest::newRow("comma anywhere") << "eq,mic" << 0x0FFFEEEE << "MultiChannelForm";
     QTest::newRow("leading comma") << ",x" << 0x0FFFEEEE << "MultiChannelForm";
 }
