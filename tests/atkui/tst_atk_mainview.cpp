@@ -181,6 +181,27 @@ private slots:
         QVERIFY(!v.findMode(3));
     }
 
+    void passwordIsAskedUntilItMatches()
+    {
+        CtrlTestModel model;
+        AudioToolkitMainView v(nullptr, &model);
+        ScriptedPrompt prompt;
+        auto type = [](const QString& text) {
+            return [text](QDialog* d) {
+                d->findChild<QLineEdit*>()->setText(text);
+                return int(QDialog::Accepted);
+            };
+        };
+        prompt.answerDialog(type("wrong"));
+        prompt.answerDialog(type("secret"));
+        QVERIFY(v.checkPassword("secret"));
+        QCOMPARE(prompt.pendingAnswers(), 0);
+        prompt.answerDialog(type("wrong"));
+        prompt.answerDialog([](QDialog*) { return int(QDialog::Rejected); });
+        QVERIFY(!v.checkPassword("secret"));
+        QCOMPARE(prompt.pendingAnswers(), 0);
+    }
+
     void withoutTabsActionsDoNothing()
     {
         CtrlTestModel model;
