@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "atkui/AudioToolkitMainView.h"
 
 #include "comm/DeviceChannels.h"
 #include "app/CommSettingForm.h"
@@ -380,6 +381,10 @@ void MainWindow::buildWorkTypeView(const QString& port, const QString& file, con
     }
     if (m_channel == DeviceChannel::kRecord || m_channel == DeviceChannel::kVarRecord)
         buildRecordView(port, file, duration, samplerate);
+    if (m_channel == DeviceChannel::kAudioToolkit) {
+        m_atkView = new AudioToolkitMainView(nullptr, m_model);
+        m_gridLayoutType->addWidget(m_atkView, 0, 0);
+    }
     if (m_channel == DeviceChannel::kIoTest)
         m_gridLayoutType->addWidget(new IoTestForm, 0, 0);
     if (m_channel == kMultiChannel) {

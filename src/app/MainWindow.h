@@ -11,6 +11,7 @@
 #include <vector>
 
 class AudioEffectView;
+class AudioToolkitMainView;
 class CommSettingForm;
 class GlobalModel;
 class LogLines;
@@ -203,6 +204,7 @@ private:
     const WorkType* m_workType = nullptr;
     // The view of the effect channels; a child of tab 1, null for other work types.
     AudioEffectView* m_effectView = nullptr;
+    AudioToolkitMainView* m_atkView = nullptr;
     // The form of the touch-debug channel; a child of tab 1, null for other work types.
     TouchDebugForm* m_touchDebugForm = nullptr;
     // The form of the multi-channel work type; a child of tab 1, null otherwise.

@@ -25,7 +25,7 @@ const WorkType kWorkTypes[] = {
     {"io_test", kIoTest, kIoTest, QT_TRANSLATE_NOOP("MainWindow", "IO Test"), "IoTestForm", "", true,
      Panel::HideSyncOnlyAsync, true},
     {"atk", kAudioToolkit, kAudioToolkit, QT_TRANSLATE_NOOP("MainWindow", "Audio Toolkit"), "AudioToolkitMainView", "", false,
-     Panel::HideSync, false},
+     Panel::HideSync, true},
     {"mic_dut", kMicrophone, kMicrophone, QT_TRANSLATE_NOOP("MainWindow", "Mic Dut"), "MicDutView", "", true, Panel::HideSync,
      true},
     {"mic_spk", kMicSpkChoice, kMicrophone, QT_TRANSLATE_NOOP("MainWindow", "Mic Spk"), "MicSpkView", "",

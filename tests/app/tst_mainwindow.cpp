@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 #include "app/CopyrightDialog.h"
 #include "app/MainWindow.h"
+#include "atkui/AudioToolkitMainView.h"
 #include "app/UiScale.h"
 #include "devsim/SimulatedDevice.h"
 #include "effects/AudioEffectView.h"
@@ -73,8 +74,7 @@ private slots:
     void windowPerWorkType();
     void sizeFollowsScale_data();
     void sizeFollowsScale();
-    void workTypeWithoutViewStopsStartup_data();
-    void workTypeWithoutViewStopsStartup();
+    void atkWorkTypeOpensTheEditor();
     void selectionDialogChoosesWorkType_data();
     void selectionDialogChoosesWorkType();
     void asyncSerialOption();
@@ -206,26 +206,14 @@ void MainWindowTest::sizeFollowsScale()
     QTEST(w->size(), "size");
 }
 
-void MainWindowTest::workTypeWithoutViewStopsStartup_data()
+void MainWindowTest::atkWorkTypeOpensTheEditor()
 {
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<int>("channel");
-    QTest::addColumn<QString>("view");
-    QTest::newRow("atk") << "atk" << 17 << "AudioToolkitMainView";
-}
-
-void MainWindowTest::workTypeWithoutViewStopsStartup()
-{
-    QFETCH(QString, type);
-    QFETCH(int, channel);
-    QFETCH(QString, view);
-    auto w = makeWindow(type);
-    QCOMPARE(w->startupOutcome(), MainWindow::StartupOutcome::Unavailable);
-    QCOMPARE(w->channel(), channel);
-    QCOMPARE(m_model->currentChannel(), channel);
-    QCOMPARE(w->unavailableView(), view);
-    QVERIFY(w->unavailableWorkType().contains(type));
-    QVERIFY(m_model->closed()); // nothing was opened
+    auto w = makeWindow(QStringLiteral("atk"));
+    QCOMPARE(w->startupOutcome(), MainWindow::StartupOutcome::Ready);
+    QCOMPARE(w->channel(), 17);
+    auto* view = w->findChild<AudioToolkitMainView*>();
+    QVERIFY(view);
+    QCOMPARE(view->modes().size(), size_t(1));
 }
 
 void MainWindowTest::selectionDialogChoosesWorkType_data()

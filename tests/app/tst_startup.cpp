@@ -336,7 +336,6 @@ void StartupTest::programExitsAsStartupDecides_data()
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "sonark 1.x";
     QTest::newRow("--help") << QStringList{"--help"} << 0 << "Sonark Tuner";
     QTest::newRow("bad option") << QStringList{"--no-such-option"} << 1 << "no-such-option";
-    QTest::newRow("view not in this build") << QStringList{"--type", "atk"} << 2 << "AudioToolkitMainView";
 }
 
 void StartupTest::programExitsAsStartupDecides()

@@ -76,8 +76,7 @@ void TstWorkTypes::everyTypeOpensAndClosesCleanly_data()
     QTest::newRow("var_record") << "var_record" << 19 << true;
     QTest::newRow("touch_debug") << "touch_debug" << 10 << true;
     QTest::newRow("io_test") << "io_test" << 11 << true;
-    // The audio-toolkit editor is not in this build yet: flip to true when it is.
-    QTest::newRow("atk") << "atk" << 17 << false;
+    QTest::newRow("atk") << "atk" << 17 << true;
     QTest::newRow("mic_dut") << "mic_dut" << 32 << true;
     QTest::newRow("mic_spk") << "mic_spk" << 32 << true;
     QTest::newRow("eq,mic") << "eq,mic" << 0x0FFFEEEE << true;

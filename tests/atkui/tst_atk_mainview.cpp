@@ -1,0 +1,268 @@
+#include "atkui/AudioToolkitMainView.h"
+#include "atkui/AudioToolkitNodeTreeWidget.h"
+#include "atkui/CheckableTabWidget.h"
+#include "atkui/GraphCanvas.h"
+#include "atkui/GraphViewContext.h"
+#include "atkui/NodeItems.h"
+#include "comm/CommCmd.h"
+#include "platform/ScriptedPrompt.h"
+#include "support/CtrlTestModel.h"
+#include "values/ModeContext.h"
+#include "values/ValueRegistry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+QAction* action(AudioToolkitMainView& v, const QString& text, bool visible = true)
+{
+    for (QAction* a : v.findChild<QToolBar*>()->actions()) {
+        if (a->text() == text && a->isVisible() == visible)
+            return a;
+    }
+    return nullptr;
+}
+
+// A hidden action reports itself disabled; what it was set to shows once it is shown.
+bool enabledWhenShown(QAction* a)
+{
+    const bool visible = a->isVisible();
+    a->setVisible(true);
+    const bool enabled = a->isEnabled();
+    a->setVisible(visible);
+    return enabled;
+}
+
+QCheckBox* box(AudioToolkitMainView& v, const QString& text)
+{
+    for (QCheckBox* b : v.findChildren<QCheckBox*>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+// Kind names of the commands waiting on the controller, first to go first.
+QStringList pendingKinds(CtrlTestModel& model)
+{
+    QStringList kinds;
+    for (const CommandQueueEntry& e : model.pendingCommands())
+        kinds << QString::fromLatin1(e.cmd->descriptor().name);
+    return kinds;
+}
+
+// Adds a reverb node (one parameter group) to the mode at index.
+void addReverb(AudioToolkitMainView& v, size_t index)
+{
+    AudioToolkitGraphViewContext* context = v.graphContexts().at(index).get();
+    AtkNodeItem* item = context->createNodeItem(12, 0, nullptr, nullptr);
+    QVERIFY(item);
+    context->scene()->addItem(item);
+}
+
+// Fills the mode dialog as the user would and accepts it.
+std::function<int(QDialog*)> enterMode(const QString& name, int seq)
+{
+    return [name, seq](QDialog* d) {
+        d->findChild<QLineEdit*>("editModeName")->setText(name);
+        d->findChild<QSpinBox*>("boxModeSeq")->setValue(seq);
+        return int(QDialog::Accepted);
+    };
+}
+
+} // namespace
+
+class TestAtkMainView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void construction()
+    {
+        CtrlTestModel model;
+        AudioToolkitMainView v(nullptr, &model);
+        QCOMPARE(v.modes().size(), size_t(1));
+        QCOMPARE(v.graphContexts().size(), size_t(1));
+        QCOMPARE(v.modes()[0]->seq(), 0);
+        QCOMPARE(v.modes()[0]->name(), QString("Test"));
+        QCOMPARE(v.tabWidget()->count(), 1);
+        QCOMPARE(v.tabWidget()->tabText(0), QString("Test"));
+        QVERIFY(v.tabWidget()->isTabChecked(0));
+        QCOMPARE(v.currentGraphView(), v.graphContexts()[0]->view());
+
+        QStringList hidden, shown;
+        for (QAction* a : v.findChild<QToolBar*>()->actions()) {
+            if (a->isSeparator() || a->text().isEmpty())
+                continue;
+            (a->isVisible() ? shown : hidden) << a->text();
+        }
+        QCOMPARE(hidden, (QStringList{"Run", "Stop", "Dump", "Load", "Load", "Add Mode", "Remove Mode", "Edit Mode"}));
+        QCOMPARE(shown, (QStringList{"Load Bin", "Save Config", "Read Params Only from File", "Write to Device",
+                                     "Read from Device", "zoom in", "zoom out", "reset size", "fit in view",
+                                     "copy params"}));
+        QVERIFY(!enabledWhenShown(action(v, "Stop", false)));
+        QVERIFY(enabledWhenShown(action(v, "Run", false)));
+        QVERIFY(v.findChild<AudioToolkitNodeTreeWidget*>()->isHidden());
+        QVERIFY(!box(v, "snap name")->isChecked());
+        QVERIFY(!box(v, "A/B Switch All Mode")->isChecked());
+        QStringList slotTexts;
+        for (QRadioButton* r : v.findChildren<QRadioButton*>())
+            slotTexts << r->text() + (r->isChecked() ? "*" : "");
+        QCOMPARE(slotTexts, (QStringList{"A*", "B", "C", "D", "E", "F"}));
+    }
+
+    void tabChangeSends_data()
+    {
+        QTest::addColumn<bool>("abSwitchAll");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::newRow("values, then the mode")
+            << false
+            << QStringList{"InfoResyncStartCommCmd", "SendBufferCommCmd", "InfoResyncFinishedCommCmd",
+                           "OnlineChangeModeCommCmd"};
+        QTest::newRow("A/B all: the mode only") << true << QStringList{"OnlineChangeModeCommCmd"};
+    }
+    void tabChangeSends()
+    {
+        QFETCH(bool, abSwitchAll);
+        QFETCH(QStringList, kinds);
+        CtrlTestModel model;
+        AudioToolkitMainView v(nullptr, &model);
+        v.addMode(5);
+        QCOMPARE(v.tabWidget()->tabText(1), QString("Mode 5"));
+        addReverb(v, 1);
+        QCOMPARE(v.modes()[1]->registry()->groups().size(), size_t(1));
+        box(v, "A/B Switch All Mode")->setChecked(abSwitchAll);
+        model.openAndHold(17);
+        const int before = int(model.pendingCommands().size());
+        v.tabWidget()->setCurrentIndex(1);
+        QStringList sent = pendingKinds(model).mid(before);
+        QCOMPARE(sent, kinds);
+        const auto pending = model.pendingCommands();
+        QCOMPARE(pending.back().cmd->channel(), 17);
+        // A removal alone sends nothing.
+        const int now = int(pending.size());
+        action(v, "Remove Mode", false)->trigger();
+        QCOMPARE(int(model.pendingCommands().size()), now);
+        QCOMPARE(v.tabWidget()->count(), 1);
+    }
+
+    void duplicateSequenceNumbersAreRefused()
+    {
+        CtrlTestModel model;
+        AudioToolkitMainView v(nullptr, &model);
+        ScriptedPrompt prompt;
+        prompt.answerDialog(enterMode("Other", 0));
+        action(v, "Add Mode", false)->trigger();
+        QCOMPARE(v.modes().size(), size_t(1));
+        QCOMPARE(prompt.asks().last().kind, Prompt::Kind::Warning);
+
+        prompt.answerDialog(enterMode("Other", 7));
+        action(v, "Add Mode", false)->trigger();
+        QCOMPARE(v.modes().size(), size_t(2));
+        QCOMPARE(v.modes()[1]->seq(), 7);
+        QCOMPARE(v.tabWidget()->tabText(1), QString("Other"));
+
+        // Editing the current mode to the other's number is refused; to a free one taken.
+        v.tabWidget()->setCurrentIndex(0);
+        prompt.answerDialog(enterMode("Renamed", 7));
+        action(v, "Edit Mode", false)->trigger();
+        QCOMPARE(v.modes()[0]->seq(), 0);
+        QCOMPARE(v.modes()[0]->name(), QString("Test"));
+        prompt.answerDialog(enterMode("Renamed", 0));
+        action(v, "Edit Mode", false)->trigger();
+        QCOMPARE(v.modes()[0]->name(), QString("Renamed"));
+        QCOMPARE(v.tabWidget()->tabText(0), QString("Renamed"));
+        QCOMPARE(v.findMode(7), v.modes()[1]);
+        QVERIFY(!v.findMode(3));
+    }
+
+    void passwordIsAskedUntilItMatches()
+    {
+        CtrlTestModel model;
+        AudioToolkitMainView v(nullptr, &model);
+        ScriptedPrompt prompt;
+        auto type = [](const QString& text) {
+            return [text](QDialog* d) {
+                d->findChild<QLineEdit*>()->setText(text);
+                return int(QDialog::Accepted);
+            };
+        };
+        prompt.answerDialog(type("wrong"));
+        prompt.answerDialog(type("secret"));
+        QVERIFY(v.checkPassword("secret"));
+        QCOMPARE(prompt.pendingAnswers(), 0);
+        prompt.answerDialog(type("wrong"));
+        prompt.answerDialog([](QDialog*) { return int(QDialog::Rejected); });
+        QVERIFY(!v.checkPassword("secret"));
+        QCOMPARE(prompt.pendingAnswers(), 0);
+    }
+
+    void withoutTabsActionsDoNothing()
+    {
+        CtrlTestModel model;
+        AudioToolkitMainView v(nullptr, &model);
+        ScriptedPrompt prompt;
+        action(v, "copy params")->trigger();
+        QCOMPARE(prompt.asks().size(), 1);
+        QCOMPARE(prompt.asks()[0].title, QString("nothing to copy"));
+        QCOMPARE(prompt.asks()[0].text, QString("no other modes to copy"));
+
+        action(v, "Remove Mode", false)->trigger();
+        QCOMPARE(v.tabWidget()->count(), 0);
+        QVERIFY(v.modes().empty());
+        QVERIFY(!v.currentGraphView());
+        for (const char* text : {"zoom in", "zoom out", "reset size", "fit in view"})
+            action(v, text)->trigger();
+        action(v, "Run", false)->trigger();
+        QVERIFY(enabledWhenShown(action(v, "Run", false)));
+        QCOMPARE(prompt.asks().size(), 1);
+        QVERIFY(!v.setModeName(0, "x"));
+    }
+
+    void stopWithoutRunTogglesActions()
+    {
+        CtrlTestModel model;
+        AudioToolkitMainView v(nullptr, &model);
+        QAction* run = action(v, "Run", false);
+        QAction* stop = action(v, "Stop", false);
+        stop->setEnabled(true);
+        run->setEnabled(false);
+        stop->trigger();
+        QVERIFY(enabledWhenShown(run));
+        QVERIFY(!enabledWhenShown(stop));
+    }
+
+    void runFailureWarns()
+    {
+        CtrlTestModel model;
+        AudioToolkitMainView v(nullptr, &model);
+        ScriptedPrompt prompt;
+        action(v, "Run", false)->trigger(); // an empty graph has no source and sink
+        QCOMPARE(prompt.asks().size(), 1);
+        QCOMPARE(prompt.asks()[0].title, QString("Failed to run"));
+        QVERIFY(prompt.asks()[0].text.startsWith("Failed to run: "));
+        QVERIFY(enabledWhenShown(action(v, "Run", false)));
+        QVERIFY(!enabledWhenShown(action(v, "Stop", false)));
+    }
+
+    void zoomActsOnTheCurrentView()
+    {
+        CtrlTestModel model;
+        AudioToolkitMainView v(nullptr, &model);
+        action(v, "zoom in")->trigger();
+        QCOMPARE(v.currentGraphView()->zoomLevel(), 256);
+        action(v, "zoom out")->trigger();
+        action(v, "zoom out")->trigger();
+        QCOMPARE(v.currentGraphView()->zoomLevel(), 244);
+        action(v, "reset size")->trigger();
+        QCOMPARE(v.currentGraphView()->zoomLevel(), 250);
+    }
+};
+
+QTEST_MAIN(TestAtkMainView)
+#include "tst_atk_mainview.moc"
