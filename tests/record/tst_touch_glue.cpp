@@ -11,6 +11,7 @@
 
 #include "devsim/DeviceStreams.h"
 #include "devsim/SimulatedDevice.h"
+#include "values/ScopeGuard.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -218,6 +219,12 @@ void TouchGlueTest::trainingAgainstSimulatedDevice()
     const QString oldDir = QDir::currentPath();
     QDir::setCurrent(dir.path());
     GlobalModel* model = windowrig::controller();
+    // Also when a check fails half-way: the port closes before the device goes.
+    ScopeGuard restore([model, oldDir] {
+        model->closeContext();
+        model->setAsyncSerial(false);
+        QDir::setCurrent(oldDir);
+    });
     ScriptedPrompt prompt;
     model->setCurrentChannel(10);
     TouchDebugForm form(model);
@@ -254,7 +261,6 @@ void TouchGlueTest::trainingAgainstSimulatedDevice()
     QTRY_COMPARE_WITH_TIMEOUT(int(form.touchPackets().size()), 1, 5000);
     // The training ends, the level is tried and kept on the device.
     QTRY_VERIFY_WITH_TIMEOUT(device.channelState(10).values.contains(qMakePair(0u, 0x3100u)), 15000);
-    QDir::setCurrent(oldDir);
     const devsim::ChannelState ch = device.channelState(10);
     QVERIFY(!ch.recording.contains(0));
     // Level 5 of depth 1002 - 961 = 41: {10, 15, 22}.
@@ -262,7 +268,6 @@ void TouchGlueTest::trainingAgainstSimulatedDevice()
     QCOMPARE(ch.values.value(qMakePair(0u, 0x3100u)), QByteArray());
     QCOMPARE(QDir(dir.path()).entryList({"*-left-curve.xlsx"}).size(), 1);
     model->closeContext();
-    model->setAsyncSerial(false);
 }
 
 QTEST_MAIN(TouchGlueTest)

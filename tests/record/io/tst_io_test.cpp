@@ -6,6 +6,7 @@
 #include "record/io/IoTestForm.h"
 #include "support/CtrlTestModel.h"
 #include "support/WindowDeviceRig.h"
+#include "values/ScopeGuard.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -173,6 +174,11 @@ void IoTestTest::windowClickReachesTheDevice()
     ScriptedPrompt prompt; // a box nobody expects fails the test instead of blocking it
     devsim::SimulatedDevice device(devsim::Transport::Async);
     QVERIFY(device.start());
+    // Also when a check fails half-way: the port closes before the device goes.
+    ScopeGuard close([model] {
+        model->closeContext();
+        model->setAsyncSerial(false);
+    });
     MainWindow w("io_test", QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
                  false, nullptr);
     QCOMPARE(w.startupOutcome(), MainWindow::StartupOutcome::Ready);
@@ -202,7 +208,6 @@ void IoTestTest::windowClickReachesTheDevice()
     QCOMPARE(device.channelState(kIoChannel).ioLog.size(), 2);
     QVERIFY2(prompt.asks().isEmpty(), windowrig::askList(prompt).constData());
     model->closeContext();
-    model->setAsyncSerial(false);
 }
 
 QTEST_MAIN(IoTestTest)
