@@ -129,7 +129,8 @@ bool GlobalModel::applyConfigContent(int channel, bool fromDevice, const QByteAr
 {
     // Where the groups of a channel-8 image begin follows from the image itself.
     Q_UNUSED(fromDevice)
-    qDebug().noquote() << "config file content: " + QString::fromLatin1(data.toHex());
+    // The size only: the image can carry the configuration password in clear.
+    qDebug().noquote() << "config file content: " + QString::number(data.size()) + " bytes";
     if (m_modes[channel].empty())
         return false;
     bool ok = false;
