@@ -26,16 +26,16 @@ AtkNode::AtkNode(int typeId, int inputCount, int outputCount)
 {
 }
 
-AtkNode::AtkNode(const NodeKindSpec& spec, const NodeShape& shape)
-    : AtkNode(spec.typeId, portCount(spec.inputs, shape.inputCount), portCount(spec.outputs, shape.outputCount))
+AtkNode::AtkNode(const NodeKindSpec& kindRow, const NodeShape& shape)
+    : AtkNode(kindRow.typeId, portCount(kindRow.inputs, shape.inputCount), portCount(kindRow.outputs, shape.outputCount))
 {
     for (int i = 0; i < inputCount(); ++i) {
         const PortFormatRule rule =
-            (i == 1 && spec.secondInRule != PortFormatRule::Default) ? spec.secondInRule : spec.inRule;
+            (i == 1 && kindRow.secondInRule != PortFormatRule::Default) ? kindRow.secondInRule : kindRow.inRule;
         m_inputFormats[size_t(i)] = portFormat(rule, shape.inWidth);
     }
     for (auto& format : m_outputFormats)
-        format = portFormat(spec.outRule, shape.outWidth);
+        format = portFormat(kindRow.outRule, shape.outWidth);
 }
 
 AtkNode::~AtkNode() = default;

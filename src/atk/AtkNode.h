@@ -75,7 +75,7 @@ public:
 
 protected:
     // The ports and formats of a kind's row, given what its constructor arguments decide.
-    AtkNode(const NodeKindSpec& spec, const NodeShape& shape);
+    AtkNode(const NodeKindSpec& kindRow, const NodeShape& shape);
 
 private:
     // Frees one end and the matching record of its peer; peer and port stay readable.

@@ -13,7 +13,7 @@ class AudioDeviceIO;
 class AtkKindNode : public AtkNode
 {
 public:
-    const NodeKindSpec& spec() const { return *m_spec; }
+    const NodeKindSpec& kindRow() const { return *m_spec; }
     // The base behaviour, except for the kinds whose row says they allocate nothing.
     bool init() override;
 

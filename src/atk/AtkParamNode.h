@@ -44,8 +44,8 @@ public:
         if (m_dialog)
             m_dialog->setWindowTitle(title);
     }
-    void showEditor() override { showParamEditor(this, spec().kind, m_param.get(), m_dialog); }
-    QWidget* editorWidget() override { return embeddedParamEditor(this, spec().kind, m_param.get(), m_dialog); }
+    void showEditor() override { showParamEditor(this, kindRow().kind, m_param.get(), m_dialog); }
+    QWidget* editorWidget() override { return embeddedParamEditor(this, kindRow().kind, m_param.get(), m_dialog); }
     // The editor dialog once made (null before the first showEditor or editorWidget).
     QWidget* dialog() const { return m_dialog; }
 

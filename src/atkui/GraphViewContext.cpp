@@ -159,14 +159,14 @@ AtkNodeItem* AudioToolkitGraphViewContext::createNodeItem(int kind, int extraLen
 
 AtkNodeItem* AudioToolkitGraphViewContext::createWithCount(int kind, int count, bool highLowPass)
 {
-    const AtkItemKindSpec& spec = *itemKindSpec(kind);
+    const AtkItemKindSpec& kindRow = *itemKindSpec(kind);
     const AtkNodeFactoryRow& row = *nodeFactoryRow(kind);
-    auto* item = new AtkNodeItem(QString::fromUtf8(spec.caption), kind, itemKindFill(kind), itemKindBorder(kind),
-                                 spec.width, spec.height, spec.inputCount, spec.outputCount, spec.embedEditor);
-    for (int i = 0; spec.inputLetters[i]; ++i)
-        item->setInputLabel(i, QString(QLatin1Char(spec.inputLetters[i])));
-    for (int i = 0; spec.outputLetters[i]; ++i)
-        item->setOutputLabel(i, QString(QLatin1Char(spec.outputLetters[i])));
+    auto* item = new AtkNodeItem(QString::fromUtf8(kindRow.caption), kind, itemKindFill(kind), itemKindBorder(kind),
+                                 kindRow.width, kindRow.height, kindRow.inputCount, kindRow.outputCount, kindRow.embedEditor);
+    for (int i = 0; kindRow.inputLetters[i]; ++i)
+        item->setInputLabel(i, QString(QLatin1Char(kindRow.inputLetters[i])));
+    for (int i = 0; kindRow.outputLetters[i]; ++i)
+        item->setOutputLabel(i, QString(QLatin1Char(kindRow.outputLetters[i])));
     item->setNode(row.make(*m_graph, count, highLowPass));
     if (row.segments)
         item->setData(kSegmentCountKey, count);

@@ -209,13 +209,13 @@ private slots:
         std::set<QString> names;
         int previousId = 0;
         for (int k = 0; k < int(AtkNodeKind::Count); ++k) {
-            const NodeKindSpec& spec = nodeKindSpec(AtkNodeKind(k));
-            QCOMPARE(int(spec.kind), k);
-            QVERIFY2(spec.typeId >= 1 && spec.typeId <= 36, spec.className);
+            const NodeKindSpec& kindRow = nodeKindSpec(AtkNodeKind(k));
+            QCOMPARE(int(kindRow.kind), k);
+            QVERIFY2(kindRow.typeId >= 1 && kindRow.typeId <= 36, kindRow.className);
             // Ids rise in table order; only kind 32 has two classes.
-            QVERIFY2(spec.typeId == previousId + 1 || (spec.typeId == 32 && previousId == 32), spec.className);
-            previousId = spec.typeId;
-            QVERIFY2(names.insert(QString::fromLatin1(spec.className)).second, spec.className);
+            QVERIFY2(kindRow.typeId == previousId + 1 || (kindRow.typeId == 32 && previousId == 32), kindRow.className);
+            previousId = kindRow.typeId;
+            QVERIFY2(names.insert(QString::fromLatin1(kindRow.className)).second, kindRow.className);
         }
         QCOMPARE(previousId, 36);
         QCOMPARE(int(AtkNodeKind::Count), 37);

@@ -208,7 +208,7 @@ private slots:
             QCOMPARE(node->item(), static_cast<atk::AtkNodeItemHooks*>(item));
             auto* kindNode = dynamic_cast<atk::AtkKindNode*>(node);
             QVERIFY(kindNode);
-            QCOMPARE(QString(kindNode->spec().className), nodeClass);
+            QCOMPARE(QString(kindNode->kindRow().className), nodeClass);
             QCOMPARE(QString(atkui::nodeFactoryRow(kind)->nodeClass), nodeClass);
             QCOMPARE(node->typeId(), typeId);
             if (kind != 5)

@@ -224,11 +224,11 @@ const ParamKindSpec& paramKindSpec(AtkParamKind kind)
     return kKinds.at(size_t(kind));
 }
 
-int blockSize(const ParamKindSpec& spec)
+int blockSize(const ParamKindSpec& kindRow)
 {
     int bytes = 0;
-    for (int i = 0; i < spec.fieldCount; ++i)
-        bytes += spec.fields[i].bytes;
+    for (int i = 0; i < kindRow.fieldCount; ++i)
+        bytes += kindRow.fields[i].bytes;
     return bytes;
 }
 

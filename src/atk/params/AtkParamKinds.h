@@ -27,6 +27,6 @@ struct ParamKindSpec
 
 const ParamKindSpec& paramKindSpec(AtkParamKind kind);
 // Bytes of the kind's block.
-int blockSize(const ParamKindSpec& spec);
+int blockSize(const ParamKindSpec& kindRow);
 
 } // namespace atk

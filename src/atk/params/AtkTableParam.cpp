@@ -68,20 +68,20 @@ std::vector<int> comboCodes(const FieldSpec& f)
     return codes;
 }
 
-std::vector<FieldSpec> fieldList(const ParamKindSpec& spec)
+std::vector<FieldSpec> fieldList(const ParamKindSpec& kindRow)
 {
-    return std::vector<FieldSpec>(spec.fields, spec.fields + spec.fieldCount);
+    return std::vector<FieldSpec>(kindRow.fields, kindRow.fields + kindRow.fieldCount);
 }
 
-std::vector<int> blockOrderOf(const ParamKindSpec& spec)
+std::vector<int> blockOrderOf(const ParamKindSpec& kindRow)
 {
-    return spec.blockOrder ? std::vector<int>(spec.blockOrder, spec.blockOrder + spec.fieldCount) : std::vector<int>();
+    return kindRow.blockOrder ? std::vector<int>(kindRow.blockOrder, kindRow.blockOrder + kindRow.fieldCount) : std::vector<int>();
 }
 
 } // namespace
 
-AtkTableParam::AtkTableParam(AtkNodeContext* context, AtkNode* node, const ParamKindSpec& spec)
-    : AtkTableParam(context, node, spec.kindId, fieldList(spec), blockOrderOf(spec))
+AtkTableParam::AtkTableParam(AtkNodeContext* context, AtkNode* node, const ParamKindSpec& kindRow)
+    : AtkTableParam(context, node, kindRow.kindId, fieldList(kindRow), blockOrderOf(kindRow))
 {
 }
 

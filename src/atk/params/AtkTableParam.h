@@ -28,7 +28,7 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
 
 protected:
-    AtkTableParam(AtkNodeContext* context, AtkNode* node, const ParamKindSpec& spec);
+    AtkTableParam(AtkNodeContext* context, AtkNode* node, const ParamKindSpec& kindRow);
     // fields in row order; blockOrder (field indices) when the group order differs;
     // pageTitle ("... %1") lays the rows of each field's page out on its own tab.
     AtkTableParam(AtkNodeContext* context, AtkNode* node, int kindId, std::vector<FieldSpec> fields,
