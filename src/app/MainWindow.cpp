@@ -497,6 +497,12 @@ void MainWindow::loadStartupFiles(const QString& loadConfig, const QString& load
         loadOfflineUiSettings(loadUi, false);
         m_tabWidget->setCurrentIndex(kTypeTab);
     }
+    if (!loadConfig.isEmpty() && m_atkView) {
+        // The view says itself when the file cannot be opened.
+        if (!m_atkView->loadConfigFile(loadConfig, true, true) && QFileInfo::exists(loadConfig))
+            showInvalidFileWarning(tr("failed to parse config file"));
+        return;
+    }
     // A damaged file gets the box the menu's open gives, not a line on standard error.
     if (!loadConfig.isEmpty() && m_effectView && m_model
         && loadOfflineImage(m_model->readOfflineConfigFile(this, loadConfig)))
@@ -577,7 +583,6 @@ void MainWindow::on_initialSyncFinished(int channel)
         m_queryTimer->setSingleShot(false);
         m_queryTimer->start();
     }
-    // The audio-toolkit resync after a --load-config and the autosave offer follow here.
 }
 
 void MainWindow::on_shouldFireQueryResend()

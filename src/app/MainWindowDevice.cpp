@@ -7,6 +7,7 @@
 #include "app/Autosave.h"
 #include "app/InputPasswordDialog.h"
 #include "app/SysInfoText.h"
+#include "atkui/AudioToolkitMainView.h"
 #include "effects/AudioEffectView.h"
 #include "model/GlobalModel.h"
 #include "platform/Prompt.h"
@@ -101,10 +102,14 @@ void MainWindow::endResend()
 void MainWindow::continueInitialSync(int channel)
 {
     Q_UNUSED(channel)
-    if (m_channel == kMultiChannel || !m_model || m_model->closed())
+    if (m_channel == kMultiChannel || !m_model)
         return;
-    // The audio-toolkit view would send a configuration given on the command line
-    // here (skipDeviceConfigRead); this build has no audio-toolkit view.
+    // A configuration given on the command line goes to the device instead of being
+    // read from it.
+    if (m_atkView && m_model->skipDeviceConfigRead())
+        m_atkView->resyncAllModes();
+    if (m_model->closed())
+        return;
     if (m_model->firstSyncAfterOpen()) {
         // Cleared first: the question below runs a nested event loop.
         m_model->setFirstSyncAfterOpen(false);
@@ -157,8 +162,16 @@ void MainWindow::on_infoDeviceOffline(int channel)
             }
         }
     }
-    // The audio-toolkit channel saves through its audio-toolkit view, which this build does not have:
-    // nothing is saved, so nothing is said to be.
+    if (channel == DeviceChannel::kAudioToolkit && m_atkView) {
+        m_atkView->setEnabled(false);
+        // The view warns itself when the file cannot be written; the box says the
+        // configuration was saved only when it was.
+        if (m_atkView->saveConfigFile(Autosave::offlineImageName()))
+            Prompt::instance().warning(this, tr("device offline"),
+                                       tr("current configuration save to file %1").arg(Autosave::offlineImageName()));
+        else
+            appendLog(tr("failed to write %1").arg(Autosave::offlineImageName()));
+    }
     if (m_model)
         m_model->closeAllDialogs();
 }
@@ -169,6 +182,8 @@ void MainWindow::on_infoDeviceOnline(int channel)
         if (AudioEffectView* view = effectView())
             view->setEnabled(true);
     }
+    if (channel == DeviceChannel::kAudioToolkit && m_atkView)
+        m_atkView->setEnabled(true);
 }
 
 // --- Resend and resynchronisation -------------------------------------------------------------
@@ -193,10 +208,14 @@ void MainWindow::on_infoAskForResend(int channel)
             this, windowTitle(), tr("Please confirm whether to synchronize the last data to the device?"),
             QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes) {
+            if (m_atkView)
+                m_atkView->setEnabled(false);
             on_infoResendReady(channel);
         } else {
-            // Declined: the audio-toolkit view would read the configuration back.
+            // Declined: the device's configuration replaces the tool's.
             endResend();
+            if (m_atkView)
+                m_atkView->readConfigFromDevice();
         }
     }
 }
@@ -207,7 +226,8 @@ void MainWindow::on_infoResendReady(int channel)
         return;
     if (isEffectChannel(channel))
         m_model->resendChannelValues(m_channel);
-    // Audio toolkit: its view would write every mode here.
+    if (channel == DeviceChannel::kAudioToolkit && m_atkView)
+        m_atkView->resyncAllModes();
     m_model->fireNoop(channel);
     // This runs inside the handling of a result: a modal box here would hold the
     // command pump, and with it the writes it announces, until the user answered.
@@ -229,24 +249,31 @@ void MainWindow::on_infoResendFinished(int channel)
         if (AudioEffectView* view = effectView())
             view->setEnabled(true);
     }
+    if (channel == DeviceChannel::kAudioToolkit && m_atkView)
+        m_atkView->setEnabled(true);
     statusBar()->setStyleSheet(QStringLiteral("color: green"));
     statusBar()->showMessage(tr("synced"));
 }
 
 void MainWindow::on_infoResyncStart(int channel)
 {
-    // Only the audio-toolkit view resynchronises mode by mode.
-    Q_UNUSED(channel)
+    if (channel != DeviceChannel::kAudioToolkit || !m_atkView)
+        return;
+    m_atkView->setEnabled(false);
+    // Shown disabled at once. A repaint, not an event loop: this runs inside the
+    // handling of a result, which must not be entered again.
+    m_atkView->repaint();
 }
 
 void MainWindow::on_infoResyncFinished(int channel)
 {
-    Q_UNUSED(channel)
+    if (channel == DeviceChannel::kAudioToolkit && m_atkView)
+        m_atkView->setEnabled(true);
 }
 
 void MainWindow::on_infoResyncFinishedFailed(int channel)
 {
-    Q_UNUSED(channel)
+    on_infoResyncFinished(channel);
 }
 
 // --- Device password ------------------------------------------------------------------------------
@@ -315,24 +342,33 @@ void MainWindow::on_infoClearFileFinished(int channel, int fileId)
 
 void MainWindow::on_infoConfigFileRead(int channel, int fileId, QByteArray buf)
 {
-    // Read for the audio-toolkit view only (audio-toolkit and configuration-file channels), which this build
-    // does not have.
-    Q_UNUSED(channel)
     Q_UNUSED(fileId)
-    Q_UNUSED(buf)
+    if ((channel != DeviceChannel::kAudioToolkit && channel != DeviceChannel::kConfigFileWrite) || !m_atkView)
+        return;
+    m_atkView->setEnabled(true);
+    if (m_atkView->loadConfigData(buf, true, false, true)) {
+        on_commandSuccessed(tr("parse config successed"));
+        m_atkView->resyncAllModes();
+    } else {
+        on_commandFailed(tr("failed to parse config file"));
+    }
 }
 
 // --- Menu actions on the device ---------------------------------------------------------------------
 
 void MainWindow::on_actionReset_triggered()
 {
-    if (m_model)
+    if (m_atkView)
+        m_atkView->resetCurrentModeValues();
+    else if (m_model)
         m_model->resetCurrentMode(m_channel);
 }
 
 void MainWindow::on_actionReset_All_Mode_triggered()
 {
-    if (m_model)
+    if (m_atkView)
+        m_atkView->resetAllModeValues();
+    else if (m_model)
         m_model->resetAllModes(m_channel);
 }
 

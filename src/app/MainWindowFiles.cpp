@@ -5,6 +5,7 @@
 
 #include "comm/DeviceChannels.h"
 #include "app/Autosave.h"
+#include "atkui/AudioToolkitMainView.h"
 #include "app/ModifyOfflineSettingDialog.h"
 #include "app/WorkType.h"
 #include "effects/AudioEffectView.h"
@@ -73,12 +74,24 @@ bool MainWindow::writeAutosave()
     // last good autosave before it was offered.
     if (!m_model || m_model->closed() || m_model->firstSyncAfterOpen())
         return true;
-    AudioEffectView* view = effectView();
-    if (!view || m_model->modes(m_channel).empty())
-        return true;
     QByteArray image;
     QString error;
-    if (!view->buildConfigImage(&image, &error) || !Autosave::write(Autosave::fileName(), m_channel, image, &error)) {
+    bool built = false;
+    if (m_atkView) {
+        std::unique_ptr<QIODevice> buffer = m_atkView->createConfigFileBuffer();
+        if (buffer && buffer->seek(0)) {
+            image = buffer->readAll();
+            built = true;
+        } else {
+            error = tr("the configuration cannot be written");
+        }
+    } else {
+        AudioEffectView* view = effectView();
+        if (!view || m_model->modes(m_channel).empty())
+            return true;
+        built = view->buildConfigImage(&image, &error);
+    }
+    if (!built || !Autosave::write(Autosave::fileName(), m_channel, image, &error)) {
         appendLog(tr("failed to write autosave file %1: %2").arg(Autosave::fileName(), error));
         return false;
     }
@@ -105,6 +118,17 @@ void MainWindow::restoreAutosave(int channel)
                       .arg(content.version)
                       .arg(content.channel)
                       .arg(channel));
+        return;
+    }
+    if (channel == DeviceChannel::kAudioToolkit && m_atkView) {
+        if (m_atkView->loadAutosave(content.image)) {
+            appendLog(tr("load auto save file %1 ... ok").arg(name));
+        } else {
+            appendLog(tr("failed to load auto save file %1").arg(name));
+            Prompt::instance().critical(this, windowTitle(),
+                                        tr("the last automatically saved file does not match the current device"));
+            m_atkView->readConfigFromDevice();
+        }
         return;
     }
     if (!m_model || !DeviceChannel::isEffectChannel(channel))
@@ -338,14 +362,21 @@ bool MainWindow::loadOfflineImage(const QByteArray& bytes)
 
 void MainWindow::on_actionLoad_Effect_File_triggered()
 {
-    if (AudioEffectView* view = effectView())
+    if (m_atkView)
+        m_atkView->on_initModesFromConfigFile();
+    else if (AudioEffectView* view = effectView())
         view->loadEffectFile();
 }
 
 void MainWindow::on_actionSave_Effect_File_triggered()
 {
-    if (AudioEffectView* view = effectView())
+    if (AudioEffectView* view = effectView()) {
         view->saveEffectFile();
+    } else if (m_atkView && m_model) {
+        const QString name = m_model->getSaveConfigFileName(this, m_channel);
+        if (!name.isEmpty())
+            m_atkView->saveConfigFile(name);
+    }
 }
 
 void MainWindow::on_actionContinue_Write_Config_File_triggered()
@@ -389,6 +420,8 @@ void MainWindow::on_actionContinue_Write_Config_File_triggered()
 void MainWindow::on_actionSet_Password_triggered()
 {
     // The password of an audio-toolkit configuration; other work types have none.
+    if (m_atkView)
+        m_atkView->changePassword();
 }
 
 void MainWindow::on_btnSelectMultipleDataProcess_clicked()

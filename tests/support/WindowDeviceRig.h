@@ -173,6 +173,8 @@ public:
     AudioEffectView* effectView() const { return m_window ? m_window->findChild<AudioEffectView*>() : nullptr; }
 
     bool startDevice() { return m_device.start(); }
+    // The --load-config file of the next window.
+    void setLoadConfig(const QString& path) { m_loadConfig = path; }
 
     // A window of the work type connected through the proxy; true once the initial
     // synchronisation of the channel finished.
@@ -184,7 +186,7 @@ public:
         QMetaObject::Connection c = QObject::connect(controller(), &GlobalModel::infoInitialSyncFinished,
                                                      [this, &synced](int ch) { synced = synced || ch == m_channel; });
         m_window = new MainWindow(m_type, QString(), QString(), QString(), QString(), m_device.serverName(),
-                                  QString(), QString(), QString(), false);
+                                  m_loadConfig, QString(), QString(), false);
         m_window->show();
         QElapsedTimer timer;
         timer.start();
@@ -209,6 +211,7 @@ public:
 private:
     QString m_type;
     int m_channel;
+    QString m_loadConfig;
     QTemporaryDir m_dir;
     QString m_previousDir;
     devsim::SimulatedDevice m_device;
