@@ -1,7 +1,9 @@
 #pragma once
 
 #include "values/ConfigFileLoaderActions.h"
+#include "values/EQVer.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +18,7 @@ class GlobalModel;
 class ModeContext;
 class QAction;
 class QCheckBox;
+class QIODevice;
 class QRadioButton;
 class QToolBar;
 
@@ -38,6 +41,23 @@ public:
     void removeMode(int index);
     AudioToolkitGraphicsView* currentGraphView() const;
 
+    // The configuration image of all modes (graphs, channel version, password, case-names
+    // flag); null when the writer refuses the configuration (the reason is logged).
+    std::unique_ptr<QIODevice> createConfigFileBuffer();
+    // Writes the checked tabs' modes to path (and a copy into the controller's save
+    // directory); true only when path was written.
+    bool saveConfigFile(const QString& path);
+    // Loads an image; a failing load leaves the view as it was.
+    bool loadConfigData(const QByteArray& data, bool withParams, bool keepSending, bool withGraph);
+    bool loadConfigFile(const QString& path, bool withParams, bool withGraph);
+    // Values only, into the existing modes, then every mode is resent.
+    bool loadAutosave(const QByteArray& data);
+    void readConfigFromDevice();
+    void resyncAllModes();
+    void resetAllModeValues();
+    void resetCurrentModeValues();
+    void changePassword();
+
     const std::vector<std::shared_ptr<ModeContext>>& modes() const { return m_modes; }
     const std::vector<std::shared_ptr<AudioToolkitGraphViewContext>>& graphContexts() const { return m_graphContexts; }
     CheckableTabWidget* tabWidget() const { return m_tabWidget; }
@@ -50,20 +70,60 @@ public:
     bool checkPassword(const QString& password) override;
 
 public slots:
+    void on_infoWriteFileFinished(int channel, int fileId);
+    void on_infoClearFileFinished(int channel, int fileId);
+    void on_infoWriteFileFailed(int channel, int fileId, const QString& message);
     void on_runActionTriggered();
     void on_stopActionTriggered();
+    void on_dumpActionTriggered();
+    void on_loadActionTriggered();
     void on_addNewModeActionTriggered();
+    void on_saveConfigActionTriggered();
     void on_editModeActionTriggered();
     void on_removeModeActionTriggered();
+    void on_initModesFromConfigFile();
+    void on_initModesFromConfigFileWithoutParams();
+    void on_writeToDeviceActionTriggered();
+    void on_write2ToDeviceActionTriggered();
+    void on_readFromDeviceActionTriggered();
+    void on_wipeFromDeviceActionTriggered();
+    void on_readParamsFromFileActionTriggered();
     void on_zoomInActionTriggered();
     void on_zoomOutActionTriggered();
     void on_resetSizeActionTriggered();
     void on_fitSizeActionTriggered();
     void on_copyParamsActionTriggered();
     void on_currentTabChanged(int index);
+    void on_radioBtnChecked(bool checked);
+    void on_abswitchAllModeChecked(bool checked);
 
 private:
+    // The modes a graph load replaces, kept until it succeeded.
+    struct SavedModes
+    {
+        std::vector<std::shared_ptr<ModeContext>> modes;
+        std::vector<std::shared_ptr<AudioToolkitGraphViewContext>> contexts;
+        std::vector<bool> checked;
+        int current = -1;
+        QString password;
+        bool snapName = false;
+        EQVer version;
+        int currentSlot = 0;
+        std::vector<QByteArray> slotImages;
+    };
+
     void appendMode(int seq, const QString& name);
+    bool buildImage(const std::vector<std::shared_ptr<AudioToolkitGraphViewContext>>& contexts, QByteArray* image,
+                    QString* error);
+    std::vector<std::shared_ptr<AudioToolkitGraphViewContext>> checkedContexts() const;
+    void logImageRefused(const QString& error);
+    // Takes the modes off the view as clearModes would, without destroying them.
+    void takeModesAside(SavedModes* saved);
+    void putModesBack(SavedModes* saved);
+    void discard(SavedModes* saved);
+    void checkSlotButton(int index);
+    void loadFromFileAction(bool runningCheck, bool withParams, bool withGraph);
+    bool refuseWhenClosed();
     // Warns and gives true when another mode than `except` already has this number.
     bool refuseTakenSeq(int seq, int except);
     void sendModeValues(ModeContext* mode);
