@@ -294,6 +294,7 @@ void TstAtkTransferWindow::fileMenuSavesAndLoadsTheEditorsConfiguration()
 void TstAtkTransferWindow::setPasswordChangesTheEditorsPassword()
 {
     Rig rig(QStringLiteral("atk"), kAtk);
+    giveDeviceTheFile(rig, reverbImage());
     QVERIFY(rig.openWindow());
     AudioToolkitMainView* view = atkView(rig);
     QVERIFY(view);
