@@ -195,6 +195,21 @@ std::function<int(QDialog*)> typePassword(const QString& text)
     };
 }
 
+// Answers for the password prompts: 1 the right one, 0 a wrong one (and its
+// "password mismatch" box), -1 cancel.
+void answerPasswords(ScriptedPrompt& prompt, const QList<int>& answers, const QString& right)
+{
+    for (int a : answers) {
+        if (a < 0) {
+            prompt.answerDialog([](QDialog*) { return int(QDialog::Rejected); });
+        } else {
+            prompt.answerDialog(typePassword(a ? right : QStringLiteral("guess")));
+            if (!a)
+                prompt.answerButton(QMessageBox::Ok);
+        }
+    }
+}
+
 std::function<int(QDialog*)> cancel()
 {
     return [](QDialog*) { return int(QDialog::Rejected); };
@@ -429,8 +444,7 @@ private slots:
         QSignalSpy log(&r.model, &GlobalModel::infoLog);
         ScriptedPrompt prompt;
         prompt.answerPath(file.path("bad.bin"));
-        for (int a : answers)
-            prompt.answerDialog(a < 0 ? cancel() : typePassword(a ? "secret" : "guess"));
+        answerPasswords(prompt, answers, "secret");
         action(*r.view, "Load Bin")->trigger();
         QCOMPARE(prompt.pendingAnswers(), 0);
         QCOMPARE(prompt.asks().last().title, QString("failed to load file"));
@@ -638,8 +652,7 @@ private slots:
         setBypass(r.hall, 1);
         r.model.openAndHold(17);
         const int before = pendingCount(r.model);
-        for (int a : answers)
-            prompt.answerDialog(a < 0 ? cancel() : typePassword("guess"));
+        answerPasswords(prompt, answers, "secret");
         slotButton(*r.view, "A")->click();
         QCOMPARE(prompt.pendingAnswers(), 0);
         QCOMPARE(checkedSlot(*r.view), QString("B"));
