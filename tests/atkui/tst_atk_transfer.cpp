@@ -390,6 +390,39 @@ private slots:
         QCOMPARE(QFileInfo(r.path("none.bin")).size(), qint64(0));
     }
 
+    // A graph the file cannot hold is refused whole: no file, no device write, no slot
+    // change, and the reason is told.
+    void unwritableGraphIsRefused()
+    {
+        Rig r;
+        auto* reverb = dynamic_cast<AtkNodeItem*>(r.view->graphContexts()[1]->graph()->nodes().at(1)->item());
+        QVERIFY(reverb);
+        reverb->setTitle(QString(32768, QLatin1Char('t')));
+        QSignalSpy log(&r.model, &GlobalModel::infoLog);
+        ScriptedPrompt prompt;
+
+        QVERIFY(!r.view->createConfigFileBuffer());
+        QCOMPARE(log.count(), 1);
+        QVERIFY(log[0][0].toString().startsWith("config image not built: mode Hall: "));
+
+        QVERIFY(!r.view->saveConfigFile(r.path("cfg.bin")));
+        QVERIFY(!QFile::exists(r.path("cfg.bin")));
+        QCOMPARE(prompt.asks().last().title, QString("Failed to save file"));
+
+        r.model.openAndHold(17);
+        const int before = pendingCount(r.model);
+        QAction* write = action(*r.view, "Write to Device");
+        write->trigger();
+        QCOMPARE(prompt.asks().last().title, QString("failed to write to device"));
+        QVERIFY(write->isEnabled());
+
+        slotButton(*r.view, "B")->click();
+        QCOMPARE(checkedSlot(*r.view), QString("A"));
+        QCOMPARE(int(r.test->toBytes().at(0)), 1);
+        QCOMPARE(pendingCount(r.model), before);
+        QCOMPARE(log.count(), 2);
+    }
+
     // A load that fails, before or after the image was checked, leaves the view as it was.
     void failedLoadKeepsTheModes_data()
     {
