@@ -966,6 +966,15 @@ private slots:
         QCOMPARE(prompt.asks().last().title, QString("failed to open file"));
         QVERIFY(prompt.asks().last().text.startsWith("file " + r.path("missing.json") + ", error "));
         QCOMPARE(r.view->graphContexts()[2]->graph()->nodes().size(), size_t(3));
+
+        // Malformed JSON: the graph loader says so and keeps the graph.
+        QVERIFY(writeFile(r.path("broken.json"), "{\"nodes\": [ {\"ty\": 1, "));
+        prompt.answerPath(r.path("broken.json"));
+        hiddenLoad(*r.view, "Load graph")->trigger();
+        QCOMPARE(prompt.asks().size(), asked + 4);
+        QCOMPARE(prompt.asks().last().kind, Prompt::Kind::Warning);
+        QCOMPARE(prompt.asks().last().title, QString("invalid config"));
+        QCOMPARE(r.view->graphContexts()[2]->graph()->nodes().size(), size_t(3));
     }
 };
 
