@@ -281,6 +281,7 @@ bool AudioToolkitMainView::checkPassword(const QString& password)
             return false;
         if (passwordsMatch(password, dialog.password()))
             return true;
+        Prompt::instance().warning(this, tr("password mismatch"), tr("password mismatch"));
     }
 }
 

@@ -42,12 +42,14 @@ public:
     AudioToolkitGraphicsView* currentGraphView() const;
 
     // The configuration image of all modes (graphs, channel version, password, case-names
-    // flag); null when the writer refuses the configuration (the reason is logged).
+    // flag) in a memory buffer, open and positioned at its end; null when the writer
+    // refuses the configuration (the reason goes to the log).
     std::unique_ptr<QIODevice> createConfigFileBuffer();
     // Writes the checked tabs' modes to path (and a copy into the controller's save
     // directory); true only when path was written.
     bool saveConfigFile(const QString& path);
-    // Loads an image; a failing load leaves the view as it was.
+    // Loads an image. The whole image and its password are checked first; a load that
+    // fails leaves modes, values, password, slots, snap box and version as they were.
     bool loadConfigData(const QByteArray& data, bool withParams, bool keepSending, bool withGraph);
     bool loadConfigFile(const QString& path, bool withParams, bool withGraph);
     // Values only, into the existing modes, then every mode is resent.
@@ -56,6 +58,9 @@ public:
     void resyncAllModes();
     void resetAllModeValues();
     void resetCurrentModeValues();
+    // The password is kept in clear inside the configuration file, as the device reads
+    // it: it keeps a file from being opened by mistake and protects nothing. It is never
+    // logged or shown.
     void changePassword();
 
     const std::vector<std::shared_ptr<ModeContext>>& modes() const { return m_modes; }

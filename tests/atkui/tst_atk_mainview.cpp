@@ -193,13 +193,21 @@ private slots:
             };
         };
         prompt.answerDialog(type("wrong"));
+        prompt.answerButton(QMessageBox::Ok);
         prompt.answerDialog(type("secret"));
         QVERIFY(v.checkPassword("secret"));
         QCOMPARE(prompt.pendingAnswers(), 0);
+        QCOMPARE(prompt.asks().size(), 3);
+        QCOMPARE(prompt.asks()[1].kind, Prompt::Kind::Warning);
+        QCOMPARE(prompt.asks()[1].title, QString("password mismatch"));
+        QCOMPARE(prompt.asks()[1].text, QString("password mismatch"));
         prompt.answerDialog(type("wrong"));
+        prompt.answerButton(QMessageBox::Ok);
         prompt.answerDialog([](QDialog*) { return int(QDialog::Rejected); });
         QVERIFY(!v.checkPassword("secret"));
         QCOMPARE(prompt.pendingAnswers(), 0);
+        for (const ScriptedPrompt::Ask& a : prompt.asks())
+            QVERIFY(!a.text.contains("secret") && !a.text.contains("wrong"));
     }
 
     void withoutTabsActionsDoNothing()
