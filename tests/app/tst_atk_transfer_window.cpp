@@ -148,6 +148,7 @@ private slots:
     void initTestCase() { QVERIFY(controller()); }
     void cleanup() { controller()->setSkipDeviceConfigRead(false); }
 
+    void standardDeviceOpensWithItsConfiguration();
     void connectingReadsTheDeviceConfigurationAndResends();
     void editReachesTheDeviceAsAGroupWrite();
     void writtenImageComesBackOnRead();
@@ -161,6 +162,22 @@ private slots:
     void loadConfigOptionSendsTheFileInsteadOfReading();
     void damagedLoadConfigOptionIsReported();
 };
+
+// The simulated device as it starts by hand: the editor shows the device's two modes.
+void TstAtkTransferWindow::standardDeviceOpensWithItsConfiguration()
+{
+    Rig rig(QStringLiteral("atk"), kAtk);
+    QVERIFY(rig.openWindow());
+    AudioToolkitMainView* view = atkView(rig);
+    QTRY_COMPARE_WITH_TIMEOUT(view->modes().size(), size_t(2), 5000);
+    QCOMPARE(view->modes()[0]->seq(), 0x1000);
+    QCOMPARE(view->modes()[0]->name(), QStringLiteral("Default"));
+    QCOMPARE(view->modes()[1]->name(), QStringLiteral("Voice"));
+    QCOMPARE(view->graphContexts()[0]->graph()->nodes().size(), size_t(3));
+    QVERIFY(view->graphContexts()[1]->graph()->nodes().empty());
+    QTRY_COMPARE_WITH_TIMEOUT(deviceGroup(rig, 0x1000), reverbGroup(view)->toBytes(), 5000);
+    QCOMPARE(rig.window()->statusBar()->styleSheet(), QStringLiteral("color: green"));
+}
 
 void TstAtkTransferWindow::connectingReadsTheDeviceConfigurationAndResends()
 {

@@ -70,10 +70,19 @@ void standard(DeviceState& st)
     ChannelState& atk = st.channel(17);
     setIdentity(atk, "SONARK-SIM", 1, 0, 0, 0);
     atk.modes = {mode("Default", 0x1000, {}), mode("Voice", 0x1001, {})};
+    // The audio-toolkit configuration file a device with the toolkit carries: version
+    // 1.0.0.0, mode "Default" (0x1000) with Source -> Reverb (group 0x1001) -> Sink and an
+    // empty "Voice" (0x1001). Placed in flash so that the tool can rewrite it.
+    atk.files[3] = QByteArray::fromHex(
+        "0201000000fdff130002001016001c0001101b006e0001011020000000104e005a9201104800000000001400000082000000"
+        "640000007017000064000000f00000009600000000000000960000000a000000140000003c0000000000000010270000f401"
+        "0000000000002003000001100000faff460000000045789cfbff9f8f81dd25352db134a784352c3f3339f5cf7f4d06660606"
+        "462e06112029c09302a21918984e806826a010100229968cc49c1c863fff814c060059950e35");
     atk.sysInfoSupported = true;
     atk.sysInfo = sysInfoRecord();
 
     st.channel(18);
+    st.placeFileInFlash(17, 3, 0x4000);
 
     ChannelState& var = st.channel(19);
     var.recordCount = 1;
