@@ -116,6 +116,324 @@
     </message>
 </context>
 <context>
+    <name>AudioToolkitMainView</name>
+    <message>
+        <source>Test</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Run</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Check and run current graph</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Stop current graph</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Dump</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Dump current graph</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Load</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Load graph</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Load Bin (without params)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Add Mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Add a new mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Remove Mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Remove a new mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Edit Mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Edit current mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>File:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Load Bin</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Load modes from config file</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Save Config</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Save config to file</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Read Params Only from File</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Read Params from File</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Device:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Write to Device</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Write Config File to Device</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Read from Device</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Read Config File from Device</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>zoom in</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>zoom out</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>reset size</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>fit in view</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>copy params</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>copy params from other mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>snap name</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Configs:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>A/B Switch All Mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>duplicate mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>mode sequence number %1 is already used</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Mode %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>password mismatch</source>
+        <translation>密码不一致</translation>
+    </message>
+    <message>
+        <source>Failed to run</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Failed to run: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Mode Name</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>nothing to copy</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>no other modes to copy</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>copy finished</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>config image not built: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Failed to save file</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>save file %1 failed, error %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Failed to open file</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>open file %1 failed, error %2</source>
+        <translation>打开文件 %1 失败，错误 %2</translation>
+    </message>
+    <message>
+        <source>failed to save a copy of the config file to %1, error %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>config file not loaded: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>failed to open file</source>
+        <translation>打开文件失败</translation>
+    </message>
+    <message>
+        <source>password changed</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Password has been changed. Note that this may change the size of config file, which means you should may not able to download config file directly to device. But you can re-generate ufw/fw and download anyway.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Save Config File</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>config file for device (*.bin)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>graph is running</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>cannot update graph structure when running the graph</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Select Config File</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cofig File (*.bin)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>failed to load file</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>failed to load file, check if you select the right file.(ATK cannot load EQ config file)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>device not connected</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>failed to write to device</source>
+        <translation>写入设备失败</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>write to device finished</source>
+        <translation>写入设备完成</translation>
+    </message>
+    <message>
+        <source>save node info</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Select Config</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>file %1, error %2</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>AudioToolkitNodeTreeWidget</name>
+    <message>
+        <source>Input/Ouput</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Helper</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Basic</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Mixer</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Other</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Modules</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>AutoRecordRun</name>
     <message>
         <source>automatic recording: the device did not take the stop command within %1 ms</source>
@@ -344,6 +662,48 @@
     </message>
 </context>
 <context>
+    <name>EditAtkNodeGroupDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <source>Group ID</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>0x</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>EditAtkNodeNameDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <source>Readme</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>EditValueGroupSnapSelectionDialog</name>
     <message>
         <source>Case</source>
@@ -394,6 +754,29 @@
     </message>
 </context>
 <context>
+    <name>EnterModeNameDialog</name>
+    <message>
+        <source>Enter Mode Name</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Mode Seq Num</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>0x</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
     <name>EnterPasswordDialog</name>
     <message>
         <source>Enter Password</source>
@@ -402,6 +785,29 @@
     <message>
         <source>Password</source>
         <translation>密码</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>EnterSegmentCountDialog</name>
+    <message>
+        <source>Enter Segment Count</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Count</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Enable High/Low Pass</source>
+        <translation type="unfinished" />
     </message>
     <message>
         <source>OK</source>
@@ -1306,6 +1712,22 @@
         <source>Multi Channels</source>
         <translation>多通道</translation>
     </message>
+    <message>
+        <source>failed to write %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>parse config successed</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>the configuration cannot be written</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>the last automatically saved file does not match the current device</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>MicDutView</name>
@@ -1860,6 +2282,26 @@
     <message>
         <source>sheet %1: %2</source>
         <translation>工作表 %1：%2</translation>
+    </message>
+    <message>
+        <source>EQ</source>
+        <translation>EQ</translation>
+    </message>
+    <message>
+        <source>noisegate_threshold should smaller than threshold</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>gain</source>
+        <translation>增益</translation>
+    </message>
+    <message>
+        <source>dB</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Bit Wide</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
@@ -2582,6 +3024,73 @@
     <message>
         <source>wav file saved to %1</source>
         <translation>WAV 文件已保存到 %1</translation>
+    </message>
+</context>
+<context>
+    <name>atk::AtkNodeParamEditDialog</name>
+    <message>
+        <source>Revert</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Export Snap</source>
+        <translation>导出快照</translation>
+    </message>
+    <message>
+        <source>Import Snap</source>
+        <translation>导入快照</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>no help document</source>
+        <translation>没有帮助文档</translation>
+    </message>
+    <message>
+        <source>document is under development</source>
+        <translation>文档正在编写中</translation>
+    </message>
+    <message>
+        <source>file not exists</source>
+        <translation>文件不存在</translation>
+    </message>
+    <message>
+        <source>document %1 not exists, check if your installation if complete</source>
+        <translation>文档 %1 不存在，请检查安装是否完整</translation>
+    </message>
+    <message>
+        <source>Failed to open help file</source>
+        <translation>无法打开帮助文件</translation>
+    </message>
+    <message>
+        <source>May be you don't have pdf reader installed</source>
+        <translation>可能未安装 PDF 阅读器</translation>
+    </message>
+    <message>
+        <source>failed to open file %1, error %2</source>
+        <translation>打开文件 %1 失败，错误 %2</translation>
+    </message>
+    <message>
+        <source>import snapshot successfully</source>
+        <translation>快照导入成功</translation>
+    </message>
+    <message>
+        <source>snapshot mismatched with current group</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>snapshot size mismatched with current group</source>
+        <translation>快照大小与当前组不一致</translation>
     </message>
 </context>
 <context>
