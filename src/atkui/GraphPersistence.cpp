@@ -290,17 +290,6 @@ bool AudioToolkitGraphViewContext::loadGraph(const QJsonDocument& doc)
     return true;
 }
 
-// The nodes' outlines: what fitting the view to all items shows, without the cost of
-// every port circle's stroked shape.
-QRectF AudioToolkitGraphViewContext::nodesBoundingRect() const
-{
-    QRectF r;
-    for (const auto& node : m_graph->nodes())
-        if (const AtkNodeItem* item = itemOf(node))
-            r |= item->sceneBoundingRect();
-    return r;
-}
-
 bool AudioToolkitGraphViewContext::readGraphBlock(const unsigned char* data, int* pos, int end)
 {
     if (!data || !pos || *pos < 0 || end < *pos)
@@ -321,7 +310,7 @@ bool AudioToolkitGraphViewContext::readGraphBlock(const unsigned char* data, int
         return false;
     *pos = r.pos();
     if (m_view)
-        m_view->fitInView(nodesBoundingRect(), Qt::KeepAspectRatio);
+        m_view->fitToItems();
     return true;
 }
 

@@ -255,6 +255,12 @@ ConnCircleItem::~ConnCircleItem()
         m_arrow->detach(this);
 }
 
+QRectF ConnCircleItem::boundingRect() const
+{
+    const double half = pen().style() == Qt::NoPen ? 0.0 : pen().widthF() / 2;
+    return rect().adjusted(-half, -half, half, half);
+}
+
 void ConnCircleItem::disconnectArrow()
 {
     ConnCircleArrowItem* arrow = m_arrow;
@@ -312,6 +318,17 @@ void ConnCircleArrowItem::detach(ConnCircleItem* port)
         m_from = nullptr;
     if (m_to == port)
         m_to = nullptr;
+}
+
+QRectF ConnCircleArrowItem::boundingRect() const
+{
+    const QPen& p = pen();
+    if (p.capStyle() != Qt::RoundCap || p.joinStyle() != Qt::RoundJoin || p.isCosmetic())
+        return QGraphicsPathItem::boundingRect();
+    if (path().isEmpty())
+        return QRectF();
+    const double half = p.style() == Qt::NoPen ? 0.0 : p.widthF() / 2;
+    return path().controlPointRect().adjusted(-half, -half, half, half);
 }
 
 QList<QPointF> ConnCircleArrowItem::routePoints() const

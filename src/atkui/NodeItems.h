@@ -111,6 +111,9 @@ public:
     QAction* disconnectAction();
     QAction* alignAction();
 
+    // What a plain ellipse item gets by stroking its outline, without the stroking.
+    QRectF boundingRect() const override;
+
     // Disconnects the nodes through the scene and discards the connection line.
     void disconnectArrow();
     // Moves the node item vertically so that this port lines up with its peer.
@@ -148,6 +151,10 @@ public:
     void updatePath();
     // The route for the current port positions (the points the path passes through).
     QList<QPointF> routePoints() const;
+
+    // With round caps and joins: the line and half the pen's width around it, which a
+    // plain path item finds by stroking the path.
+    QRectF boundingRect() const override;
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 

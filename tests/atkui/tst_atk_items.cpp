@@ -290,6 +290,16 @@ private slots:
         QCOMPARE(arrow->path(), path);
         QCOMPARE(arrow->pen().width(), 2);
         QCOMPARE(arrow->pen().capStyle(), Qt::RoundCap);
+        // The line and its ports cover what a plain path or ellipse item with their
+        // pens would: the scene repaints and indexes by it.
+        QGraphicsPathItem plainLine(path);
+        plainLine.setPen(arrow->pen());
+        QCOMPARE(arrow->boundingRect(), plainLine.boundingRect());
+        for (ConnCircleItem* port : {a->outputPort(0), b->inputPort(0)}) {
+            QGraphicsEllipseItem plainCircle(port->rect());
+            plainCircle.setPen(port->pen());
+            QCOMPARE(port->boundingRect(), plainCircle.boundingRect());
+        }
     }
 
     void theLineFollowsAMovedNode()
