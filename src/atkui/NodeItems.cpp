@@ -63,16 +63,18 @@ struct LineSize
 
 // One paragraph laid out without wrapping: its widest line and the height of its lines.
 // Titles repeat their lines (captions, group suffixes), so sizes are kept per font.
-LineSize paragraphSize(const QString& paragraph, const QFont& font)
+LineSize paragraphSize(const QString& paragraph, const QFont& font, const QString& fontKey)
 {
+    // Keyed by the font's description, not a QFont: a font kept in a static would
+    // outlive the application's font cache.
     struct Cache
     {
-        QFont font;
+        QString fontKey;
         QHash<QString, LineSize> sizes;
     };
     thread_local Cache cache;
-    if (!(cache.font == font) || cache.sizes.size() > 4096) {
-        cache.font = font;
+    if (cache.fontKey != fontKey || cache.sizes.size() > 4096) {
+        cache.fontKey = fontKey;
         cache.sizes.clear();
     }
     const auto found = cache.sizes.constFind(paragraph);
@@ -98,6 +100,7 @@ LineSize paragraphSize(const QString& paragraph, const QFont& font)
 // the document margin.
 QSizeF plainTextSize(const QString& text, const QFont& font)
 {
+    const QString fontKey = font.key();
     double width = 0, height = 0;
     int start = 0;
     while (start <= text.size()) {
@@ -106,7 +109,7 @@ QSizeF plainTextSize(const QString& text, const QFont& font)
         while (end < text.size() && text.at(end) != QLatin1Char('\n') && text.at(end) != QLatin1Char('\r')
                && text.at(end) != QChar::ParagraphSeparator)
             ++end;
-        const LineSize size = paragraphSize(text.mid(start, end - start), font);
+        const LineSize size = paragraphSize(text.mid(start, end - start), font, fontKey);
         width = std::max(width, size.width);
         height += size.height;
         if (end + 1 < text.size() && text.at(end) == QLatin1Char('\r') && text.at(end + 1) == QLatin1Char('\n'))

@@ -12,6 +12,7 @@
 #include "values/ValueGroup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsTextItem>
@@ -209,6 +210,26 @@ private slots:
             QCOMPARE(made.boundingRect(), reference.boundingRect());
             QCOMPARE(rendered(made), expected);
         }
+    }
+
+    // Sizes are remembered per text; a new application font measures anew.
+    void textFollowsTheApplicationFont()
+    {
+        const QFont original = QApplication::font();
+        const QString text = QStringLiteral("Split\n16->16");
+        AtkTextItem before(text);
+        QFont big = original;
+        big.setPointSizeF(original.pointSizeF() * 2);
+        QApplication::setFont(big);
+        QGraphicsTextItem reference;
+        reference.setPlainText(text);
+        AtkTextItem after(text);
+        const QRectF afterRect = after.boundingRect();
+        const QImage afterImage = rendered(after), expected = rendered(reference);
+        QApplication::setFont(original);
+        QCOMPARE(afterRect, reference.boundingRect());
+        QVERIFY(afterRect.height() > before.boundingRect().height());
+        QCOMPARE(afterImage, expected);
     }
 
     void editGroupAndReadmeGoThroughTheirDialogs()
