@@ -49,6 +49,18 @@ void buildGraph(AudioToolkitGraphViewContext& c)
     }
 }
 
+// What follows a load in the application before the next one: the event loop lets the
+// scene polish the new items (timed: the user waits for it), and the view's first paint
+// builds the scene's index (not timed: drawing is not loading), which the next load's
+// removal of the old items then has to keep up to date.
+void settle(benchmark::State& state, AudioToolkitScene* scene)
+{
+    QCoreApplication::sendPostedEvents();
+    state.PauseTiming();
+    benchmark::DoNotOptimize(scene->items(QPointF(-1, -1)).size());
+    state.ResumeTiming();
+}
+
 // A fresh, empty context; making it and dropping the last one is not measured.
 void renewUntimed(benchmark::State& state, std::unique_ptr<AudioToolkitGraphViewContext>& target)
 {
@@ -83,6 +95,7 @@ void BM_GraphJsonDumpLoad(benchmark::State& state)
             state.SkipWithError("the dumped graph did not load");
             break;
         }
+        settle(state, target->scene());
     }
     if (!isWhole(*target))
         state.SkipWithError("the loaded graph is not the dumped one");

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -43,6 +44,14 @@ QString persistText(const char* text)
 AtkNodeItem* itemOf(const std::shared_ptr<atk::AtkNode>& node)
 {
     return node ? dynamic_cast<AtkNodeItem*>(node->item()) : nullptr;
+}
+
+// Whether the per-node and per-connection debug lines go anywhere: formatting them for
+// nobody costs more than the dump itself.
+bool debugLines()
+{
+    const QLoggingCategory* category = QLoggingCategory::defaultCategory();
+    return !category || category->isDebugEnabled();
 }
 
 // The connections of the graph: node by node, output port ascending, connected only.
@@ -226,6 +235,7 @@ void AudioToolkitGraphViewContext::writeNodeExtra(QIODevice* device, AtkNodeItem
 QJsonObject AudioToolkitGraphViewContext::dumpGraph() const
 {
     const auto& nodes = m_graph->nodes();
+    const bool debug = debugLines();
     QJsonArray nodeArray;
     for (const auto& node : nodes) {
         AtkNodeItem* item = itemOf(node);
@@ -237,14 +247,16 @@ QJsonObject AudioToolkitGraphViewContext::dumpGraph() const
         dumpNodeExtra(o, item);
         o.insert(QStringLiteral("title"), item->title());
         o.insert(QStringLiteral("gid"), node->groupId());
-        qDebug().nospace() << "id = " << item->kind() << ", " << QPoint(item->unscaledX(), item->unscaledY());
+        if (debug)
+            qDebug().nospace() << "id = " << item->kind() << ", " << QPoint(item->unscaledX(), item->unscaledY());
         nodeArray.append(o);
     }
     std::vector<GraphPlanConnection> connections;
     collectConnections(nodes, &connections);
     QJsonArray connArray;
     for (const GraphPlanConnection& c : connections) {
-        qDebug().nospace() << "conn " << c.from << ":" << c.fromPort << " -> " << c.to << ":" << c.toPort;
+        if (debug)
+            qDebug().nospace() << "conn " << c.from << ":" << c.fromPort << " -> " << c.to << ":" << c.toPort;
         connArray.append(QJsonArray{c.from, c.fromPort, c.to, c.toPort});
     }
     QJsonObject out;
@@ -278,17 +290,6 @@ bool AudioToolkitGraphViewContext::loadGraph(const QJsonDocument& doc)
     return true;
 }
 
-// The nodes' outlines: what fitting the view to all items shows, without the cost of
-// every port circle's stroked shape.
-QRectF AudioToolkitGraphViewContext::nodesBoundingRect() const
-{
-    QRectF r;
-    for (const auto& node : m_graph->nodes())
-        if (const AtkNodeItem* item = itemOf(node))
-            r |= item->sceneBoundingRect();
-    return r;
-}
-
 bool AudioToolkitGraphViewContext::readGraphBlock(const unsigned char* data, int* pos, int end)
 {
     if (!data || !pos || *pos < 0 || end < *pos)
@@ -309,7 +310,7 @@ bool AudioToolkitGraphViewContext::readGraphBlock(const unsigned char* data, int
         return false;
     *pos = r.pos();
     if (m_view)
-        m_view->fitInView(nodesBoundingRect(), Qt::KeepAspectRatio);
+        m_view->fitToItems();
     return true;
 }
 
@@ -328,6 +329,7 @@ bool AudioToolkitGraphViewContext::graphBlock(QByteArray* block, QString* error)
     if (int(nodes.size()) > kMaxVarint || int(connections.size()) > kMaxVarint)
         return fail(persistText("graph of %1 nodes and %2 connections: a configuration file holds at most %3 of each")
                         .arg(nodes.size()).arg(connections.size()).arg(kMaxVarint));
+    const bool debug = debugLines();
     QByteArray out;
     ByteWriter w(&out);
     w.u16(ConfigTag::Graph);
@@ -342,7 +344,8 @@ bool AudioToolkitGraphViewContext::graphBlock(QByteArray* block, QString* error)
         w.u16(uint16_t(std::max(0, item->unscaledX()) & 0xFFFF));
         w.u16(uint16_t(std::max(0, item->unscaledY()) & 0xFFFF));
         w.bytes(extraBytes(item));
-        qDebug().nospace() << "id = " << item->kind() << ", " << QPoint(item->unscaledX(), item->unscaledY());
+        if (debug)
+            qDebug().nospace() << "id = " << item->kind() << ", " << QPoint(item->unscaledX(), item->unscaledY());
     }
     writeVarint(w, int(connections.size()));
     for (const GraphPlanConnection& c : connections) {

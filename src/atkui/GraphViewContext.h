@@ -84,7 +84,6 @@ private:
     bool applyPlan(const atkui::GraphPlan& plan, bool replace);
     AtkNodeItem* createWithCount(int kind, int count, bool highLowPass);
     bool deviceAllowsHighLowPass() const;
-    QRectF nodesBoundingRect() const;
     void warnUnknownNodes() const;
 
     std::shared_ptr<ModeContext> m_mode;

@@ -8,6 +8,7 @@
 #include "atkui/EditAtkNodeNameDialog.h"
 #include "platform/Prompt.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
@@ -16,11 +17,14 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
-#include <QGraphicsTextItem>
 #include <QGraphicsWidget>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionGraphicsItem>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <cmath>
@@ -37,7 +41,129 @@ QString itemText(const char* text)
 const QColor kInputPortColor(236, 236, 236);
 const QColor kOutputPortColor(206, 206, 206);
 
+// The margin a text document leaves around its text.
+constexpr double kTextMargin = 4;
+
+// The action in slot, made and wired when first asked for.
+template <typename Slot>
+QAction* lazyAction(std::unique_ptr<QAction>& action, const char* text, Slot onTriggered)
+{
+    if (!action) {
+        action = std::make_unique<QAction>(itemText(text));
+        QObject::connect(action.get(), &QAction::triggered, action.get(), onTriggered);
+    }
+    return action.get();
+}
+
+struct LineSize
+{
+    double width = 0;
+    double height = 0;
+};
+
+// One paragraph laid out without wrapping: its widest line and the height of its lines.
+// Titles repeat their lines (captions, group suffixes), so sizes are kept per font.
+LineSize paragraphSize(const QString& paragraph, const QFont& font, const QString& fontKey)
+{
+    // Keyed by the font's description, not a QFont: a font kept in a static would
+    // outlive the application's font cache.
+    struct Cache
+    {
+        QString fontKey;
+        QHash<QString, LineSize> sizes;
+    };
+    thread_local Cache cache;
+    if (cache.fontKey != fontKey || cache.sizes.size() > 4096) {
+        cache.fontKey = fontKey;
+        cache.sizes.clear();
+    }
+    const auto found = cache.sizes.constFind(paragraph);
+    if (found != cache.sizes.constEnd())
+        return *found;
+    LineSize size;
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1e9);
+        size.width = std::max(size.width, line.naturalTextWidth());
+        size.height += line.height();
+    }
+    layout.endLayout();
+    cache.sizes.insert(paragraph, size);
+    return size;
+}
+
+// The size a text document gives plain text: its paragraphs one under the other, inside
+// the document margin.
+QSizeF plainTextSize(const QString& text, const QFont& font)
+{
+    const QString fontKey = font.key();
+    double width = 0, height = 0;
+    int start = 0;
+    while (start <= text.size()) {
+        // Paragraphs end where a text document starts a new block.
+        int end = start;
+        while (end < text.size() && text.at(end) != QLatin1Char('\n') && text.at(end) != QLatin1Char('\r')
+               && text.at(end) != QChar::ParagraphSeparator)
+            ++end;
+        const LineSize size = paragraphSize(text.mid(start, end - start), font, fontKey);
+        width = std::max(width, size.width);
+        height += size.height;
+        if (end + 1 < text.size() && text.at(end) == QLatin1Char('\r') && text.at(end + 1) == QLatin1Char('\n'))
+            ++end;
+        start = end + 1;
+    }
+    return QSizeF(width + 2 * kTextMargin, height + 2 * kTextMargin);
+}
+
 } // namespace
+
+// --- Text -----------------------------------------------------------------------
+
+AtkTextItem::AtkTextItem(const QString& text, QGraphicsItem* parent) : QGraphicsItem(parent), m_text(text)
+{
+    // Like a text item made with no text, an empty one takes no room until text is set.
+    if (!text.isEmpty())
+        m_rect = QRectF(QPointF(0, 0), plainTextSize(text, m_font));
+}
+
+AtkTextItem::~AtkTextItem() = default;
+
+void AtkTextItem::setPlainText(const QString& text)
+{
+    if (text == m_text && m_rect.isValid())
+        return;
+    m_font = QFont();
+    const QRectF rect(QPointF(0, 0), plainTextSize(text, m_font));
+    if (rect != m_rect)
+        prepareGeometryChange();
+    m_text = text;
+    m_rect = rect;
+    m_document.reset();
+    update();
+}
+
+void AtkTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+{
+    if (m_rect.isEmpty())
+        return;
+    if (!m_document) {
+        m_document = std::make_unique<QTextDocument>();
+        m_document->setDefaultFont(m_font);
+        m_document->setPlainText(m_text);
+    }
+    QAbstractTextDocumentLayout::PaintContext context;
+    painter->save();
+    if (option && option->exposedRect.isValid()) {
+        painter->setClipRect(option->exposedRect, Qt::IntersectClip);
+        context.clip = option->exposedRect;
+    }
+    m_document->documentLayout()->draw(painter, context);
+    painter->restore();
+}
 
 // --- Body -----------------------------------------------------------------------
 
@@ -108,23 +234,34 @@ void AtkBarItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
 
 ConnCircleItem::ConnCircleItem(int index, int direction, QGraphicsItem* nodeItem)
     : QGraphicsEllipseItem(nodeItem), m_index(index), m_direction(direction),
-      m_nodeItem(dynamic_cast<AtkNodeItem*>(nodeItem)),
-      m_disconnectAction(std::make_unique<QAction>(itemText("disconnect"))),
-      m_alignAction(std::make_unique<QAction>(itemText("align")))
+      m_nodeItem(dynamic_cast<AtkNodeItem*>(nodeItem))
 {
     const int c = connCircleSize();
     setRect(0, 0, c, c);
     setBrush(direction == Input ? kInputPortColor : kOutputPortColor);
     setPen(m_normalPen);
-    QObject::connect(m_disconnectAction.get(), &QAction::triggered, m_disconnectAction.get(),
-                     [this] { disconnectArrow(); });
-    QObject::connect(m_alignAction.get(), &QAction::triggered, m_alignAction.get(), [this] { alignToPeer(); });
+}
+
+QAction* ConnCircleItem::disconnectAction()
+{
+    return lazyAction(m_disconnectAction, "disconnect", [this] { disconnectArrow(); });
+}
+
+QAction* ConnCircleItem::alignAction()
+{
+    return lazyAction(m_alignAction, "align", [this] { alignToPeer(); });
 }
 
 ConnCircleItem::~ConnCircleItem()
 {
     if (m_arrow)
         m_arrow->detach(this);
+}
+
+QRectF ConnCircleItem::boundingRect() const
+{
+    const double half = pen().style() == Qt::NoPen ? 0.0 : pen().widthF() / 2;
+    return rect().adjusted(-half, -half, half, half);
 }
 
 void ConnCircleItem::disconnectArrow()
@@ -140,8 +277,7 @@ void ConnCircleItem::disconnectArrow()
         from->setArrow(nullptr);
     if (to)
         to->setArrow(nullptr);
-    if (arrow->scene())
-        arrow->scene()->removeItem(arrow);
+    // Deleting takes it off the scene; the scene then drops it from its index in bulk.
     delete arrow;
 }
 
@@ -185,6 +321,17 @@ void ConnCircleArrowItem::detach(ConnCircleItem* port)
         m_from = nullptr;
     if (m_to == port)
         m_to = nullptr;
+}
+
+QRectF ConnCircleArrowItem::boundingRect() const
+{
+    const QPen& p = pen();
+    if (p.capStyle() != Qt::RoundCap || p.joinStyle() != Qt::RoundJoin || p.isCosmetic())
+        return QGraphicsPathItem::boundingRect();
+    if (path().isEmpty())
+        return QRectF();
+    const double half = p.style() == Qt::NoPen ? 0.0 : p.widthF() / 2;
+    return path().controlPointRect().adjusted(-half, -half, half, half);
 }
 
 QList<QPointF> ConnCircleArrowItem::routePoints() const
@@ -277,7 +424,7 @@ AtkNodeItem::AtkNodeItem(const QString& caption, int kind, const QColor& fill, c
     makePorts(inputCount, ConnCircleItem::Input, 0, m_inputPorts);
     makePorts(outputCount, ConnCircleItem::Output, m_width - c, m_outputPorts);
 
-    m_titleItem = new QGraphicsTextItem(m_title, this);
+    m_titleItem = new AtkTextItem(m_title, this);
     m_titleItem->setPos(m_width / 2 - m_titleItem->boundingRect().width() / 2, 0);
 
     if (embedEditor) {
@@ -286,18 +433,31 @@ AtkNodeItem::AtkNodeItem(const QString& caption, int kind, const QColor& fill, c
         m_editorFrame->setPos(c, m_titleItem->boundingRect().height());
         m_editorFrame->resize(m_body->boundingRect().size());
     }
+}
 
-    m_editAction = std::make_unique<QAction>(itemText("edit"));
-    m_removeAction = std::make_unique<QAction>(itemText("remove"));
-    m_changeReadmeAction = std::make_unique<QAction>(itemText("change readme"));
-    m_editGroupAction = std::make_unique<QAction>(itemText("edit group"));
-    m_alignUpAction = std::make_unique<QAction>(itemText("align up"));
-    QObject::connect(m_editAction.get(), &QAction::triggered, m_editAction.get(), [this] { showEditor(); });
-    QObject::connect(m_removeAction.get(), &QAction::triggered, m_removeAction.get(), [this] { removeFromScene(); });
-    QObject::connect(m_changeReadmeAction.get(), &QAction::triggered, m_changeReadmeAction.get(),
-                     [this] { editReadme(); });
-    QObject::connect(m_editGroupAction.get(), &QAction::triggered, m_editGroupAction.get(), [this] { editGroup(); });
-    QObject::connect(m_alignUpAction.get(), &QAction::triggered, m_alignUpAction.get(), [this] { alignUp(); });
+QAction* AtkNodeItem::editAction()
+{
+    return lazyAction(m_editAction, "edit", [this] { showEditor(); });
+}
+
+QAction* AtkNodeItem::removeAction()
+{
+    return lazyAction(m_removeAction, "remove", [this] { removeFromScene(); });
+}
+
+QAction* AtkNodeItem::changeReadmeAction()
+{
+    return lazyAction(m_changeReadmeAction, "change readme", [this] { editReadme(); });
+}
+
+QAction* AtkNodeItem::editGroupAction()
+{
+    return lazyAction(m_editGroupAction, "edit group", [this] { editGroup(); });
+}
+
+QAction* AtkNodeItem::alignUpAction()
+{
+    return lazyAction(m_alignUpAction, "align up", [this] { alignUp(); });
 }
 
 AtkNodeItem::~AtkNodeItem()
@@ -368,7 +528,7 @@ void AtkNodeItem::addPortLabel(const ConnCircleItem* port, const QString& text)
 {
     const QRect box = QFontMetrics(QFont()).boundingRect(text);
     const int c = connCircleSize();
-    auto* label = new QGraphicsTextItem(text, this);
+    auto* label = new AtkTextItem(text, this);
     label->setPos(port->pos().x() + c / 2 - box.width(), port->pos().y() + c / 2 - box.height());
     m_portLabels.push_back(label);
 }
@@ -471,8 +631,8 @@ void AtkNodeItem::removeFromScene()
         port->disconnectArrow();
     if (AudioToolkitScene* s = canvas())
         s->removeNode(this);
-    if (scene())
-        scene()->removeItem(this);
+    // Deleting takes the item and its children off the scene, without the notifications
+    // a removal sends each of them first.
     delete this;
 }
 
@@ -484,10 +644,10 @@ AudioToolkitScene* AtkNodeItem::canvas() const
 QList<QAction*> AtkNodeItem::menuActions()
 {
     AudioToolkitScene* s = canvas();
-    m_removeAction->setEnabled(!s || s->isEditable());
+    removeAction()->setEnabled(!s || s->isEditable());
     if (m_editorFrame)
         return {};
-    return {m_editAction.get()};
+    return {editAction()};
 }
 
 void AtkNodeItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)

@@ -3,6 +3,7 @@
 #include "atk/AtkNodeItemHooks.h"
 
 #include <QColor>
+#include <QFont>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsItem>
 #include <QGraphicsPathItem>
@@ -18,12 +19,34 @@ class AudioToolkitScene;
 class ConnCircleArrowItem;
 class QAction;
 class QGraphicsProxyWidget;
-class QGraphicsTextItem;
 class QGraphicsWidget;
+class QTextDocument;
 
 namespace atk {
 class AtkNode;
 }
+
+// Plain text shown as a QGraphicsTextItem shows it (same margins, size and glyphs), but
+// without the editing control such an item builds and lays out on every change: a graph
+// holds hundreds of titles. The text is only laid out for drawing, at the first paint.
+class AtkTextItem : public QGraphicsItem
+{
+public:
+    explicit AtkTextItem(const QString& text, QGraphicsItem* parent = nullptr);
+    ~AtkTextItem() override;
+
+    QString toPlainText() const { return m_text; }
+    void setPlainText(const QString& text);
+
+    QRectF boundingRect() const override { return m_rect; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QString m_text;
+    QFont m_font; // the default font when the text was set, as a text document keeps it
+    QRectF m_rect;
+    std::unique_ptr<QTextDocument> m_document;
+};
 
 // The rounded body of a node item.
 class AtkNodeBodyItem : public QGraphicsItem
@@ -84,8 +107,12 @@ public:
     AtkNodeItem* nodeItem() const { return m_nodeItem; }
     ConnCircleArrowItem* arrow() const { return m_arrow; }
     void setArrow(ConnCircleArrowItem* arrow) { m_arrow = arrow; }
-    QAction* disconnectAction() const { return m_disconnectAction.get(); }
-    QAction* alignAction() const { return m_alignAction.get(); }
+    // Made when first asked for: a graph has thousands of ports and no menu offers these.
+    QAction* disconnectAction();
+    QAction* alignAction();
+
+    // What a plain ellipse item gets by stroking its outline, without the stroking.
+    QRectF boundingRect() const override;
 
     // Disconnects the nodes through the scene and discards the connection line.
     void disconnectArrow();
@@ -124,6 +151,10 @@ public:
     void updatePath();
     // The route for the current port positions (the points the path passes through).
     QList<QPointF> routePoints() const;
+
+    // With round caps and joins: the line and half the pen's width around it, which a
+    // plain path item finds by stroking the path.
+    QRectF boundingRect() const override;
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -183,15 +214,16 @@ public:
     int unscaledY() const { return m_unscaledY; }
     AtkNodeBodyItem* body() const { return m_body; }
     AtkBarItem* bar() const { return m_bar; }
-    QGraphicsTextItem* titleItem() const { return m_titleItem; }
+    AtkTextItem* titleItem() const { return m_titleItem; }
     QGraphicsWidget* editorFrame() const { return m_editorFrame; }
     QGraphicsProxyWidget* editorProxy() const { return m_editorProxy; }
-    const std::vector<QGraphicsTextItem*>& portLabels() const { return m_portLabels; }
-    QAction* editAction() const { return m_editAction.get(); }
-    QAction* removeAction() const { return m_removeAction.get(); }
-    QAction* changeReadmeAction() const { return m_changeReadmeAction.get(); }
-    QAction* editGroupAction() const { return m_editGroupAction.get(); }
-    QAction* alignUpAction() const { return m_alignUpAction.get(); }
+    const std::vector<AtkTextItem*>& portLabels() const { return m_portLabels; }
+    // The actions are made, wired, when first asked for.
+    QAction* editAction();
+    QAction* removeAction();
+    QAction* changeReadmeAction();
+    QAction* editGroupAction();
+    QAction* alignUpAction();
 
 protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
@@ -205,12 +237,12 @@ private:
 
     std::vector<ConnCircleItem*> m_inputPorts;
     std::vector<ConnCircleItem*> m_outputPorts;
-    QGraphicsTextItem* m_titleItem = nullptr;
+    AtkTextItem* m_titleItem = nullptr;
     QGraphicsWidget* m_editorFrame = nullptr;
     QGraphicsProxyWidget* m_editorProxy = nullptr;
     AtkNodeBodyItem* m_body = nullptr;
     AtkBarItem* m_bar = nullptr;
-    std::vector<QGraphicsTextItem*> m_portLabels;
+    std::vector<AtkTextItem*> m_portLabels;
     int m_kind = 0;
     int m_width = 0;
     int m_height = 0;

@@ -5,6 +5,7 @@
 #include "values/ValueView.h"
 
 #include <algorithm>
+#include <cstddef>
 
 ValueRegistry::~ValueRegistry()
 {
@@ -73,14 +74,27 @@ void ValueRegistry::removeGroup(ValueGroup* group)
     }
     droppedViews.clear();
 
-    for (Value* v : removed) {
-        auto it = std::find_if(m_values.begin(), m_values.end(),
-                               [v](const std::shared_ptr<Value>& p) { return p.get() == v; });
-        if (it == m_values.end())
-            continue;
-        if (v->group() == group)
-            v->setGroup(nullptr);
-        m_values.erase(it);
+    // A group's values were registered together: while they still stand in one run,
+    // they leave in one erase (one by one, a graph of hundreds of groups took quadratic
+    // time to clear).
+    const auto run = std::search(m_values.begin(), m_values.end(), removed.begin(), removed.end(),
+                                 [](const std::shared_ptr<Value>& p, Value* v) { return p.get() == v; });
+    if (!removed.empty() && run != m_values.end()) {
+        for (Value* v : removed) {
+            if (v->group() == group)
+                v->setGroup(nullptr);
+        }
+        m_values.erase(run, run + std::ptrdiff_t(removed.size()));
+    } else {
+        for (Value* v : removed) {
+            auto it = std::find_if(m_values.begin(), m_values.end(),
+                                   [v](const std::shared_ptr<Value>& p) { return p.get() == v; });
+            if (it == m_values.end())
+                continue;
+            if (v->group() == group)
+                v->setGroup(nullptr);
+            m_values.erase(it);
+        }
     }
     m_groups.erase(std::find(m_groups.begin(), m_groups.end(), keep));
 }

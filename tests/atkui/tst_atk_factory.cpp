@@ -60,7 +60,7 @@ QList<int> argumentsOf(AtkNode* node)
 QString letters(const AtkNodeItem* item)
 {
     QString out;
-    for (const QGraphicsTextItem* label : item->portLabels())
+    for (const AtkTextItem* label : item->portLabels())
         out += label->toPlainText();
     return out;
 }

@@ -97,6 +97,22 @@ private slots:
         QCOMPARE(u.item(1)->pos(), QPointF(200, 20));
     }
 
+    void theReadGraphIsFittedWithAllItsItems()
+    {
+        // A title far wider than its node: the view shows all of it, not the nodes alone.
+        Tab t;
+        AtkNodeItem* source = t.add(1, 1000, 500);
+        AtkNodeItem* sink = t.add(2, 1200, 500);
+        sink->setTitle(QString(120, QLatin1Char('w')));
+        t.link(source, 0, sink, 0);
+        Tab u;
+        QVERIFY(readBlock(u, blockOf(t)));
+        AudioToolkitGraphicsView* view = u.context->view();
+        const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+        QVERIFY(shown.contains(u.item(1)->titleItem()->sceneBoundingRect()));
+        QVERIFY(shown.contains(u.item(0)->sceneBoundingRect()));
+    }
+
     void scaledReadKeepsUnscaledPositions()
     {
         setUiScale(1.5);

@@ -12,16 +12,22 @@
 #include "values/ValueGroup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsTextItem>
 #include <QGraphicsWidget>
+#include <QImage>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionGraphicsItem>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -66,6 +72,20 @@ AtkNodeItem* placed(QGraphicsScene& scene, double x, double y, std::shared_ptr<P
 }
 
 using Points = QList<QPointF>;
+
+// What an item draws over its bounding rectangle, on white.
+QImage rendered(QGraphicsItem& item)
+{
+    const QRectF r = item.boundingRect();
+    QImage image(std::max(1, int(std::ceil(r.width()))), std::max(1, int(std::ceil(r.height()))),
+                 QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = r;
+    item.paint(&painter, &option, nullptr);
+    return image;
+}
 
 } // namespace
 
@@ -149,6 +169,69 @@ private slots:
         QCOMPARE(item->titleItem()->pos().x(), 50 - w / 2);
     }
 
+    // Titles and port letters look exactly as a QGraphicsTextItem of the same text shows
+    // it: same size (the title is centred and the embedded editor placed by it) and
+    // the same pixels, when made with the text and when the text changes later.
+    void textLooksAsATextItemShowsIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("caption") << "Split\n16->16";
+        QTest::newRow("group suffix") << "title\n(0x001a)";
+        QTest::newRow("three lines") << "Gain16\n16->16\n(0x001a)";
+        QTest::newRow("letter") << "H";
+        QTest::newRow("long") << "a title of many words that a user typed in the readme dialog";
+        QTest::newRow("accents and CJK") << QString::fromUtf8("H\xc3\xb6hen \xe4\xb8\xad\xe6\x96\x87");
+        QTest::newRow("right to left") << QString::fromUtf8("left\n\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 x");
+        QTest::newRow("CRLF and CR") << "one\r\ntwo\rthree";
+        QTest::newRow("line separator") << (QString("one") + QChar(QChar::LineSeparator) + "two");
+        QTest::newRow("tab") << "a\tb";
+        QTest::newRow("empty lines") << "\n\nx\n";
+        QTest::newRow("empty") << "";
+    }
+
+    void textLooksAsATextItemShowsIt()
+    {
+        QFETCH(QString, text);
+        QGraphicsTextItem reference;
+        reference.setPlainText(text);
+        AtkTextItem changed(QStringLiteral("Mixer\n16->16"));
+        changed.setPlainText(text);
+        QCOMPARE(changed.boundingRect(), reference.boundingRect());
+        QCOMPARE(changed.toPlainText(), text);
+        const QImage expected = rendered(reference);
+        QCOMPARE(rendered(changed), expected);
+        if (!text.trimmed().isEmpty()) {
+            QImage blank(expected.size(), expected.format());
+            blank.fill(Qt::white);
+            QVERIFY(expected != blank); // the comparison is about drawn text
+        }
+        if (!text.isEmpty()) {
+            AtkTextItem made(text);
+            QCOMPARE(made.boundingRect(), reference.boundingRect());
+            QCOMPARE(rendered(made), expected);
+        }
+    }
+
+    // Sizes are remembered per text; a new application font measures anew.
+    void textFollowsTheApplicationFont()
+    {
+        const QFont original = QApplication::font();
+        const QString text = QStringLiteral("Split\n16->16");
+        AtkTextItem before(text);
+        QFont big = original;
+        big.setPointSizeF(original.pointSizeF() * 2);
+        QApplication::setFont(big);
+        QGraphicsTextItem reference;
+        reference.setPlainText(text);
+        AtkTextItem after(text);
+        const QRectF afterRect = after.boundingRect();
+        const QImage afterImage = rendered(after), expected = rendered(reference);
+        QApplication::setFont(original);
+        QCOMPARE(afterRect, reference.boundingRect());
+        QVERIFY(afterRect.height() > before.boundingRect().height());
+        QCOMPARE(afterImage, expected);
+    }
+
     void editGroupAndReadmeGoThroughTheirDialogs()
     {
         ScriptedPrompt prompt;
@@ -228,6 +311,16 @@ private slots:
         QCOMPARE(arrow->path(), path);
         QCOMPARE(arrow->pen().width(), 2);
         QCOMPARE(arrow->pen().capStyle(), Qt::RoundCap);
+        // The line and its ports cover what a plain path or ellipse item with their
+        // pens would: the scene repaints and indexes by it.
+        QGraphicsPathItem plainLine(path);
+        plainLine.setPen(arrow->pen());
+        QCOMPARE(arrow->boundingRect(), plainLine.boundingRect());
+        for (ConnCircleItem* port : {a->outputPort(0), b->inputPort(0)}) {
+            QGraphicsEllipseItem plainCircle(port->rect());
+            plainCircle.setPen(port->pen());
+            QCOMPARE(port->boundingRect(), plainCircle.boundingRect());
+        }
     }
 
     void theLineFollowsAMovedNode()
@@ -246,6 +339,11 @@ private slots:
         b->setPos(200, 40);
         a->outputPort(0)->alignToPeer();
         QCOMPARE(a->pos(), QPointF(0, 40));
+        // The port's own action does the same.
+        b->setPos(200, 10);
+        QCOMPARE(b->inputPort(0)->alignAction()->text(), QString("align"));
+        b->inputPort(0)->alignAction()->trigger();
+        QCOMPARE(b->pos(), QPointF(200, 40));
     }
 
     void positionsAreKeptUnscaled()

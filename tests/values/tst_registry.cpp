@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 // The offscreen platform plugin of Qt 5.15 never frees its screen.
 extern "C" const char* __lsan_default_suppressions()
@@ -74,6 +75,7 @@ private slots:
     void findGroupReturnsFirstOfDuplicates();
     void copyValuesFromFirstPartnerLeavesUnmatchedAlone();
     void removeGroupDestroysItsValuesAndKeepsOthersInOrder();
+    void removeGroupWithScatteredValuesKeepsOthersInOrder();
     void removeGroupUnbindsAndDropsViewsOfRemovedValues();
     void removeGroupOfAnotherRegistryIsIgnored();
     void resetAllSkipsDisabledWidgets();
@@ -189,6 +191,31 @@ void TestRegistry::removeGroupDestroysItsValuesAndKeepsOthersInOrder()
     QCOMPARE(registry->values()[0].get(), keepA->values()[0]);
     QCOMPARE(registry->values()[1].get(), keepB->values()[0]);
     QCOMPARE(registry->findGroup(2), nullptr);
+}
+
+// Values of two groups registered in turn: the removed group's values do not stand
+// in one run.
+void TestRegistry::removeGroupWithScatteredValuesKeepsOthersInOrder()
+{
+    ModeContext mode(1, QStringLiteral("m"));
+    ValueRegistry* registry = mode.registry();
+    ValueGroup* gone = createValueGroup(registry, 1);
+    ValueGroup* kept = createValueGroup(registry, 2);
+    for (int i = 0; i < 3; ++i) {
+        createIntValue(registry, 10 + i)->appendTo(gone, 1);
+        createIntValue(registry, 20 + i)->appendTo(kept, 1);
+    }
+    std::vector<std::weak_ptr<Value>> goneOwners;
+    for (Value* v : gone->values())
+        goneOwners.push_back(ownerOf(*registry, v));
+    registry->removeGroup(gone);
+    for (const auto& w : goneOwners)
+        QVERIFY(w.expired());
+    QCOMPARE(int(registry->values().size()), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(registry->values()[size_t(i)].get(), kept->values()[size_t(i)]);
+    QCOMPARE(int(registry->groups().size()), 1);
+    QCOMPARE(registry->groups()[0].get(), kept);
 }
 
 void TestRegistry::removeGroupUnbindsAndDropsViewsOfRemovedValues()
