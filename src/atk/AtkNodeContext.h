@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/DeviceChannels.h"
+
 #include <QString>
 
 #include <memory>
@@ -13,8 +15,9 @@ class ValueRegistry;
 
 namespace atk {
 
-// The work type whose device takes the graph's parameter blocks.
-constexpr int kAudioToolkitChannel = 17;
+// The work type whose device takes the graph's parameter blocks (the name the
+// graph views use for DeviceChannel::kAudioToolkit).
+constexpr int kAudioToolkitChannel = DeviceChannel::kAudioToolkit;
 
 class AtkNode;
 class AtkNodeRunThread;

@@ -2,6 +2,7 @@
 
 #include "atk/AtkNodeContext.h"
 #include "atk/AtkNodeItemHooks.h"
+#include "comm/DeviceChannels.h"
 #include "eq/CurveView.h"
 #include "eq/EQEditDialog.h"
 #include "eq/InfoView.h"
@@ -42,7 +43,7 @@ void AtkEQNode::showEditor()
     AtkNodeEQParam* p = parameterSet();
     if (!m_dialog) {
         p->buildViews();
-        auto* dialog = new EQEditDialog(kAudioToolkitChannel, p->curve(), p->infoView(),
+        auto* dialog = new EQEditDialog(DeviceChannel::kAudioToolkit, p->curve(), p->infoView(),
                                         p->gain() ? p->gain()->view() : nullptr, p->bitWidthView(), p->valueGroup(),
                                         QObject::tr("EQ"), nullptr);
         dialog->snapshot()->loadCases();

@@ -18,6 +18,7 @@ bool CommandProxyThread::openLink(const QString& name, int baudRate)
         m_socket = std::make_unique<QLocalSocket>();
         connect(m_socket.get(), &QLocalSocket::readyRead, this, &CommandProxyThread::on_readReady);
         connect(m_socket.get(), &QLocalSocket::connected, this, &CommandProxyThread::on_socketConnected);
+        connect(m_socket.get(), &QLocalSocket::disconnected, this, &CommandProxyThread::on_socketDisconnected);
         connect(m_socket.get(), &QLocalSocket::errorOccurred, this, &CommandProxyThread::on_socketError);
     }
     m_serverName = name;
@@ -60,9 +61,14 @@ QIODevice* CommandProxyThread::link() const
     return m_socket.get();
 }
 
+bool CommandProxyThread::linkUp() const
+{
+    return m_socket && m_socket->state() == QLocalSocket::ConnectedState;
+}
+
 bool CommandProxyThread::flushLink(int waitMs)
 {
-    if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState)
+    if (!linkUp())
         return false;
     m_socket->flush();
     return TransportWorker::flushLink(waitMs);
@@ -86,9 +92,18 @@ void CommandProxyThread::on_socketConnected()
     qDebug() << "connected";
 }
 
+void CommandProxyThread::on_socketDisconnected()
+{
+    qDebug() << "proxy: disconnected";
+    linkLost();
+}
+
 void CommandProxyThread::on_socketError(QLocalSocket::LocalSocketError error)
 {
     qDebug() << "err =" << int(error);
+    // An error that leaves the connection up (a wait that timed out) loses nothing.
+    if (!linkUp())
+        linkLost();
 }
 
 bool CommandProxyThread::connectSocket()

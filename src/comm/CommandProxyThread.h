@@ -10,7 +10,7 @@
 // program that holds the device link. Opening waits for the connection (an
 // absent server is a failed open); a reopen reconnects a lost connection; a
 // malformed packet drops the connection, since the stream cannot be trusted
-// after it.
+// after it. A connection that ends ends the wait of the command in flight.
 class CommandProxyThread : public TransportWorker
 {
     Q_OBJECT
@@ -24,12 +24,14 @@ protected:
     void closeLink() override;
     bool restartLink() override;
     QIODevice* link() const override;
+    bool linkUp() const override;
     bool flushLink(int waitMs) override;
     void packetRejected() override;
     void logIncoming(const QByteArray& bytes) override;
 
 private:
     void on_socketConnected();
+    void on_socketDisconnected();
     void on_socketError(QLocalSocket::LocalSocketError error);
     bool connectSocket();
 

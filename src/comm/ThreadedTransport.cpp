@@ -72,10 +72,16 @@ CommCmdResultTy ThreadedTransport::send(CommCmd& command)
         if (!writeFrame(frame))
             return CCRT_Timeout;
         std::shared_ptr<CommandReply> reply;
-        if (awaitReply(seq, waitMs, &reply)) {
+        const ReplyWait waited = awaitReply(seq, waitMs, &reply);
+        if (waited == ReplyWait::Reply) {
             if (m_profile->replyLog)
                 qDebug().noquote() << m_profile->replyLog << reply->seq << reply->data.toHex(' ');
             return command.resultForReply(reply->status, reply->data, 0);
+        }
+        if (waited == ReplyWait::LinkLost) {
+            // No reply can come on a link that is gone, nor would a re-send get out.
+            qDebug() << m_profile->name << "link lost while waiting for a reply";
+            break;
         }
         if (m_profile->timeoutLog)
             qDebug() << m_profile->timeoutLog;
@@ -180,7 +186,8 @@ bool ThreadedTransport::awaitAck(int requestId, int waitMs)
     }
 }
 
-bool ThreadedTransport::awaitReply(int seq, int waitMs, std::shared_ptr<CommandReply>* reply)
+ThreadedTransport::ReplyWait ThreadedTransport::awaitReply(int seq, int waitMs,
+                                                           std::shared_ptr<CommandReply>* reply)
 {
     // A reply with another sequence number gives a fresh wait, but a run of them
     // cannot hold the command beyond twice the wait.
@@ -189,18 +196,20 @@ bool ThreadedTransport::awaitReply(int seq, int waitMs, std::shared_ptr<CommandR
     for (;;) {
         std::shared_ptr<CommandReply> r;
         if (!m_queues->reply.popFor(&r, remaining))
-            return false;
+            return ReplyWait::TimedOut;
         if (!r)
             continue;
+        if (r->status == CommandReply::kStatusLinkLost)
+            return ReplyWait::LinkLost;
         if (!m_profile->checksSequence || (r->seq & 0xFF) == (seq & 0xFF)) {
             *reply = std::move(r);
-            return true;
+            return ReplyWait::Reply;
         }
         if (m_profile->mismatchLog)
             qDebug().noquote() << m_profile->mismatchLog << r->seq << ", required:" << (seq & 0xFF);
         remaining = int(qMin<qint64>(waitMs, limit.remainingTime()));
         if (remaining <= 0)
-            return false;
+            return ReplyWait::TimedOut;
     }
 }
 

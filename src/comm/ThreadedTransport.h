@@ -49,7 +49,8 @@ private:
     bool writeFrame(const QByteArray& frame);
     // Waits for the acknowledgement of request requestId; true when it reports success.
     bool awaitAck(int requestId, int waitMs);
-    bool awaitReply(int seq, int waitMs, std::shared_ptr<CommandReply>* reply);
+    enum class ReplyWait { Reply, TimedOut, LinkLost };
+    ReplyWait awaitReply(int seq, int waitMs, std::shared_ptr<CommandReply>* reply);
     bool join(QThread* thread) const;
 
     const TransportProfile* m_profile;

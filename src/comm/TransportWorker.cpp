@@ -21,16 +21,20 @@ TransportWorker::~TransportWorker() = default;
 
 void TransportWorker::on_openRequest(int requestId, const QString& name, int baudRate)
 {
+    // No wait survives a request of the command thread: it has stopped waiting.
+    m_replyAwaited = false;
     acknowledge(requestId, openLink(name, baudRate));
 }
 
 void TransportWorker::on_reOpenRequest(int requestId)
 {
+    m_replyAwaited = false;
     acknowledge(requestId, reopenLink());
 }
 
 void TransportWorker::on_writeBuffer(int requestId, const QByteArray& frame)
 {
+    m_replyAwaited = false;
     QIODevice* device = link();
     if (!device || !device->isOpen()) {
         acknowledge(requestId, false);
@@ -40,16 +44,23 @@ void TransportWorker::on_writeBuffer(int requestId, const QByteArray& frame)
     on_readReady();
     dropStaleReplies();
     const qint64 written = device->write(frame);
-    acknowledge(requestId, written == frame.size() && flushLink(m_timing.workerWriteWaitMs));
+    const bool ok = written == frame.size() && flushLink(m_timing.workerWriteWaitMs);
+    m_replyAwaited = ok;
+    // Lost while the bytes went out: its notice may have come before the wait began.
+    if (ok && !linkUp())
+        linkLost();
+    acknowledge(requestId, ok);
 }
 
 void TransportWorker::on_restartRequest(int requestId)
 {
+    m_replyAwaited = false;
     acknowledge(requestId, restartLink());
 }
 
 void TransportWorker::on_stopRequest()
 {
+    m_replyAwaited = false;
     closeLink();
     QThread::currentThread()->quit();
 }
@@ -57,13 +68,15 @@ void TransportWorker::on_stopRequest()
 void TransportWorker::on_readReady()
 {
     QIODevice* device = link();
-    if (!device || !device->isOpen())
+    // Not again from within a rejected packet's handling (it may drop the link).
+    if (m_reading || !device || !device->isOpen())
         return;
     const QByteArray bytes = device->readAll();
     if (bytes.isEmpty())
         return;
     logIncoming(bytes);
     m_splitter->append(bytes);
+    m_reading = true;
     IncomingPacket packet;
     for (;;) {
         const SplitResult step = m_splitter->next(&packet);
@@ -74,6 +87,13 @@ void TransportWorker::on_readReady()
         else
             route(packet);
     }
+    m_reading = false;
+}
+
+bool TransportWorker::linkUp() const
+{
+    const QIODevice* device = link();
+    return device && device->isOpen();
 }
 
 bool TransportWorker::flushLink(int waitMs)
@@ -94,6 +114,20 @@ void TransportWorker::clearReceiveBuffer()
     m_splitter->clear();
 }
 
+void TransportWorker::linkLost()
+{
+    // A reply that came just before the end still answers the command.
+    QIODevice* device = link();
+    if (device && device->bytesAvailable() > 0)
+        on_readReady();
+    if (!m_replyAwaited)
+        return;
+    m_replyAwaited = false;
+    auto lost = std::make_shared<CommandReply>();
+    lost->status = CommandReply::kStatusLinkLost;
+    m_queues->reply.push(std::move(lost));
+}
+
 void TransportWorker::acknowledge(int requestId, bool ok)
 {
     auto ack = std::make_shared<CommandReply>();
@@ -106,6 +140,7 @@ void TransportWorker::route(const IncomingPacket& packet)
 {
     switch (packet.kind) {
     case IncomingPacket::Kind::Reply:
+        m_replyAwaited = false;
         m_queues->reply.push(packet.toReply());
         break;
     case IncomingPacket::Kind::Log:
@@ -127,7 +162,9 @@ void TransportWorker::dropStaleReplies()
 {
     std::shared_ptr<CommandReply> stale;
     while (m_queues->reply.popFor(&stale, 0)) {
-        if (stale)
+        if (stale && stale->status == CommandReply::kStatusLinkLost)
+            qDebug() << "drop stale notice of a lost link";
+        else if (stale)
             qDebug() << "drop stale reply: seq" << stale->seq << stale->data.toHex(' ');
     }
 }

@@ -44,6 +44,8 @@ protected:
     virtual bool restartLink() { return true; }
     // The open link, or nullptr.
     virtual QIODevice* link() const = 0;
+    // Whether the link can still carry a reply.
+    virtual bool linkUp() const;
     // Pushes pending output out; false when it is not written within waitMs.
     virtual bool flushLink(int waitMs);
     // A malformed packet was dropped.
@@ -52,6 +54,9 @@ protected:
 
     const CommTiming& timing() const { return m_timing; }
     void clearReceiveBuffer();
+    // The link closed or failed: a command waiting for its reply learns it at
+    // once instead of at the end of its reply wait. Harmless when none waits.
+    void linkLost();
 
 private:
     void acknowledge(int requestId, bool ok);
@@ -61,4 +66,7 @@ private:
     std::shared_ptr<TransportQueues> m_queues;
     const CommTiming m_timing;
     std::unique_ptr<PacketSplitter> m_splitter;
+    // A write was acknowledged and its reply has not come yet.
+    bool m_replyAwaited = false;
+    bool m_reading = false;
 };

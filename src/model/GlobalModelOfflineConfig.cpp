@@ -16,7 +16,6 @@ namespace {
 
 // Larger than any configuration image the device can hold.
 constexpr qint64 kMaxConfigFileBytes = 16 * 1024 * 1024;
-constexpr int kAecFileChannel = 8;
 
 struct SaveDialogText
 {
@@ -94,7 +93,7 @@ QByteArray GlobalModel::readOfflineConfigFile(QWidget* parent, const QString& na
         return QByteArray();
     }
     const QByteArray data = file.size() <= kMaxConfigFileBytes ? file.readAll() : QByteArray();
-    const bool aecImage = channel == kAecFileChannel && OfflineConfigReader::looksLikeAecImage(data);
+    const bool aecImage = channel == DeviceChannel::kEchoCancellation && OfflineConfigReader::looksLikeAecImage(data);
     if (!OfflineConfigReader::looksLikeImage(data) && !aecImage) {
         Prompt::instance().warning(parent, tr("Wrong File"), tr("File Format Error"));
         return QByteArray();

@@ -8,6 +8,8 @@
 #include "model/GlobalModel.h"
 #include "platform/ScriptedPrompt.h"
 #include "support/ShellModal.h"
+#include "support/WindowDeviceRig.h"
+#include "values/ScopeGuard.h"
 
 #include <QAction>
 #include <QDialog>
@@ -266,9 +268,16 @@ void MainWindowTest::asyncSerialOption()
 
 void MainWindowTest::proxyOptionConnectsThroughLocalServer()
 {
+    // A box shown by the sync would otherwise wait for a click for ever.
+    ScriptedPrompt prompt;
     devsim::SimulatedDevice proxy(devsim::Transport::Proxy);
     QString error;
     QVERIFY2(proxy.start(&error), qPrintable(error));
+    // Also when a check fails half-way: nothing more goes out before the device goes.
+    ScopeGuard closeFirst([this] {
+        m_model->closeContext();
+        m_model->setProxyMode(false);
+    });
     QSignalSpy synced(m_model, &GlobalModel::infoInitialSyncFinished);
     auto w = makeWindow(QStringLiteral("eff"), proxy.serverName());
     QCOMPARE(w->startupOutcome(), MainWindow::StartupOutcome::Ready);
@@ -283,6 +292,7 @@ void MainWindowTest::proxyOptionConnectsThroughLocalServer()
     QTRY_VERIFY_WITH_TIMEOUT(!proxy.requests().isEmpty(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(synced.count() > 0, 20000);
     QVERIFY(!m_model->modes(6).empty());
+    QVERIFY2(prompt.asks().isEmpty(), windowrig::askList(prompt).constData());
 
     // The proxy name is never in a port list: the disabled panel keeps the link.
     emit m_model->serialInfoUpdated({"USB Serial Port(/dev/ttyUSB0)"}, {"/dev/ttyUSB0"});
@@ -308,6 +318,10 @@ void MainWindowTest::proxyKeepsLinkInsteadOfOfflineLoad()
     ScriptedPrompt prompt;
     devsim::SimulatedDevice proxy(devsim::Transport::Proxy);
     QVERIFY(proxy.start());
+    ScopeGuard closeFirst([this] {
+        m_model->closeContext();
+        m_model->setProxyMode(false);
+    });
     MainWindow w(QStringLiteral("eff"), QString(), QString(), QString(), QString(), proxy.serverName(), loadConfig,
                  loadUi, QString(), false, nullptr);
     // An offline load would close the proxy link with tab 0 disabled: nothing could

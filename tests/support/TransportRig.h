@@ -110,11 +110,11 @@ public:
 
     // Registered: the threaded transports become every new thread's default,
     // as the program does at start-up (undone when the rig goes).
-    explicit Rig(Factory factory = Factory::PerThread)
+    explicit Rig(Factory factory = Factory::PerThread, const CommTiming& timing = shortTiming())
         : relay(std::make_shared<FeedRelay>())
         , m_registered(factory == Factory::Registered)
     {
-        CommTiming::setCurrent(shortTiming());
+        CommTiming::setCurrent(timing);
         if (m_registered)
             registerThreadedTransports(relay);
         thread = std::make_unique<CommThread>();

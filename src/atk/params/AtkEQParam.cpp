@@ -2,6 +2,7 @@
 
 #include "atk/AtkNode.h"
 #include "atk/AtkNodeContext.h"
+#include "comm/DeviceChannels.h"
 #include "eq/CurveView.h"
 #include "eq/EQDefaults.h"
 #include "eq/EQPointModel.h"
@@ -197,7 +198,7 @@ void AtkNodeEQParam::sendKeyed(Value* value)
         ByteWriter w(&bytes);
         w.u16(uint16_t(key & 0xFFFF));
         w.f32(float(m_gain->value()));
-        model->sendValueKeyed(kAudioToolkitChannel, m_group, key, bytes);
+        model->sendValueKeyed(DeviceChannel::kAudioToolkit, m_group, key, bytes);
         return;
     }
     const auto it = std::find(m_points.begin(), m_points.end(), value);
@@ -205,7 +206,7 @@ void AtkNodeEQParam::sendKeyed(Value* value)
         return;
     QByteArray record;
     (*it)->serialize(record);
-    model->sendValueKeyed(kAudioToolkitChannel, m_group, int(it - m_points.begin()), record);
+    model->sendValueKeyed(DeviceChannel::kAudioToolkit, m_group, int(it - m_points.begin()), record);
 }
 
 void AtkNodeEQParam::onBitWidth()

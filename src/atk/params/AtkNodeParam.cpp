@@ -3,6 +3,7 @@
 #include "atk/AtkNode.h"
 #include "atk/AtkNodeContext.h"
 #include "atk/AtkNodeItemHooks.h"
+#include "comm/DeviceChannels.h"
 #include "model/GlobalModel.h"
 #include "values/CheckBoxValueView.h"
 #include "values/ComboBoxView.h"
@@ -188,7 +189,7 @@ ValueView* addIntRow(ValueRegistry* registry, IntValue* value, int min, int max,
 void sendGroupToDevice(GlobalModel* controller, ValueGroup* group, Value*)
 {
     if (controller)
-        controller->sendValue(kAudioToolkitChannel, group);
+        controller->sendValue(DeviceChannel::kAudioToolkit, group);
 }
 
 } // namespace atk
