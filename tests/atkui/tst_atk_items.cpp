@@ -195,6 +195,7 @@ private slots:
         QGraphicsTextItem reference;
         reference.setPlainText(text);
         AtkTextItem changed(QStringLiteral("Mixer\n16->16"));
+        rendered(changed); // drawn once with the old text
         changed.setPlainText(text);
         QCOMPARE(changed.boundingRect(), reference.boundingRect());
         QCOMPARE(changed.toPlainText(), text);
