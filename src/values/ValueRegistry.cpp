@@ -4,11 +4,22 @@
 #include "values/ValueGroup.h"
 #include "values/ValueView.h"
 
+#include <QApplication>
+#include <QVBoxLayout>
+
 #include <algorithm>
 #include <cstddef>
 
 ValueRegistry::~ValueRegistry()
 {
+    // Panels that no page took have no parent to delete them: a widget of their own
+    // takes them down, as a page would, before the values they show. (Widgets exist
+    // only with the application object.)
+    if (m_panelLayout && !m_panelLayout->parent() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QWidget holder;
+        holder.setLayout(m_panelLayout);
+    }
+    m_panelLayout = nullptr;
     // The charts hold the EQ point models; they go before anything else. A widget
     // that a parent already deleted is skipped.
     for (EqViews& pair : m_eqViews) {
@@ -16,6 +27,16 @@ ValueRegistry::~ValueRegistry()
         delete pair.second.data();
     }
     m_eqViews.clear();
+}
+
+QVBoxLayout* ValueRegistry::panelLayout() const
+{
+    return m_panelLayout.data();
+}
+
+void ValueRegistry::setPanelLayout(QVBoxLayout* layout)
+{
+    m_panelLayout = layout;
 }
 
 void ValueRegistry::addValue(std::shared_ptr<Value> value)

@@ -51,9 +51,11 @@ public:
     void copyValuesFrom(const ValueRegistry& source);
     void resetAll();
 
-    // The layout of the mode's effect panels; not owned.
-    QVBoxLayout* panelLayout() const { return m_panelLayout; }
-    void setPanelLayout(QVBoxLayout* layout) { m_panelLayout = layout; }
+    // The layout of the mode's effect panels; not owned once it is installed. One
+    // that nothing took (a mode dropped before it was shown) goes with the registry,
+    // panels and all.
+    QVBoxLayout* panelLayout() const;
+    void setPanelLayout(QVBoxLayout* layout);
 
 private:
     ModeContext* m_owner = nullptr;
@@ -62,5 +64,6 @@ private:
     std::vector<std::shared_ptr<ValueView>> m_views;
     std::vector<std::shared_ptr<ValueGroup>> m_groups;
     std::vector<EqViews> m_eqViews;
-    QVBoxLayout* m_panelLayout = nullptr;
+    // Watched: a page that got the layout without taking it may delete it first.
+    QPointer<QVBoxLayout> m_panelLayout;
 };

@@ -83,6 +83,7 @@ private slots:
     void modeDestructionWithChartOnlyOrAlreadyDeleted();
     void modeDestructionWithEqPointValuesOwnedModels();
     void panelLayoutIsNotOwned();
+    void panelsNoPageTookGoWithTheMode();
 };
 
 void TestRegistry::modeFormsKeepTheirFields()
@@ -337,6 +338,23 @@ void TestRegistry::panelLayoutIsNotOwned()
         QCOMPARE(mode.registry()->panelLayout(), layout);
     }
     QCOMPARE(page.layout(), layout);
+}
+
+void TestRegistry::panelsNoPageTookGoWithTheMode()
+{
+    // A mode dropped before any page showed it (a sync cut short) leaves nothing behind.
+    QStringList log;
+    QPointer<QVBoxLayout> layout = new QVBoxLayout;
+    {
+        ModeContext mode(1, QStringLiteral("m"));
+        layout->addWidget(new FakeCurve(&log, "panel"));
+        auto* row = new QHBoxLayout;
+        row->addWidget(new FakeCurve(&log, "button"));
+        layout->addLayout(row);
+        mode.registry()->setPanelLayout(layout);
+    }
+    QVERIFY(layout.isNull());
+    QCOMPARE(log, QStringList({"panel", "button"}));
 }
 
 QTEST_MAIN(TestRegistry)
