@@ -15,10 +15,6 @@ class ValueRegistry;
 
 namespace atk {
 
-// The work type whose device takes the graph's parameter blocks (the name the
-// graph views use for DeviceChannel::kAudioToolkit).
-constexpr int kAudioToolkitChannel = DeviceChannel::kAudioToolkit;
-
 class AtkNode;
 class AtkNodeRunThread;
 

@@ -1,6 +1,7 @@
 #include "atkui/AtkNodeParamEditDialog.h"
 
 #include "atk/AtkNodeContext.h"
+#include "comm/DeviceChannels.h"
 #include "model/GlobalModel.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Prompt.h"
@@ -45,7 +46,7 @@ AtkNodeParamEditDialog::AtkNodeParamEditDialog(QWidget* editor, ValueGroup* grou
     GlobalModel* model = m_controller;
     m_snapshot = std::make_unique<ValueGroupSnapshot>(group, [model](ValueGroup* g) {
         if (model)
-            model->sendValue(kAudioToolkitChannel, g);
+            model->sendValue(DeviceChannel::kAudioToolkit, g);
     });
     if (m_controller)
         m_controller->registerDialog(this);

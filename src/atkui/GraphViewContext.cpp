@@ -8,6 +8,7 @@
 #include "atkui/EnterSegmentCountDialog.h"
 #include "atkui/GraphPlan.h"
 #include "atkui/NodeItems.h"
+#include "comm/DeviceChannels.h"
 #include "model/GlobalModel.h"
 #include "platform/Prompt.h"
 #include "values/EQVer.h"
@@ -193,7 +194,7 @@ void AudioToolkitGraphViewContext::clearGraph()
 void AudioToolkitGraphViewContext::resetModeValues()
 {
     if (GlobalModel* controller = m_graph->controller())
-        controller->resetMode(atk::kAudioToolkitChannel, m_mode.get());
+        controller->resetMode(DeviceChannel::kAudioToolkit, m_mode.get());
 }
 
 void AudioToolkitGraphViewContext::warnUnknownNodes() const

@@ -1,6 +1,7 @@
 #include "atk/AtkNodeContext.h"
 #include "atk/AtkNodeItemHooks.h"
 #include "atk/AtkParamNodeKinds.h"
+#include "comm/DeviceChannels.h"
 #include "platform/ScriptedPrompt.h"
 #include "support/AtkParamFixture.h"
 #include "support/CtrlTestModel.h"
@@ -33,8 +34,8 @@ struct VersionedGraph
 {
     explicit VersionedGraph(const EQVer& version) : graph(&model)
     {
-        model.setCurrentChannel(kAudioToolkitChannel);
-        model.versions()[kAudioToolkitChannel] = version;
+        model.setCurrentChannel(DeviceChannel::kAudioToolkit);
+        model.versions()[DeviceChannel::kAudioToolkit] = version;
     }
     CtrlTestModel model;
     Graph graph;

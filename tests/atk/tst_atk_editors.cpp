@@ -3,6 +3,7 @@
 #include "atk/AtkNodeItemHooks.h"
 #include "atk/AtkParamNodeKinds.h"
 #include "atkui/AtkNodeParamEditDialog.h"
+#include "comm/DeviceChannels.h"
 #include "eq/CurveView.h"
 #include "eq/EQEditDialog.h"
 #include "platform/ScriptedPrompt.h"
@@ -253,8 +254,8 @@ private slots:
         QFETCH(bool, wideEnabled);
         QFETCH(bool, follows);
         CtrlTestModel model;
-        model.setCurrentChannel(kAudioToolkitChannel);
-        model.versions()[kAudioToolkitChannel] = version;
+        model.setCurrentChannel(DeviceChannel::kAudioToolkit);
+        model.versions()[DeviceChannel::kAudioToolkit] = version;
         Graph g(&model);
         auto node = g.ctx->createNode<AtkDRCNode>();
         static_cast<IntValue*>(node->parameterSet()->field(AtkNodeWDRCParam::DrcType))->setValue(type);
@@ -289,7 +290,7 @@ private slots:
         node->showEditor();
         auto* d = qobject_cast<EQEditDialog*>(node->dialog());
         QVERIFY(d);
-        QCOMPARE(d->channel(), kAudioToolkitChannel);
+        QCOMPARE(d->channel(), DeviceChannel::kAudioToolkit);
         QCOMPARE(d->windowTitle(), QString("item title"));
         QCOMPARE(d->curve(), node->parameterSet()->curve());
         QVERIFY(d->isVisible());

@@ -1,5 +1,6 @@
 #include "atk/AtkNodeContext.h"
 #include "atk/AtkParamNodeKinds.h"
+#include "comm/DeviceChannels.h"
 #include "eq/CurveView.h"
 #include "eq/EQPointModel.h"
 #include "eq/InfoView.h"
@@ -30,7 +31,7 @@ struct Rig
 {
     explicit Rig(int segments = 10, bool passes = false, int inWidth = 2) : graph(&model)
     {
-        model.openAndHold(kAudioToolkitChannel);
+        model.openAndHold(DeviceChannel::kAudioToolkit);
         node = graph.ctx->createNode<AtkEQNode>(inWidth, segments, passes);
         p = node->parameterSet();
         node->setGroupId(0x1234);

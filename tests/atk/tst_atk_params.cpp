@@ -3,6 +3,7 @@
 #include "atk/AtkParamNodeKinds.h"
 #include "atk/params/AtkNodeParam.h"
 #include "comm/CommCmd.h"
+#include "comm/DeviceChannels.h"
 #include "support/AtkParamFixture.h"
 #include "support/CtrlTestModel.h"
 #include "values/DoubleValue.h"
@@ -306,7 +307,7 @@ private slots:
     void aChangeWithNoViewsQueuesOneBlockWrite()
     {
         CtrlTestModel model;
-        model.openAndHold(kAudioToolkitChannel);
+        model.openAndHold(DeviceChannel::kAudioToolkit);
         Graph g(&model);
         auto node = g.ctx->createNode<AtkEchoNode>();
         node->setGroupId(0x2345);
@@ -317,7 +318,7 @@ private slots:
         // Group id, the mode's sequence number, then the block.
         QCOMPARE(payloadOf(pending.back().cmd).toHex(' '),
                  (hex("45230000 05000000") + words({0, 500, 60, 1, 5000, 50, 60})).toHex(' '));
-        QCOMPARE(pending.back().cmd->channel(), kAudioToolkitChannel);
+        QCOMPARE(pending.back().cmd->channel(), DeviceChannel::kAudioToolkit);
 
         // A second change replaces the pending write of the same group.
         static_cast<IntValue*>(node->parameterSet()->field(2))->setValue(10);
@@ -328,12 +329,12 @@ private slots:
     void theChannelVersionIsReadWhenAsked()
     {
         CtrlTestModel model;
-        model.setCurrentChannel(kAudioToolkitChannel);
+        model.setCurrentChannel(DeviceChannel::kAudioToolkit);
         Graph g(&model);
         auto node = g.ctx->createNode<AtkEchoNode>();
         QCOMPARE(node->parameterSet()->channelVersion(), EQVer());
         // A configuration loaded later replaces the version; the set sees the new one.
-        model.versions()[kAudioToolkitChannel] = EQVer{1, 0, 0, 3};
+        model.versions()[DeviceChannel::kAudioToolkit] = EQVer{1, 0, 0, 3};
         QCOMPARE(node->parameterSet()->channelVersion(), (EQVer{1, 0, 0, 3}));
     }
 

@@ -1,5 +1,6 @@
 #include "atk/AtkNodeContext.h"
 #include "atk/AtkParamNodeKinds.h"
+#include "comm/DeviceChannels.h"
 #include "eq/wdrc/WdrcConfigView.h"
 #include "support/AtkParamFixture.h"
 #include "support/CtrlTestModel.h"
@@ -38,10 +39,10 @@ struct Rig
 {
     explicit Rig(const EQVer& version, bool online = false) : graph(&model)
     {
-        model.setCurrentChannel(kAudioToolkitChannel);
-        model.versions()[kAudioToolkitChannel] = version;
+        model.setCurrentChannel(DeviceChannel::kAudioToolkit);
+        model.versions()[DeviceChannel::kAudioToolkit] = version;
         if (online)
-            model.openAndHold(kAudioToolkitChannel);
+            model.openAndHold(DeviceChannel::kAudioToolkit);
         node = graph.ctx->createNode<AtkDRCNode>();
         p = node->parameterSet();
     }

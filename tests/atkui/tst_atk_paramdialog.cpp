@@ -1,6 +1,7 @@
 #include "atk/AtkNodeContext.h"
 #include "atk/AtkParamNodeKinds.h"
 #include "atkui/AtkNodeParamEditDialog.h"
+#include "comm/DeviceChannels.h"
 #include "platform/DocumentOpener.h"
 #include "platform/ScriptedPrompt.h"
 #include "support/AtkParamFixture.h"
@@ -52,7 +53,7 @@ struct Rig
 {
     Rig() : graph(&model)
     {
-        model.openAndHold(kAudioToolkitChannel);
+        model.openAndHold(DeviceChannel::kAudioToolkit);
         node = graph.ctx->createNode<AtkGainNode>(2);
         param = node->parameterSet();
         param->buildViews();
