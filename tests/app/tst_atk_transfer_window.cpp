@@ -4,6 +4,7 @@
 // later read brings back, and the window's menus, offline handling, resend question,
 // autosave and --load-config reach the editor.
 #include "support/WindowDeviceRig.h"
+#include "support/AtkViewImage.h"
 
 #include "app/Autosave.h"
 #include "app/CreatePasswordDialog.h"
@@ -35,14 +36,6 @@ QJsonDocument reverbGraph()
                                                  {"ty": 12, "pos": [100, 20], "gid": 4097, "title": "hall"},
                                                  {"ty": 2, "pos": [200, 20]}],
                                        "conns": [[0, 0, 1, 0], [1, 0, 2, 0]]})");
-}
-
-QByteArray imageOf(AudioToolkitMainView* view)
-{
-    std::unique_ptr<QIODevice> buffer = view->createConfigFileBuffer();
-    if (!buffer || !buffer->seek(0))
-        return QByteArray();
-    return buffer->readAll();
 }
 
 ValueGroup* reverbGroup(AudioToolkitMainView* view, size_t mode = 0)
@@ -126,6 +119,17 @@ void giveDeviceTheFile(Rig& rig, const QByteArray& image)
     });
 }
 
+// A window connected to a device whose file holds the reverb graph; the editor once it
+// shows that graph, else null.
+AudioToolkitMainView* openOnReverbFile(Rig& rig)
+{
+    giveDeviceTheFile(rig, reverbImage());
+    if (!rig.openWindow())
+        return nullptr;
+    AudioToolkitMainView* view = atkView(rig);
+    return QTest::qWaitFor([view] { return reverbGroup(view) != nullptr; }, 5000) ? view : nullptr;
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -204,10 +208,8 @@ void TstAtkTransferWindow::connectingReadsTheDeviceConfigurationAndResends()
 void TstAtkTransferWindow::editReachesTheDeviceAsAGroupWrite()
 {
     Rig rig(QStringLiteral("atk"), kAtk);
-    giveDeviceTheFile(rig, reverbImage());
-    QVERIFY(rig.openWindow());
-    AudioToolkitMainView* view = atkView(rig);
-    QTRY_VERIFY_WITH_TIMEOUT(reverbGroup(view), 5000);
+    AudioToolkitMainView* view = openOnReverbFile(rig);
+    QVERIFY(view);
     QTRY_VERIFY_WITH_TIMEOUT(!deviceGroup(rig).isEmpty(), 5000);
 
     IntValue* value = firstInt(reverbGroup(view));
@@ -220,10 +222,8 @@ void TstAtkTransferWindow::editReachesTheDeviceAsAGroupWrite()
 void TstAtkTransferWindow::writtenImageComesBackOnRead()
 {
     Rig rig(QStringLiteral("atk"), kAtk);
-    giveDeviceTheFile(rig, reverbImage());
-    QVERIFY(rig.openWindow());
-    AudioToolkitMainView* view = atkView(rig);
-    QTRY_VERIFY_WITH_TIMEOUT(reverbGroup(view), 5000);
+    AudioToolkitMainView* view = openOnReverbFile(rig);
+    QVERIFY(view);
 
     IntValue* value = firstInt(reverbGroup(view));
     value->setValue(otherThan(value));
@@ -258,10 +258,8 @@ void TstAtkTransferWindow::writtenImageComesBackOnRead()
 void TstAtkTransferWindow::resetMenusGoToTheEditor()
 {
     Rig rig(QStringLiteral("atk"), kAtk);
-    giveDeviceTheFile(rig, reverbImage());
-    QVERIFY(rig.openWindow());
-    AudioToolkitMainView* view = atkView(rig);
-    QTRY_VERIFY_WITH_TIMEOUT(reverbGroup(view), 5000);
+    AudioToolkitMainView* view = openOnReverbFile(rig);
+    QVERIFY(view);
     IntValue* value = firstInt(reverbGroup(view));
     QVERIFY(value->value() != value->defaultValue());
 
@@ -279,10 +277,8 @@ void TstAtkTransferWindow::resetMenusGoToTheEditor()
 void TstAtkTransferWindow::fileMenuSavesAndLoadsTheEditorsConfiguration()
 {
     Rig rig(QStringLiteral("atk"), kAtk);
-    giveDeviceTheFile(rig, reverbImage());
-    QVERIFY(rig.openWindow());
-    AudioToolkitMainView* view = atkView(rig);
-    QTRY_VERIFY_WITH_TIMEOUT(reverbGroup(view), 5000);
+    AudioToolkitMainView* view = openOnReverbFile(rig);
+    QVERIFY(view);
 
     // Cancelled: nothing written, nothing said.
     const int asks = rig.prompt().asks().size();
@@ -333,10 +329,8 @@ void TstAtkTransferWindow::setPasswordChangesTheEditorsPassword()
 void TstAtkTransferWindow::offlineSavesTheConfigurationAndTheResendQuestionFollows()
 {
     Rig rig(QStringLiteral("atk"), kAtk);
-    giveDeviceTheFile(rig, reverbImage());
-    QVERIFY(rig.openWindow());
-    AudioToolkitMainView* view = atkView(rig);
-    QTRY_VERIFY_WITH_TIMEOUT(reverbGroup(view), 5000);
+    AudioToolkitMainView* view = openOnReverbFile(rig);
+    QVERIFY(view);
     const QByteArray image = imageOf(view);
 
     rig.device().injectFault(devsim::DeviceFault::make(devsim::DeviceFault::Kind::NoReply, -1));
@@ -365,10 +359,8 @@ void TstAtkTransferWindow::offlineSavesTheConfigurationAndTheResendQuestionFollo
 void TstAtkTransferWindow::declinedResendReadsTheDeviceConfiguration()
 {
     Rig rig(QStringLiteral("atk"), kAtk);
-    giveDeviceTheFile(rig, reverbImage());
-    QVERIFY(rig.openWindow());
-    AudioToolkitMainView* view = atkView(rig);
-    QTRY_VERIFY_WITH_TIMEOUT(reverbGroup(view), 5000);
+    AudioToolkitMainView* view = openOnReverbFile(rig);
+    QVERIFY(view);
     IntValue* value = firstInt(reverbGroup(view));
     const int stored = value->value();
     // Changed in the tool only (the device's copy of the value is not the file).

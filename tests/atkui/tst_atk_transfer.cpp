@@ -9,6 +9,7 @@
 #include "comm/CommCmd.h"
 #include "comm/CommCmdKinds.h"
 #include "platform/ScriptedPrompt.h"
+#include "support/AtkViewImage.h"
 #include "support/CtrlTestModel.h"
 #include "values/ConfigFile.h"
 #include "values/ConfigFileLoaderActions.h"
@@ -141,15 +142,6 @@ ValueGroup* buildChain(AudioToolkitMainView& v, size_t mode, int groupId)
     scene->connectPorts(source, 0, reverb, 0);
     scene->connectPorts(reverb, 0, sink, 0);
     return groupOf(reverb);
-}
-
-QByteArray imageOf(AudioToolkitMainView& v)
-{
-    std::unique_ptr<QIODevice> buffer = v.createConfigFileBuffer();
-    if (!buffer)
-        return QByteArray();
-    buffer->seek(0);
-    return buffer->readAll();
 }
 
 QByteArray readFile(const QString& path)

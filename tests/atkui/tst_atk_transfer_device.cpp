@@ -12,6 +12,7 @@
 #include "devsim/SimulatedDevice.h"
 #include "model/GlobalModel.h"
 #include "platform/ScriptedPrompt.h"
+#include "support/AtkViewImage.h"
 #include "support/TransportRig.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
@@ -43,15 +44,6 @@ bool asked(const ScriptedPrompt& prompt, const QString& title, const QString& te
             return true;
     }
     return false;
-}
-
-QByteArray imageOf(AudioToolkitMainView& v)
-{
-    std::unique_ptr<QIODevice> buffer = v.createConfigFileBuffer();
-    if (!buffer)
-        return QByteArray();
-    buffer->seek(0);
-    return buffer->readAll();
 }
 
 void setBypass(ValueGroup* group, char value)
