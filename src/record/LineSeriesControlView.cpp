@@ -4,6 +4,7 @@
 #include "record/LineSeriesView.h"
 #include "record/MicCurveWorker.h"
 #include "values/AudioLevel.h"
+#include "values/EnterSelectionNameDialog.h"
 
 #include <QAction>
 #include <QDebug>
@@ -26,7 +27,6 @@ using namespace QtCharts;
 namespace {
 
 constexpr int kIconPx = 16;
-constexpr int kMaxNameBytes = 256;
 constexpr qint64 kCopyChunkBytes = 1 << 16;
 
 QIcon colourIcon(const QColor& colour)
@@ -34,19 +34,6 @@ QIcon colourIcon(const QColor& colour)
     QPixmap pixmap(kIconPx, kIconPx);
     pixmap.fill(colour);
     return QIcon(pixmap);
-}
-
-// Why a curve name is refused, or empty when it is good (the rules of the case names).
-QString nameProblem(const QString& name)
-{
-    const QByteArray utf8 = name.toUtf8();
-    if (utf8.size() > kMaxNameBytes)
-        return LineSeriesControlView::tr("name too long");
-    if (utf8.isEmpty())
-        return LineSeriesControlView::tr("empty name");
-    if (utf8.startsWith('*'))
-        return LineSeriesControlView::tr("name can not start with *");
-    return QString();
 }
 
 } // namespace
@@ -255,19 +242,10 @@ void LineSeriesControlView::rename(QListWidgetItem* item)
 {
     if (!item)
         return;
-    // The name dialog: a refused name is told and asked again, as the dialog stays open.
-    QString name = item->text();
-    for (;;) {
-        bool ok = false;
-        name = Prompt::instance().text(this, tr("Dialog"), tr("Name:"), &ok, QLineEdit::Normal, name);
-        if (!ok)
-            return;
-        const QString problem = nameProblem(name);
-        if (problem.isEmpty())
-            break;
-        Prompt::instance().warning(this, tr("invalid name"), problem);
-    }
-    item->setText(name);
+    // The dialog refuses an empty, too long or "*" name itself and stays open.
+    EnterSelectionNameDialog dialog(item->text(), this);
+    if (Prompt::instance().exec(&dialog) == QDialog::Accepted)
+        item->setText(dialog.name());
 }
 
 void LineSeriesControlView::on_listWidgetItemDoubleClicked(QListWidgetItem* item)

@@ -1,5 +1,6 @@
 #include "CurveFileBytes.h"
 #include "platform/ScriptedPrompt.h"
+#include "values/EnterSelectionNameDialog.h"
 #include "record/LineSeriesControlView.h"
 #include "record/LineSeriesView.h"
 #include "record/MicCurve.h"
@@ -12,6 +13,7 @@
 #include <QLogValueAxis>
 #include <QMenu>
 #include <QProgressBar>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QValueAxis>
@@ -308,21 +310,31 @@ private slots:
         QVERIFY(waitForCurves(view, 1));
         QListWidgetItem* item = view.list()->item(0);
 
-        prompt.answerText("");
-        prompt.answerButton(QMessageBox::Ok);
-        prompt.answerText("*star");
-        prompt.answerButton(QMessageBox::Ok);
-        prompt.answerText(QString(257, 'a'));
-        prompt.answerButton(QMessageBox::Ok);
-        prompt.answerText(QString::fromUtf8("Lautsprecher \xc3\xa4"));
+        // One dialog, preset with the curve's name: the refused names are told and it stays open.
+        QString preset;
+        prompt.answerDialog([&preset](QDialog* d) {
+            auto* dialog = qobject_cast<EnterSelectionNameDialog*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            preset = dialog->lineEdit()->text();
+            for (const QString& name : {QString(), QStringLiteral("*star"), QString(256, 'a'),
+                                        QString::fromUtf8("Lautsprecher \xc3\xa4")}) {
+                dialog->lineEdit()->setText(name);
+                QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            }
+            return dialog->result();
+        });
+        const QString before = item->text();
         view.on_listWidgetItemDoubleClicked(item);
+        QCOMPARE(preset, before);
         QCOMPARE(item->text(), QString::fromUtf8("Lautsprecher \xc3\xa4"));
-        QStringList asked;
-        for (const ScriptedPrompt::Ask& ask : prompt.asks())
-            asked << ask.title + "|" + ask.text;
-        QCOMPARE(asked, QStringList({"Dialog|Name:", "invalid name|empty name", "Dialog|Name:",
-                                     "invalid name|name can not start with *", "Dialog|Name:",
-                                     "invalid name|name too long", "Dialog|Name:"}));
+        QStringList warned;
+        for (const ScriptedPrompt::Ask& ask : prompt.asks()) {
+            if (ask.kind == Prompt::Kind::Warning)
+                warned << ask.title + "|" + ask.text;
+        }
+        QCOMPARE(warned, QStringList({"invalid name|empty name", "invalid name|name can not start with *",
+                                      "invalid name|name too long"}));
 
         // Through the context menu; a cancelled dialog keeps the name.
         openContextMenuOn(view, 0);
@@ -330,7 +342,14 @@ private slots:
         prompt.answerCancel();
         view.renameAction()->trigger();
         QCOMPARE(item->text(), QString::fromUtf8("Lautsprecher \xc3\xa4"));
-        prompt.answerText("renamed");
+        prompt.answerDialog([](QDialog* d) {
+            auto* dialog = qobject_cast<EnterSelectionNameDialog*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->lineEdit()->setText(QStringLiteral("renamed"));
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            return dialog->result();
+        });
         view.renameAction()->trigger();
         QCOMPARE(item->text(), QString("renamed"));
     }
