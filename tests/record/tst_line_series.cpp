@@ -1,30 +1,44 @@
 #include "CurveFileBytes.h"
 #include "platform/ScriptedPrompt.h"
-#include "values/EnterSelectionNameDialog.h"
 #include "record/LineSeriesControlView.h"
 #include "record/LineSeriesView.h"
 #include "record/MicCurve.h"
 #include "record/MicCurveWorker.h"
+#include "values/EnterSelectionNameDialog.h"
 
 #include <QGraphicsSimpleTextItem>
-#include <QLineSeries>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
 #include <QListWidget>
 #include <QLogValueAxis>
 #include <QMenu>
 #include <QProgressBar>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QValueAxis>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace QtCharts;
 using Kind = Prompt::Kind;
 
 namespace {
+
+// Types name into the name dialog and clicks OK.
+std::function<int(QDialog*)> typeName(const QString& name)
+{
+    return [name](QDialog* d) {
+        auto* dialog = qobject_cast<EnterSelectionNameDialog*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->lineEdit()->setText(name);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        return dialog->result();
+    };
+}
 
 constexpr int kCurveWaitMs = 60000;
 
@@ -342,14 +356,7 @@ private slots:
         prompt.answerCancel();
         view.renameAction()->trigger();
         QCOMPARE(item->text(), QString::fromUtf8("Lautsprecher \xc3\xa4"));
-        prompt.answerDialog([](QDialog* d) {
-            auto* dialog = qobject_cast<EnterSelectionNameDialog*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->lineEdit()->setText(QStringLiteral("renamed"));
-            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-            return dialog->result();
-        });
+        prompt.answerDialog(typeName(QStringLiteral("renamed")));
         view.renameAction()->trigger();
         QCOMPARE(item->text(), QString("renamed"));
     }
@@ -435,7 +442,7 @@ private slots:
         const QString source = writeScan(*m_dir, "scan.raw", 2048, 0.5, 16000);
         QVERIFY(view.addCurveFromFile(source));
         QVERIFY(waitForCurves(view, 1));
-        prompt.answerText("living room");
+        prompt.answerDialog(typeName(QStringLiteral("living room")));
         view.on_listWidgetItemDoubleClicked(view.list()->item(0));
 
         const QString target = m_dir->filePath("living room.mcrv");
