@@ -185,13 +185,7 @@ void AudioToolkitMainView::clearModes()
     while (!m_modes.empty())
         removeMode(int(m_modes.size()) - 1);
     m_password.clear();
-    for (QRadioButton* button : m_slotButtons) {
-        QSignalBlocker block(button);
-        button->setChecked(button == m_slotButtons.front());
-    }
-    m_currentSlot = 0;
-    for (auto& image : m_slotImages)
-        image->clear();
+    resetSlots();
 }
 
 void AudioToolkitMainView::removeMode(int index)
@@ -234,9 +228,16 @@ bool AudioToolkitMainView::refuseTakenSeq(int seq, int except)
 
 void AudioToolkitMainView::sendModeValues(ModeContext* mode)
 {
+    sendValuesOf({mode});
+}
+
+void AudioToolkitMainView::sendValuesOf(const std::vector<ModeContext*>& modes)
+{
     m_model->fireResyncStart(m_channel);
-    for (const auto& group : mode->registry()->groups())
-        m_model->sendValue(m_channel, group.get());
+    for (ModeContext* mode : modes) {
+        for (const auto& group : mode->registry()->groups())
+            m_model->sendValue(m_channel, group.get());
+    }
     m_model->fireResyncFinished(m_channel);
 }
 
@@ -528,6 +529,11 @@ void AudioToolkitMainView::takeModesAside(SavedModes* saved)
     for (const auto& image : m_slotImages)
         saved->slotImages.push_back(*image);
     m_password.clear();
+    resetSlots();
+}
+
+void AudioToolkitMainView::resetSlots()
+{
     checkSlotButton(0);
     m_currentSlot = 0;
     for (auto& image : m_slotImages)
@@ -662,12 +668,10 @@ void AudioToolkitMainView::readConfigFromDevice()
 
 void AudioToolkitMainView::resyncAllModes()
 {
-    m_model->fireResyncStart(m_channel);
-    for (const auto& mode : m_modes) {
-        for (const auto& group : mode->registry()->groups())
-            m_model->sendValue(m_channel, group.get());
-    }
-    m_model->fireResyncFinished(m_channel);
+    std::vector<ModeContext*> all;
+    for (const auto& mode : m_modes)
+        all.push_back(mode.get());
+    sendValuesOf(all);
 }
 
 void AudioToolkitMainView::resetAllModeValues()

@@ -127,11 +127,15 @@ private:
     void putModesBack(SavedModes* saved);
     void discard(SavedModes* saved);
     void checkSlotButton(int index);
+    // Back to slot "A" with every slot image empty.
+    void resetSlots();
     void loadFromFileAction(bool runningCheck, bool withParams, bool withGraph);
     bool refuseWhenClosed();
     // Warns and gives true when another mode than `except` already has this number.
     bool refuseTakenSeq(int seq, int except);
     void sendModeValues(ModeContext* mode);
+    // Every group of the modes, in order, between the resync markers.
+    void sendValuesOf(const std::vector<ModeContext*>& modes);
     AudioToolkitGraphViewContext* currentContext() const;
     void buildToolBar();
 
