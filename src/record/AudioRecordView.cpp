@@ -2,41 +2,24 @@
 
 #include "model/GlobalModel.h"
 #include "platform/Prompt.h"
-#include "record/AutoRecordRun.h"
 #include "record/RecordLogPrompt.h"
 #include "record/RecordPackageState.h"
+#include "record/RecordViewParts.h"
 #include "ui_AudioRecordView.h"
 #include "values/MergeRawToWav.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <optional>
-
-namespace {
-// The log keeps this many lines: a damaged stream may report every package.
-constexpr int kLogLines = 10000;
-}
 
 AudioRecordView::AudioRecordView(QWidget* parent, GlobalModel* model)
     : QWidget(parent), ui(std::make_unique<Ui::AudioRecordView>()),
       m_model(model ? model : GlobalModel::instance()), m_saveDir(QDir::currentPath())
 {
     ui->setupUi(this);
-    ui->logEdit->setMaximumBlockCount(kLogLines);
-    ui->btnStartRecord->setEnabled(false);
-    ui->btnStopRecord->setEnabled(false);
-    m_auto = new AutoRecordRun(m_model, this);
-    connect(m_auto, &AutoRecordRun::stopDue, this, &AudioRecordView::on_btnStopRecord_clicked);
-    connect(m_auto, &AutoRecordRun::log, this, &AudioRecordView::appendLog);
-    connect(m_auto, &AutoRecordRun::finished, this, &AudioRecordView::autoRecordFinished);
-    if (m_model) {
-        connect(m_model, &GlobalModel::infoQueryRecordCount, this, &AudioRecordView::on_queryRecordCount);
-        connect(m_model, &GlobalModel::feedRawData, this, &AudioRecordView::on_feedRawData);
-    }
+    m_auto = RecordViewParts::setUp(this, *ui, m_model, &AudioRecordView::appendLog);
 }
 
 AudioRecordView::~AudioRecordView()
@@ -82,9 +65,7 @@ void AudioRecordView::on_queryRecordCount(int channel, int count, std::vector<in
         m_states.push_back(state);
     }
     ui->btnStartRecord->setEnabled(true);
-    // A count arriving again during the run (a reconnect) starts new files; the run
-    // keeps its one stop.
-    if (!m_auto->isOn() || (m_auto->isArmed() && !m_auto->isRecording()))
+    if (!m_auto->startsOnCount())
         return;
     on_btnStartRecord_clicked();
     if (!m_autoWavName.isEmpty())
@@ -94,13 +75,7 @@ void AudioRecordView::on_queryRecordCount(int channel, int count, std::vector<in
 
 void AudioRecordView::on_btnSelectDir_clicked()
 {
-    const QString dir = Prompt::instance().existingDirectory(this, tr("Select Dir"),
-                                                             m_model ? m_model->lastDirectory() : QString());
-    if (dir.isEmpty())
-        return;
-    if (m_model)
-        m_model->setLastDirectory(dir);
-    m_saveDir = dir;
+    RecordViewParts::pickSaveDir(this, m_model, tr("Select Dir"), m_saveDir);
 }
 
 void AudioRecordView::on_btnStartRecord_clicked()
@@ -123,9 +98,7 @@ void AudioRecordView::on_btnStopRecord_clicked()
         m_model->fireStopRecord(m_model->currentChannel(), -1);
     closeRecording();
     const QStringList paths = m_files.openedPaths();
-    qint64 recorded = 0;
-    for (const QString& path : paths)
-        recorded += QFileInfo(path).size();
+    const qint64 recorded = RecordViewParts::totalSize(paths);
 
     bool merged = true;
     if (ui->checkBoxMergeWAV->isChecked()) {
@@ -145,19 +118,10 @@ void AudioRecordView::on_btnStopRecord_clicked()
 
     if (!m_auto->isArmed())
         return;
-    int code = 0;
-    QString reason;
-    if (paths.isEmpty()) {
-        code = 1;
-        reason = tr("automatic recording: no record file could be opened");
-    } else if (recorded == 0) {
-        code = 1;
-        reason = tr("automatic recording: no data arrived from the device");
-    } else if (!merged) {
-        code = 1;
+    QString reason = RecordViewParts::autoRunFailure("AudioRecordView", paths, recorded);
+    if (reason.isEmpty() && !merged)
         reason = tr("automatic recording: the merged file %1 was not written").arg(m_wavName);
-    }
-    m_auto->recordingStopped(code, reason);
+    m_auto->recordingStopped(reason.isEmpty() ? 0 : 1, reason);
 }
 
 void AudioRecordView::on_btnMergeWAV_clicked()
@@ -175,18 +139,10 @@ void AudioRecordView::on_btnMergeWAV_clicked()
 
 void AudioRecordView::on_feedRawData(int rawId, std::shared_ptr<QByteArray> data)
 {
-    QFile* file = m_files.file(rawId);
-    if (!file || size_t(rawId) >= m_states.size())
-        return;
-    m_states[size_t(rawId)]->feedSubPkg(rawId, data, file);
+    RecordViewParts::feed(m_files, m_states, rawId, data);
 }
 
 void AudioRecordView::closeRecording()
 {
-    // The package being assembled belongs to the recording: write it before closing.
-    for (int d = 0; d < m_files.size(); ++d) {
-        if (QFile* file = m_files.file(d); file && size_t(d) < m_states.size())
-            m_states[size_t(d)]->writePackage(file);
-    }
-    m_files.close([this](const QString& m) { appendLog(m); });
+    RecordViewParts::close(m_files, m_states, [this](const QString& m) { appendLog(m); });
 }

@@ -30,6 +30,10 @@ public:
     bool isArmed() const { return m_armed; }
     // Between the start of the run and its stop.
     bool isRecording() const { return m_armed && !m_finishing && !m_done; }
+    // Whether a record count starts a recording: the run is on and not past its stop.
+    // A count arriving again during the run (a reconnect) starts new files; the run
+    // keeps its one stop.
+    bool startsOnCount() const { return m_on && (!m_armed || isRecording()); }
 
     // The recording started: stopDue() follows after the duration.
     void recordingStarted();

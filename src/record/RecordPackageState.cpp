@@ -83,7 +83,7 @@ void RecordPackageState::fillMissing(int rawId, qint64 missing, int32_t seq, QIO
                          .arg(seq));
         return;
     }
-    if (!m_output.writeZeros(file, bytes))
+    if (!output().writeZeros(file, bytes))
         reportWriteFailure();
 }
 
@@ -99,18 +99,11 @@ void RecordPackageState::writePackage(QIODevice* file)
 
 void RecordPackageState::packageComplete(const PacketSlices& pieces, QIODevice* file)
 {
-    bool ok = true;
-    for (size_t i = 0; i < pieces.size() && ok; ++i) {
-        const PacketSlice& piece = pieces[i];
-        const int skip = i == 0 ? kSeqBytes : 0;
-        ok = m_output.write(file, piece.begin() + skip, piece.size - skip);
-    }
-    if (!ok)
+    if (!writeAudio(pieces, kSeqBytes, file))
         reportWriteFailure();
 }
 
 void RecordPackageState::reportWriteFailure()
 {
-    if (m_output.takeFirstFailure())
-        emit emitLog(tr("data %1 write failed: %2").arg(m_rawId).arg(m_output.errorString()));
+    logWriteFailure(tr("data %1 write failed: %2"));
 }

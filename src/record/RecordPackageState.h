@@ -1,8 +1,7 @@
 #pragma once
 
-#include "record/RecordOutput.h"
+#include "record/RecordStreamState.h"
 
-#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -20,14 +19,11 @@ class QIODevice;
 // A package is written when the first packet of the next one arrives, or by
 // writePackage (Stop). A packet running past the package boundary is cut there: the
 // rest begins the next package.
-class RecordPackageState : public QObject
+class RecordPackageState : public RecordStreamState
 {
     Q_OBJECT
 public:
     static constexpr int kSeqBytes = 4;
-    // A gap needing more zero bytes than this is not filled: a damaged sequence number
-    // must not fill the disk. The stream carries on from the new number.
-    static constexpr qint64 kMaxGapFillBytes = 16 * 1024 * 1024;
 
     explicit RecordPackageState(int pkgLen);
 
@@ -36,7 +32,6 @@ public:
 
     int pkgLen() const { return m_pkgLen; }
     int32_t lastSeq() const { return m_lastSeq; }
-    int pkgReadLen() const { return m_pkgReadLen; }
 
     // For a new recording: nothing held, the next package may start at any number.
     void reset();
@@ -44,13 +39,6 @@ public:
     void feedSubPkg(int rawId, const std::shared_ptr<QByteArray>& data, QIODevice* file);
     // Writes the package being assembled, complete or not, and empties it.
     void writePackage(QIODevice* file);
-
-    // Bytes that reached the file (audio and fill) since construction.
-    qint64 bytesWritten() const { return m_output.bytesWritten(); }
-    bool writeFailed() const { return m_output.failed(); }
-
-signals:
-    void emitLog(QString msg);
 
 protected:
     // What becomes of a finished package: its pieces in arrival order, the first one
@@ -64,8 +52,6 @@ protected:
     // False once the state takes nothing more (a finished or cancelled scan).
     virtual bool acceptsPackets() const { return true; }
 
-    RecordOutput& output() { return m_output; }
-    int rawId() const { return m_rawId; }
     void reportWriteFailure();
 
 private:
@@ -74,8 +60,4 @@ private:
 
     int m_pkgLen = 0;
     int32_t m_lastSeq = -1;
-    int m_pkgReadLen = 0;
-    int m_rawId = 0;
-    PacketSlices m_subPkgs;
-    RecordOutput m_output;
 };

@@ -89,7 +89,7 @@ void VarLenRecordPackageState::fillTo(int rawId, qint64 position, QIODevice* fil
                          .arg(position));
     } else {
         qCDebug(lcRecord) << "fill: " << missing;
-        if (!m_output.writeZeros(file, missing))
+        if (!output().writeZeros(file, missing))
             reportWriteFailure();
     }
     m_totalWrites = position;
@@ -99,15 +99,10 @@ void VarLenRecordPackageState::writePackage(QIODevice* file)
 {
     if (m_subPkgs.empty())
         return;
-    bool ok = true;
     qint64 audio = 0;
-    for (size_t i = 0; i < m_subPkgs.size(); ++i) {
-        const PacketSlice& piece = m_subPkgs[i];
-        const int skip = i == 0 ? kHeaderBytes : 0;
-        audio += piece.size - skip;
-        if (ok)
-            ok = m_output.write(file, piece.begin() + skip, piece.size - skip);
-    }
+    for (size_t i = 0; i < m_subPkgs.size(); ++i)
+        audio += m_subPkgs[i].size - (i == 0 ? kHeaderBytes : 0);
+    const bool ok = writeAudio(m_subPkgs, kHeaderBytes, file);
     m_subPkgs.clear();
     m_pkgReadLen = 0;
     m_totalWrites += audio;
@@ -118,6 +113,5 @@ void VarLenRecordPackageState::writePackage(QIODevice* file)
 
 void VarLenRecordPackageState::reportWriteFailure()
 {
-    if (m_output.takeFirstFailure())
-        emit emitLog(tr("data %1 write failed: %2").arg(m_rawId).arg(m_output.errorString()));
+    logWriteFailure(tr("data %1 write failed: %2"));
 }
