@@ -1,6 +1,7 @@
 #include "record/MicControls.h"
 
 #include "atk/AudioDeviceIO.h"
+#include "model/GlobalModel.h"
 #include "model/MicDutInfo.h"
 
 #include <QComboBox>
@@ -31,6 +32,19 @@ std::vector<Entry> entries(const MicDutInfo& info, const char* trContext)
     return out;
 }
 
+int analogCount(const std::vector<Entry>& entries)
+{
+    return int(std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.digital; }));
+}
+
+void selectMic(GlobalModel* model, int channel, const Entry& mic, atk::AudioDeviceIO* out)
+{
+    if (model)
+        model->fireMicDutMicSel(channel, mic.digital, mic.index);
+    if (out)
+        out->restart();
+}
+
 void fillSampleRates(QComboBox* box, const MicDutInfo& info)
 {
     box->clear();
@@ -51,6 +65,26 @@ int currentRate(const QComboBox* box)
 int streamChannels(const MicDutInfo& info)
 {
     return std::clamp(int(info.channelCount), 1, atk::AudioDeviceIO::kMaxChannels);
+}
+
+void reopenAudioOut(std::shared_ptr<atk::AudioDeviceIO>& out, const MicAudioOutFactory& make,
+                    const MicDutInfo& info)
+{
+    if (out)
+        out->close();
+    out = make(streamChannels(info));
+    if (out)
+        out->open();
+}
+
+void runAudioOut(atk::AudioDeviceIO* out, bool run)
+{
+    if (!out)
+        return;
+    if (run)
+        out->start();
+    else
+        out->stop();
 }
 
 QProgressBar* makeLevelBar()

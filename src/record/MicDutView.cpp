@@ -141,11 +141,7 @@ void MicDutView::on_infoMicDutQueryInfo(int channel)
         m_spinBoxGain->setRange(0, std::max(0, int(info.micGainMax)));
         m_spinBoxGain->setValue(info.micGain);
     }
-    if (m_audioOut)
-        m_audioOut->close();
-    m_audioOut = m_audioOutFactory(mic::streamChannels(info));
-    if (m_audioOut)
-        m_audioOut->open();
+    mic::reopenAudioOut(m_audioOut, m_audioOutFactory, info);
     mic::fillSampleRates(m_comboSampleRate, info);
 
     {
@@ -156,12 +152,12 @@ void MicDutView::on_infoMicDutQueryInfo(int channel)
             button->deleteLater();
         }
         m_micButtons.clear();
-        m_micSelections.clear();
-        m_analogMicCount = 0;
+        m_mics = mic::entries(info, "MicDutView");
+        m_analogMicCount = mic::analogCount(m_mics);
         int row = 0;
         int column = 0;
         bool digitalRowStarted = false;
-        for (const mic::Entry& entry : mic::entries(info, "MicDutView")) {
+        for (const mic::Entry& entry : m_mics) {
             if (entry.digital && !digitalRowStarted) {
                 digitalRowStarted = true;
                 if (column != 0) {
@@ -178,9 +174,6 @@ void MicDutView::on_infoMicDutQueryInfo(int channel)
             }
             m_micGroup->addButton(button, int(m_micButtons.size()) + 1);
             m_micButtons.push_back(button);
-            m_micSelections.emplace_back(entry.digital, entry.index);
-            if (!entry.digital)
-                ++m_analogMicCount;
         }
         if (!m_micButtons.empty())
             m_micButtons.front()->setChecked(true);
@@ -273,11 +266,7 @@ void MicDutView::on_buttonToggled(int id, bool checked)
                                  [](const QPushButton* b) { return b->isChecked(); });
     if (it == m_micButtons.end())
         return;
-    const auto& selection = m_micSelections[size_t(it - m_micButtons.begin())];
-    if (m_model)
-        m_model->fireMicDutMicSel(m_channel, selection.first, selection.second);
-    if (m_audioOut)
-        m_audioOut->restart();
+    mic::selectMic(m_model, m_channel, m_mics[size_t(it - m_micButtons.begin())], m_audioOut.get());
 }
 
 void MicDutView::on_spinBoxGainValueChanged(int value)
@@ -288,12 +277,7 @@ void MicDutView::on_spinBoxGainValueChanged(int value)
 
 void MicDutView::on_checkBoxEnableAudioOuputToggled(bool checked)
 {
-    if (!m_audioOut)
-        return;
-    if (checked)
-        m_audioOut->start();
-    else
-        m_audioOut->stop();
+    mic::runAudioOut(m_audioOut.get(), checked);
 }
 
 void MicDutView::on_feedRawData(int rawId, std::shared_ptr<QByteArray> data)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comm/DeviceChannels.h"
-#include "record/MicAudioOut.h"
+#include "record/MicControls.h"
 #include "record/RecordChannelFiles.h"
 
 #include <QString>
@@ -84,8 +84,8 @@ private:
     QPlainTextEdit* m_log = nullptr;
 
     std::vector<QPushButton*> m_micButtons;
-    // What each button's selection sends: digital or not, and the microphone's number.
-    std::vector<std::pair<bool, int>> m_micSelections;
+    // The microphone of each button, in button order.
+    std::vector<mic::Entry> m_mics;
     int m_analogMicCount = 0;
     int m_channel = DeviceChannel::kMicrophone;
     QString m_saveDir;

@@ -158,11 +158,7 @@ void MicSpkView::on_infoMicDutQueryInfo(int channel)
         m_spinBoxMicGain->setRange(0, std::max(0, int(info.micGainMax)));
         m_spinBoxMicGain->setValue(info.micGain);
     }
-    if (m_audioOut)
-        m_audioOut->close();
-    m_audioOut = m_audioOutFactory(mic::streamChannels(info));
-    if (m_audioOut)
-        m_audioOut->open();
+    mic::reopenAudioOut(m_audioOut, m_audioOutFactory, info);
     mic::fillSampleRates(m_comboSampleRate, info);
 
     // Refilled as a whole, so that a later answer does not add the microphones again
@@ -170,14 +166,10 @@ void MicSpkView::on_infoMicDutQueryInfo(int channel)
     {
         const QSignalBlocker block(m_boxMic);
         m_boxMic->clear();
-        m_micSelections.clear();
-        m_analogMicCount = 0;
-        for (const mic::Entry& entry : mic::entries(info, "MicSpkView")) {
+        m_mics = mic::entries(info, "MicSpkView");
+        m_analogMicCount = mic::analogCount(m_mics);
+        for (const mic::Entry& entry : m_mics)
             m_boxMic->addItem(entry.text);
-            m_micSelections.emplace_back(entry.digital, entry.index);
-            if (!entry.digital)
-                ++m_analogMicCount;
-        }
     }
     on_boxMicCurrentIndexChanged(m_boxMic->currentIndex());
     const bool canRun = m_comboSampleRate->count() > 0 && !m_scanning;
@@ -194,13 +186,9 @@ void MicSpkView::on_queryRecordCount(int channel, int count, std::vector<int> pa
 
 void MicSpkView::on_boxMicCurrentIndexChanged(int index)
 {
-    if (index < 0 || size_t(index) >= m_micSelections.size())
+    if (index < 0 || size_t(index) >= m_mics.size())
         return;
-    if (m_model)
-        m_model->fireMicDutMicSel(m_channel, m_micSelections[size_t(index)].first,
-                                  m_micSelections[size_t(index)].second);
-    if (m_audioOut)
-        m_audioOut->restart();
+    mic::selectMic(m_model, m_channel, m_mics[size_t(index)], m_audioOut.get());
 }
 
 void MicSpkView::on_spinBoxMicGainValueChanged(int value)
@@ -217,12 +205,7 @@ void MicSpkView::on_spinBoxDacGainValueChanged(int value)
 
 void MicSpkView::on_checkBoxEnableAudioOuputToggled(bool checked)
 {
-    if (!m_audioOut)
-        return;
-    if (checked && m_monitoring)
-        m_audioOut->start();
-    else
-        m_audioOut->stop();
+    mic::runAudioOut(m_audioOut.get(), checked && m_monitoring);
 }
 
 void MicSpkView::on_feedRawData(int rawId, std::shared_ptr<QByteArray> data)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comm/DeviceChannels.h"
-#include "record/MicAudioOut.h"
+#include "record/MicControls.h"
 
 #include <QString>
 #include <QWidget>
@@ -86,8 +86,8 @@ private:
 
     int m_channel = DeviceChannel::kMicrophone;
     int m_analogMicCount = 0;
-    // What each boxMic item's selection sends: digital or not, and the microphone's number.
-    std::vector<std::pair<bool, int>> m_micSelections;
+    // The microphone of each boxMic item, in item order.
+    std::vector<mic::Entry> m_mics;
     QString m_saveDir;
     std::vector<std::shared_ptr<QFile>> m_files;
     std::vector<std::shared_ptr<MicSpkRecordPackageState>> m_states;
