@@ -5,6 +5,7 @@
 #include "model/GlobalModel.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Prompt.h"
+#include "values/GroupEditTools.h"
 #include "values/SnapFile.h"
 #include "values/Value.h"
 #include "values/ValueGroup.h"
@@ -52,14 +53,9 @@ AtkNodeParamEditDialog::AtkNodeParamEditDialog(QWidget* editor, ValueGroup* grou
         m_controller->registerDialog(this);
 
     m_toolBar = new QToolBar(this);
-    m_revertAction = m_toolBar->addAction(QIcon(QStringLiteral(":/pic/icon_revert.png")), tr("Revert"));
-    m_revertAction->setEnabled(false);
-    m_redoAction = m_toolBar->addAction(QIcon(QStringLiteral(":/pic/icon_redo.png")), tr("Redo"));
-    m_redoAction->setEnabled(false);
-    m_toolBar->addSeparator();
-    m_toolBar->addAction(m_snapshot->addSnapAction());
-    m_toolBar->addWidget(m_snapshot->boxSnaps());
-    m_toolBar->addSeparator();
+    const GroupUndoActions undo = addUndoAndSnapshotTools(m_toolBar, m_snapshot.get(), tr("Revert"), tr("Redo"));
+    m_revertAction = undo.revert;
+    m_redoAction = undo.redo;
     m_toolBar->addAction(m_snapshot->saveSnapAction());
     m_toolBar->addAction(m_snapshot->displaySnapAction());
     m_toolBar->addSeparator();
@@ -138,9 +134,7 @@ void AtkNodeParamEditDialog::record(Value* value)
 
 void AtkNodeParamEditDialog::updateActions()
 {
-    m_redoAction->setEnabled(m_history.canRedo());
-    m_revertAction->setEnabled(m_history.canUndo());
-    m_snapshot->refreshCurrent();
+    updateUndoActions(m_history, {m_revertAction, m_redoAction}, m_snapshot.get());
 }
 
 void AtkNodeParamEditDialog::on_revertTriggered()
@@ -196,29 +190,11 @@ void AtkNodeParamEditDialog::on_importSnapTriggered()
     QByteArray image;
     QString error;
     SnapFile::Status status = SnapFile::read(path, m_group->toBytes().size(), 0, &image, &error);
-    if (status == SnapFile::Status::Ok) {
-        // A refused image is undone as a whole: the group keeps its previous values and
-        // nothing reaches the device.
-        m_group->setImporting(true);
-        const bool applied = SnapFile::applyImage(m_group, image, true);
-        m_group->setImporting(false);
-        status = applied ? SnapFile::Status::Ok : SnapFile::Status::Refused;
-    }
-    switch (status) {
-    case SnapFile::Status::Ok:
-        m_snapshot->refreshCurrent();
-        prompt.information(this, windowTitle(), tr("import snapshot successfully"));
-        break;
-    case SnapFile::Status::OpenFailed:
-        prompt.warning(this, windowTitle(), tr("failed to open file %1, error %2").arg(path, error));
-        break;
-    case SnapFile::Status::Refused:
-        prompt.warning(this, windowTitle(), tr("snapshot mismatched with current group"));
-        break;
-    default:
-        prompt.warning(this, windowTitle(), tr("snapshot size mismatched with current group"));
-        break;
-    }
+    if (status == SnapFile::Status::Ok)
+        status = applySnapImport(m_group, image, m_snapshot.get());
+    reportSnapImport(this, status,
+                     {tr("import snapshot successfully"), tr("failed to open file %1, error %2").arg(path, error),
+                      tr("snapshot mismatched with current group"), tr("snapshot size mismatched with current group")});
 }
 
 void AtkNodeParamEditDialog::resizeEvent(QResizeEvent* event)
@@ -251,11 +227,8 @@ void AtkNodeParamEditDialog::showEvent(QShowEvent* event)
 
 void AtkNodeParamEditDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!swallowReturnKey(event))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace atk

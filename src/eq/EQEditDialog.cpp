@@ -9,6 +9,7 @@
 #include "platform/Prompt.h"
 #include "values/DoubleValue.h"
 #include "values/EQPointModelValue.h"
+#include "values/GroupEditTools.h"
 #include "values/IntValue.h"
 #include "values/SnapFile.h"
 #include "values/Value.h"
@@ -75,14 +76,9 @@ EQEditDialog::EQEditDialog(int channel, CurveView* curve, QWidget* infoStrip, Va
 
     auto* grid = new QGridLayout(this);
     m_toolBar = new QToolBar(this);
-    m_revertAction = m_toolBar->addAction(QIcon(QStringLiteral(":/pic/icon_revert.png")), tr("Revert"));
-    m_revertAction->setEnabled(false);
-    m_redoAction = m_toolBar->addAction(QIcon(QStringLiteral(":/pic/icon_redo.png")), tr("Redo"));
-    m_redoAction->setEnabled(false);
-    m_toolBar->addSeparator();
-    m_toolBar->addAction(m_snapshot->addSnapAction());
-    m_toolBar->addWidget(m_snapshot->boxSnaps());
-    m_toolBar->addSeparator();
+    const GroupUndoActions undo = addUndoAndSnapshotTools(m_toolBar, m_snapshot.get(), tr("Revert"), tr("Redo"));
+    m_revertAction = undo.revert;
+    m_redoAction = undo.redo;
     m_exportAction = m_toolBar->addAction(tr("Export Snap"));
     m_importAction = m_toolBar->addAction(tr("Import Snap"));
     m_toolBar->addAction(m_snapshot->saveSnapAction());
@@ -319,9 +315,7 @@ void EQEditDialog::record(Value* value)
 
 void EQEditDialog::updateActions()
 {
-    m_redoAction->setEnabled(m_history.canRedo());
-    m_revertAction->setEnabled(m_history.canUndo());
-    m_snapshot->refreshCurrent();
+    updateUndoActions(m_history, {m_revertAction, m_redoAction}, m_snapshot.get());
 }
 
 bool EQEditDialog::imageHasPassPoint(const QByteArray& image)
@@ -373,27 +367,11 @@ void EQEditDialog::on_importSnapTriggered()
     // The shorter size is allowed only for an image without pass points.
     if (status == SnapFile::Status::Ok && image.size() != current.size() && imageHasPassPoint(image))
         status = SnapFile::Status::SizeMismatch;
-    if (status == SnapFile::Status::Ok) {
-        m_group->setImporting(true);
-        const bool applied = SnapFile::applyImage(m_group, image, true);
-        m_group->setImporting(false);
-        status = applied ? SnapFile::Status::Ok : SnapFile::Status::Refused;
-    }
-    switch (status) {
-    case SnapFile::Status::Ok:
-        m_snapshot->refreshCurrent();
-        Prompt::instance().information(this, windowTitle(), tr("import snapshot successfully"));
-        break;
-    case SnapFile::Status::OpenFailed:
-        Prompt::instance().warning(this, windowTitle(), tr("failed to open file %1, error %2").arg(path, error));
-        break;
-    case SnapFile::Status::Refused:
-        Prompt::instance().warning(this, windowTitle(), tr("failed to import snapshot"));
-        break;
-    default:
-        Prompt::instance().warning(this, windowTitle(), tr("snapshot size mismatched with current group"));
-        break;
-    }
+    if (status == SnapFile::Status::Ok)
+        status = applySnapImport(m_group, image, m_snapshot.get());
+    reportSnapImport(this, status,
+                     {tr("import snapshot successfully"), tr("failed to open file %1, error %2").arg(path, error),
+                      tr("failed to import snapshot"), tr("snapshot size mismatched with current group")});
 }
 
 void EQEditDialog::showEvent(QShowEvent* event)
@@ -426,9 +404,6 @@ void EQEditDialog::closeEvent(QCloseEvent* event)
 
 void EQEditDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!swallowReturnKey(event))
+        QDialog::keyPressEvent(event);
 }
