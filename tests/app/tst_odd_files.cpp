@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace windowrig;
@@ -39,6 +40,14 @@ QString onlyBoxText(const ScriptedPrompt& prompt)
                                      : QStringLiteral("<%1 boxes>").arg(prompt.asks().size());
 }
 
+// An effects window with no device.
+std::unique_ptr<MainWindow> offlineWindow()
+{
+    controller()->closeContext();
+    return std::make_unique<MainWindow>(QStringLiteral("eff"), QString(), QString(), QString(), QString(), QString(),
+                                        QString(), QString(), QString(), false);
+}
+
 struct Site
 {
     qint64 limit;
@@ -54,10 +63,8 @@ Site siteNamed(const QString& name)
         return {4 * 1024 * 1024,
                 [](const QString& path) {
                     ScriptedPrompt prompt;
-                    controller()->closeContext();
-                    MainWindow window(QStringLiteral("eff"), QString(), QString(), QString(), QString(), QString(),
-                                      QString(), QString(), QString(), false);
-                    const bool loaded = window.loadOfflineUiSettings(path, false);
+                    const auto window = offlineWindow();
+                    const bool loaded = window->loadOfflineUiSettings(path, false);
                     return Outcome{!loaded, onlyBoxText(prompt)};
                 },
                 QStringLiteral("Failed to Open File {path}: Error {reason}")};
@@ -66,11 +73,9 @@ Site siteNamed(const QString& name)
         return {FlashBackup::kHeaderBytes + FlashBackup::kMaxRangeBytes,
                 [](const QString& path) {
                     ScriptedPrompt prompt;
-                    controller()->closeContext();
-                    MainWindow window(QStringLiteral("eff"), QString(), QString(), QString(), QString(), QString(),
-                                      QString(), QString(), QString(), false);
+                    const auto window = offlineWindow();
                     prompt.answerPath(path);
-                    window.findChild<QAction*>(QStringLiteral("actionContinue_Write_Config_File"))->trigger();
+                    window->findChild<QAction*>(QStringLiteral("actionContinue_Write_Config_File"))->trigger();
                     // The file dialog is the first ask; the box follows it.
                     const bool boxed = prompt.asks().size() == 2;
                     return Outcome{boxed, boxed ? prompt.asks().at(1).text : onlyBoxText(prompt)};
