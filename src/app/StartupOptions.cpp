@@ -85,6 +85,12 @@ QString StartupOptions::refusal() const
 {
     if (given.contains(QLatin1String("port")) && port.trimmed().isEmpty())
         return tr("--port: empty; give the serial port of the device, e.g. /dev/ttyUSB0");
+    // Without a length an automatic recording would stop as soon as it started.
+    const bool recording = type == QLatin1String("record") || type == QLatin1String("var_record");
+    if (recording && unattended() && !given.contains(QLatin1String("duration")))
+        return tr("--duration: missing; an automatic recording needs its length, a whole number of milliseconds "
+                  "from 1 to %1")
+            .arg(std::numeric_limits<int>::max());
     if (given.contains(QLatin1String("duration")) && !wholeNumberIn(duration, 1, std::numeric_limits<int>::max()))
         return tr("--duration: \"%1\" is not a duration; give a whole number of milliseconds from 1 to %2")
             .arg(duration)

@@ -82,6 +82,7 @@ private slots:
     void badCommandLineRefusedBeforeAnythingOpens_data();
     void badCommandLineRefusedBeforeAnythingOpens();
     void helpListsTheWorkTypes();
+    void unknownTypeWithAWindowIsNamedBeforeTheDialog();
     void debugLinesOnlyWhenAskedFor_data();
     void debugLinesOnlyWhenAskedFor();
 
@@ -125,6 +126,8 @@ void CmdlineTest::badCommandLineRefusedBeforeAnythingOpens_data()
             << record + QStringList{"--duration", duration} << 2
             << QStringList{QStringLiteral("--duration: \"%1\"").arg(duration), durationText};
     }
+    QTest::newRow("automatic recording without a duration")
+        << record << 2 << QStringList{"--duration: missing; an automatic recording needs its length"};
     QTest::newRow("var_record duration 0")
         << QStringList{"--type", "var_record", "--port", "%port", "--duration", "0"} << 2
         << QStringList{"--duration: \"0\"", durationText};
@@ -208,6 +211,28 @@ void CmdlineTest::helpListsTheWorkTypes()
          {"eq,", "eff,", "aec,", "record,", "var_record,", "touch_debug,", "io_test,", "atk,", "mic_dut,", "mic_spk,"})
         QVERIFY2(help.contains(QLatin1String(type)), type);
     QVERIFY2(help.contains(QLatin1String("multi-channel")), qPrintable(help));
+}
+
+void CmdlineTest::unknownTypeWithAWindowIsNamedBeforeTheDialog()
+{
+    // Someone is there to answer the selection dialog: the value is named and the run
+    // goes on to the dialog, which this test does not answer.
+    QTemporaryDir work;
+    QProcess process;
+    process.setProcessEnvironment(quietEnvironment());
+    process.setWorkingDirectory(work.path());
+    process.setReadChannel(QProcess::StandardError);
+    process.start(program(), {"--type", "EQ"});
+    QVERIFY(process.waitForStarted(kRunBoundMs));
+    QString err;
+    const QString expected = QStringLiteral("unknown --type \"EQ\"; known types: eq, eff");
+    while (!err.contains(expected) && process.state() == QProcess::Running && process.waitForReadyRead(kRunBoundMs))
+        err += QString::fromLocal8Bit(process.readAllStandardError());
+    const bool stillRunning = process.state() == QProcess::Running;
+    process.kill();
+    process.waitForFinished(kRunBoundMs);
+    QVERIFY2(err.contains(expected), qPrintable(err));
+    QVERIFY2(stillRunning, "the run ended instead of asking");
 }
 
 void CmdlineTest::debugLinesOnlyWhenAskedFor_data()
