@@ -12,12 +12,15 @@
 #include "model/GlobalModel.h"
 #include "platform/DeviceChangeWatcher.h"
 #include "platform/ScaleFactor.h"
+#include "platform/StartupLog.h"
 #include "values/EQVer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDebug>
 #include <QLocale>
+#include <QLoggingCategory>
+#include <QStringList>
 #include <QStyleFactory>
 #include <QTranslator>
 
@@ -108,19 +111,70 @@ int printHelpOrVersion(int argc, char** argv)
     return 0;
 }
 
+void printRefusal(const QString& text)
+{
+    std::fprintf(stderr, "sonark: %s\n", qPrintable(text));
+}
+
 } // namespace
+
+void quietDebugLines()
+{
+    // A script reads standard error for the reason of a failure: debug lines stay off
+    // unless asked for, and QT_LOGGING_RULES (read after these rules) still turns them on.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+}
+
+int refuseBadCommandLine(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    StartupOptions::declare(parser);
+    if (!parser.parse(args)) {
+        // As the parser itself reports it, without waiting for a display.
+        printRefusal(parser.errorText());
+        return 1;
+    }
+    const StartupOptions options = StartupOptions::read(parser);
+    const QString why = options.refusal();
+    if (!why.isEmpty()) {
+        printRefusal(why);
+        return kBadCommandLineExit;
+    }
+    // The selection dialog would wait for ever in a run nobody watches.
+    if (options.typeUnknown()) {
+        printRefusal(options.unknownTypeText());
+        if (options.unattended())
+            return kBadCommandLineExit;
+    } else if (options.type.isEmpty() && options.unattended()) {
+        printRefusal(options.unknownTypeText());
+        return kBadCommandLineExit;
+    }
+    const QString fileWhy = options.fileRefusal();
+    if (!fileWhy.isEmpty()) {
+        printRefusal(fileWhy);
+        return kBadCommandLineExit;
+    }
+    return 0;
+}
 
 int runApp(int argc, char** argv)
 {
     if (asksForHelpOrVersion(argc, argv))
         return printHelpOrVersion(argc, argv);
+    // Before the audio library, the controller and the display: a refused value opens nothing.
+    if (const int refused = refuseBadCommandLine(argc, argv))
+        return refused;
+    quietDebugLines();
 
-    qDebug() << "before PA_Initialize()";
+    qCDebug(lcStartup) << "before PA_Initialize()";
     const PaError paError = Pa_Initialize();
     if (paError != paNoError)
-        qDebug() << "init error: " << paError;
+        qCWarning(lcStartup) << "init error: " << paError; // local audio will not work
 
-    qDebug() << "before GlobalModel::initGlobalModel()";
+    qCDebug(lcStartup) << "before GlobalModel::initGlobalModel()";
     initControllerWithTransports();
 
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
@@ -128,9 +182,9 @@ int runApp(int argc, char** argv)
 
     QApplication app(argc, argv);
     // The factor is read from the screen, which needs the application object.
-    qDebug() << "before calculateScaleFactor()";
+    qCDebug(lcStartup) << "before calculateScaleFactor()";
     const double scale = calculateScaleFactor();
-    qDebug() << "scaleFactor = " << scale;
+    qCDebug(lcStartup) << "scaleFactor = " << scale;
     setUiScale(scale);
 
     initShellResources();
@@ -148,7 +202,7 @@ int runApp(int argc, char** argv)
     setupLanguage(&translator, options.english);
     app.setStyleSheet(appStyleSheet());
 
-    qDebug() << "before MainWindow";
+    qCDebug(lcStartup) << "before MainWindow";
     auto window = std::make_unique<MainWindow>(options.type, options.port, options.file, options.duration,
                                                options.samplerate, options.proxy, options.loadConfig,
                                                options.loadUi, options.saveDir, options.asyncSerial, nullptr);
@@ -160,11 +214,11 @@ int runApp(int argc, char** argv)
     case MainWindow::StartupOutcome::Unavailable:
         std::fprintf(stderr, "sonark: the work type \"%s\" needs the view %s, which this build does not have yet\n",
                      qPrintable(window->unavailableWorkType()), qPrintable(window->unavailableView()));
-        return 2;
+        return kBadCommandLineExit;
     }
     window->show();
 
-    qDebug() << "before startUpdateSerialInfo";
+    qCDebug(lcStartup) << "before startUpdateSerialInfo";
     GlobalModel* model = GlobalModel::instance();
     model->startUpdateSerialInfo();
     app.installNativeEventFilter(window.get());

@@ -28,5 +28,18 @@ QString appStyleSheet();
 // Whether the command line asks only for the help or the version text.
 bool asksForHelpOrVersion(int argc, char** argv);
 
+// The exit code of a command line refused before anything opens.
+constexpr int kBadCommandLineExit = 2;
+
+// Checks the command line before anything opens: a refused value is named on standard
+// error and gives kBadCommandLineExit, a line the parser cannot read gives its message
+// and 1 (the parser's own exit); 0 when start-up may go on (an unknown --type in a run
+// with a window is named too, and the selection dialog follows).
+int refuseBadCommandLine(int argc, char** argv);
+
+// Debug output of every category off, as a normal run wants it; QT_LOGGING_RULES and
+// QT_LOGGING_CONF override it.
+void quietDebugLines();
+
 // The whole start-up and the event loop; main's return value.
 int runApp(int argc, char** argv);

@@ -2,6 +2,7 @@
 
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -46,9 +47,5 @@ bool Autosave::write(const QString& path, int channel, const QByteArray& image, 
 
 bool Autosave::read(const QString& path, QByteArray* bytes)
 {
-    QFile file(path);
-    if (!file.exists() || file.size() > kMaxFileBytes || !file.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = file.readAll();
-    return true;
+    return QFile::exists(path) && RegularFile::read(path, kMaxFileBytes, bytes, nullptr);
 }

@@ -13,7 +13,9 @@
 #include "model/ChipConfigJson.h"
 #include "model/FlashBackup.h"
 #include "model/GlobalModel.h"
+#include "platform/FileLimits.h"
 #include "platform/Prompt.h"
+#include "platform/RegularFile.h"
 #include "record/touch/TouchDebugForm.h"
 
 #include <QAction>
@@ -35,7 +37,7 @@
 namespace {
 
 // Offline UI settings and chip descriptions are small; a larger file is not read.
-constexpr qint64 kMaxSettingsFileBytes = 4 * 1024 * 1024;
+constexpr qint64 kMaxSettingsFileBytes = FileLimits::kSettingsJsonBytes;
 
 
 } // namespace
@@ -153,19 +155,14 @@ void MainWindow::showInvalidFileWarning(const QString& text)
 
 bool MainWindow::loadOfflineUiSettings(const QString& path, bool askEdit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Prompt::instance().warning(this, tr("Open File Failed"),
-                                   tr("Failed to Open File %1: Error %2").arg(path, file.errorString()));
-        return false;
-    }
-    if (file.size() > kMaxSettingsFileBytes) {
-        Prompt::instance().warning(this, tr("Open File Failed"),
-                                   tr("Failed to Open File %1: Error %2").arg(path, tr("file too large")));
+    QByteArray bytes;
+    QString why;
+    if (!RegularFile::read(path, kMaxSettingsFileBytes, &bytes, &why)) {
+        Prompt::instance().warning(this, tr("Open File Failed"), tr("Failed to Open File %1: Error %2").arg(path, why));
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         showInvalidFileWarning(
             tr("Failed to Parse File, Error %1 at Offset %2").arg(parseError.errorString()).arg(parseError.offset));
@@ -220,10 +217,10 @@ bool MainWindow::loadOfflineUiSettings(const QString& path, bool askEdit)
 
 QString MainWindow::readChipConfigReadme(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsFileBytes)
+    QByteArray bytes;
+    if (!RegularFile::read(path, kMaxSettingsFileBytes, &bytes, nullptr))
         return QString();
-    const QJsonObject top = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject top = QJsonDocument::fromJson(bytes).object();
     const QJsonValue data = top.value(QLatin1String("data"));
     if (!data.isObject())
         return QString();
@@ -385,18 +382,17 @@ void MainWindow::on_actionContinue_Write_Config_File_triggered()
         Prompt::instance().openFileName(this, tr("select backup file"), QString(), tr("backup (*.lbk)"));
     if (path.isEmpty() || !m_model)
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Prompt::instance().warning(this, windowTitle(),
-                                   tr("failed to open file %1, error %2").arg(path, file.errorString()));
+    QByteArray bytes;
+    QString why;
+    if (!RegularFile::read(path, FlashBackup::kHeaderBytes + FlashBackup::kMaxRangeBytes, &bytes, &why)) {
+        Prompt::instance().warning(this, windowTitle(), tr("failed to open file %1, error %2").arg(path, why));
         return;
     }
     // The header decides how much of the device's flash is erased: it must describe
     // exactly the image that follows, on the flash channel.
     FlashBackup backup;
     QString error;
-    const bool sizeOk = file.size() <= FlashBackup::kHeaderBytes + FlashBackup::kMaxRangeBytes;
-    if (!sizeOk || !FlashBackup::decode(file.readAll(), &backup, &error) || backup.rangeLength <= 0
+    if (!FlashBackup::decode(bytes, &backup, &error) || backup.rangeLength <= 0
         || backup.fileId < 0 || backup.channel != FlashBackup::kFlashChannel) {
         if (!error.isEmpty())
             appendLog(error);

@@ -12,7 +12,9 @@
 #include "comm/DeviceChannels.h"
 #include "model/DeviceFileIds.h"
 #include "model/GlobalModel.h"
+#include "platform/FileLimits.h"
 #include "platform/Prompt.h"
+#include "platform/RegularFile.h"
 #include "values/ConfigFile.h"
 #include "values/ModeContext.h"
 #include "values/ScopeGuard.h"
@@ -40,6 +42,10 @@
 #include <QtDebug>
 
 namespace {
+
+// A graph's JSON: the graph also travels inside a configuration image, so no graph
+// needs more room than one.
+constexpr qint64 kMaxGraphJsonBytes = FileLimits::kConfigImageBytes;
 
 struct ActionRow
 {
@@ -645,12 +651,13 @@ bool AudioToolkitMainView::loadConfigData(const QByteArray& data, bool withParam
 
 bool AudioToolkitMainView::loadConfigFile(const QString& path, bool withParams, bool withGraph)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Prompt::instance().warning(this, tr("failed to open file"), tr("open file %1 failed, error %2").arg(path, file.errorString()));
+    QByteArray bytes;
+    QString why;
+    if (!RegularFile::read(path, FileLimits::kConfigImageBytes, &bytes, &why)) {
+        Prompt::instance().warning(this, tr("failed to open file"), tr("open file %1 failed, error %2").arg(path, why));
         return false;
     }
-    return loadConfigData(file.readAll(), withParams, false, withGraph);
+    return loadConfigData(bytes, withParams, false, withGraph);
 }
 
 bool AudioToolkitMainView::loadAutosave(const QByteArray& data)
@@ -845,13 +852,14 @@ void AudioToolkitMainView::on_loadActionTriggered()
     const QString path = Prompt::instance().openFileName(this, tr("Select Config"), QString(), QStringLiteral("config (*.json)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Prompt::instance().warning(this, tr("failed to open file"), tr("file %1, error %2").arg(path, file.errorString()));
+    QByteArray bytes;
+    QString why;
+    if (!RegularFile::read(path, kMaxGraphJsonBytes, &bytes, &why)) {
+        Prompt::instance().warning(this, tr("failed to open file"), tr("file %1, error %2").arg(path, why));
         return;
     }
     // The graph loader says itself what is wrong with the content.
-    context->loadGraph(QJsonDocument::fromJson(file.readAll()));
+    context->loadGraph(QJsonDocument::fromJson(bytes));
 }
 
 // --- Slots and A/B ---------------------------------------------------------------------

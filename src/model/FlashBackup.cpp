@@ -2,6 +2,7 @@
 
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -79,8 +80,8 @@ bool FlashBackup::write(const QString& path, QString* error) const
         *error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return false;
     }
-    QFile check(path);
-    if (!check.open(QIODevice::ReadOnly) || check.readAll() != bytes) {
+    QByteArray readBack;
+    if (!RegularFile::read(path, kMaxFileBytes, &readBack, nullptr) || readBack != bytes) {
         *error = QStringLiteral("%1: the backup read back differs from what was written").arg(path);
         return false;
     }
@@ -89,14 +90,11 @@ bool FlashBackup::write(const QString& path, QString* error) const
 
 bool FlashBackup::read(const QString& path, FlashBackup* backup, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    QByteArray bytes;
+    QString why;
+    if (!RegularFile::read(path, kMaxFileBytes, &bytes, &why)) {
+        *error = QStringLiteral("%1: %2").arg(path, why);
         return false;
     }
-    if (file.size() > kMaxFileBytes) {
-        *error = QStringLiteral("%1: %2 bytes, larger than any backup").arg(path).arg(file.size());
-        return false;
-    }
-    return decode(file.readAll(), backup, error);
+    return decode(bytes, backup, error);
 }

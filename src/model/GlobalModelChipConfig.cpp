@@ -5,6 +5,8 @@
 #include "model/ChipConfig.h"
 #include "model/ChipConfigJson.h"
 #include "model/GroupValueLinker.h"
+#include "platform/FileLimits.h"
+#include "platform/RegularFile.h"
 #include "values/ModeContext.h"
 
 #include <QFile>
@@ -80,11 +82,11 @@ bool GlobalModel::parseChipConfig(int channel, const QJsonObject& data, QString*
 bool GlobalModel::loadChipConfigResource(int channel, const QString& path)
 {
     initConfigResources();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!RegularFile::read(path, FileLimits::kSettingsJsonBytes, &bytes, nullptr))
         return false;
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
         return false;
     QString error;

@@ -5,7 +5,9 @@
 #include "comm/DeviceChannels.h"
 #include "model/ChipConfig.h"
 #include "model/OfflineConfigReader.h"
+#include "platform/FileLimits.h"
 #include "platform/Prompt.h"
+#include "platform/RegularFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -15,7 +17,7 @@
 namespace {
 
 // Larger than any configuration image the device can hold.
-constexpr qint64 kMaxConfigFileBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxConfigFileBytes = FileLimits::kConfigImageBytes;
 
 struct SaveDialogText
 {
@@ -86,13 +88,12 @@ QByteArray GlobalModel::openOfflineConfigFile(QWidget* parent, int channel)
 
 QByteArray GlobalModel::readOfflineConfigFile(QWidget* parent, const QString& name, int channel)
 {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Prompt::instance().warning(parent, tr("Open File Failed"),
-                                   tr("Error: %1:%2").arg(name, file.errorString()));
+    QByteArray data;
+    QString why;
+    if (!RegularFile::read(name, kMaxConfigFileBytes, &data, &why)) {
+        Prompt::instance().warning(parent, tr("Open File Failed"), tr("Error: %1:%2").arg(name, why));
         return QByteArray();
     }
-    const QByteArray data = file.size() <= kMaxConfigFileBytes ? file.readAll() : QByteArray();
     const bool aecImage = channel == DeviceChannel::kEchoCancellation && OfflineConfigReader::looksLikeAecImage(data);
     if (!OfflineConfigReader::looksLikeImage(data) && !aecImage) {
         Prompt::instance().warning(parent, tr("Wrong File"), tr("File Format Error"));

@@ -1,5 +1,7 @@
 #include "platform/ScaleFactor.h"
 
+#include "platform/StartupLog.h"
+
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,8 +25,8 @@ double calculateScaleFactor(const QSizeF& modePixels, const QSizeF& monitorSize)
 {
     const double h = ratio(modePixels.width(), monitorSize.width());
     const double v = ratio(modePixels.height(), monitorSize.height());
-    qDebug().nospace() << "Horizonzal scaling: " << h << "\n";
-    qDebug().nospace() << "Vertical scaling: " << v;
+    qCDebug(lcStartup).nospace() << "Horizonzal scaling: " << h << "\n";
+    qCDebug(lcStartup).nospace() << "Vertical scaling: " << v;
     return std::min(h, v);
 }
 

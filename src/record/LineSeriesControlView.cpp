@@ -1,6 +1,7 @@
 #include "record/LineSeriesControlView.h"
 
 #include "platform/Prompt.h"
+#include "platform/RegularFile.h"
 #include "record/LineSeriesView.h"
 #include "record/MicCurveWorker.h"
 #include "values/AudioLevel.h"
@@ -286,8 +287,8 @@ bool LineSeriesControlView::copyCurveFile(const QString& source, const QString& 
 {
     // The copy goes to a temporary file that replaces the target only when complete, so a
     // failed copy keeps the old target and the source may be the target itself.
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!RegularFile::open(in, source, nullptr))
         return false;
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))

@@ -1,6 +1,7 @@
 #include "record/MicCurve.h"
 
 #include "platform/ByteReader.h"
+#include "platform/RegularFile.h"
 
 #include <Eigen/Cholesky>
 #include <Eigen/Core>
@@ -396,8 +397,8 @@ MicCurveFile::Status MicCurveFile::parse(const QByteArray& bytes, MicCurveFile& 
 
 MicCurveFile::Status MicCurveFile::read(const QString& path, MicCurveFile& out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::open(file, path, nullptr))
         return Status::Unreadable;
     const QByteArray header = file.read(kMicCurveHeaderBytes);
     int rate = 0;

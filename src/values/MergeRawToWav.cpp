@@ -1,6 +1,7 @@
 #include "values/MergeRawToWav.h"
 
 #include "platform/Prompt.h"
+#include "platform/RegularFile.h"
 #include "values/WavHeader.h"
 
 #include <QCoreApplication>
@@ -108,9 +109,10 @@ bool mergeRawToWav(int sampleRate, int channelsPerInput, const QStringList& inpu
 
     std::vector<std::unique_ptr<QFile>> inputs;
     for (const QString& input : channels) {
-        auto file = std::make_unique<QFile>(input);
-        if (!file->open(QIODevice::ReadOnly))
-            return failOpen(input, file->errorString());
+        auto file = std::make_unique<QFile>();
+        QString why;
+        if (!RegularFile::open(*file, input, &why))
+            return failOpen(input, why);
         inputs.push_back(std::move(file));
     }
 
@@ -122,7 +124,7 @@ bool mergeRawToWav(int sampleRate, int channelsPerInput, const QStringList& inpu
             QFile& input = *inputs[size_t(c)];
             const qint64 got = input.read(chunks[size_t(c)].data(), chunk);
             if (got != chunk)
-                return failRead(input.fileName(),
+                return failRead(channels[c],
                                 got < 0 ? input.errorString() : WavMerge::tr("the file is shorter than it was"));
         }
         char* dst = block.data();

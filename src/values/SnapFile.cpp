@@ -1,5 +1,6 @@
 #include "values/SnapFile.h"
 
+#include "platform/RegularFile.h"
 #include "values/Value.h"
 #include "values/ValueGroup.h"
 #include "values/ValueHistory.h"
@@ -24,12 +25,9 @@ QByteArray valueBytes(Value* value)
 SnapFile::Status SnapFile::read(const QString& path, qint64 currentSize, qint64 shortfall, QByteArray* image,
                                 QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    QFile file;
+    if (!RegularFile::open(file, path, error))
         return Status::OpenFailed;
-    }
     const qint64 shorter = shortfall > 0 ? currentSize - shortfall : -1;
     auto fits = [&](qint64 size) { return size == currentSize || (shorter >= 0 && size == shorter); };
     if (currentSize < 0 || currentSize > kMaxBytes || !fits(file.size()))

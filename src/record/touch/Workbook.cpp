@@ -1,5 +1,7 @@
 #include "record/touch/Workbook.h"
 
+#include "platform/RegularFile.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -305,7 +307,18 @@ bool Workbook::save(const QString& path, const std::vector<SampleSheet>& input, 
 
 bool Workbook::load(const QString& path, QString* error)
 {
-    QuaZip zip(path);
+    // The package is read where it lies, part by part, each part within its limit.
+    QFile file;
+    QString why;
+    if (!RegularFile::open(file, path, &why)) {
+        *error = why;
+        return false;
+    }
+    if (file.size() > kMaxPartBytes) {
+        *error = RegularFile::tooLargeText(file.size(), kMaxPartBytes);
+        return false;
+    }
+    QuaZip zip(&file);
     if (!zip.open(QuaZip::mdUnzip)) {
         *error = QObject::tr("not a zip package");
         return false;

@@ -1,0 +1,3 @@
+#include "platform/StartupLog.h"
+
+Q_LOGGING_CATEGORY(lcStartup, "sonark.startup", QtInfoMsg)
