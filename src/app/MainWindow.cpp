@@ -504,9 +504,12 @@ void MainWindow::loadStartupFiles(const QString& loadConfig, const QString& load
         m_tabWidget->setCurrentIndex(kTypeTab);
     }
     if (!loadConfig.isEmpty() && m_atkView) {
-        // The view says itself when the file cannot be opened.
-        if (!m_atkView->loadConfigFile(loadConfig, true, true) && QFileInfo::exists(loadConfig))
-            showInvalidFileWarning(tr("failed to parse config file"));
+        // The view says itself when the file cannot be opened; a refused image gets the
+        // reason on a line of its own, as the firmware box does.
+        QString reason;
+        if (!m_atkView->loadConfigFile(loadConfig, true, true, &reason) && QFileInfo::exists(loadConfig))
+            showInvalidFileWarning(reason.isEmpty() ? tr("failed to parse config file")
+                                                    : tr("failed to parse config file") + QLatin1Char('\n') + reason);
         return;
     }
     // A damaged file gets the box the menu's open gives, not a line on standard error.

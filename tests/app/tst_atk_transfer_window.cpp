@@ -453,8 +453,11 @@ void TstAtkTransferWindow::damagedLoadConfigOptionIsReported()
     QVERIFY(writeFile(path, image.left(image.size() - 3)));
     rig.setLoadConfig(path);
     QVERIFY(rig.openWindow());
-    QVERIFY2(asked(rig.prompt(), QStringLiteral("Invalid File"), QStringLiteral("failed to parse config file")),
-             askList(rig.prompt()));
+    QCOMPARE(askCount(rig.prompt(), QStringLiteral("Invalid File")), 1);
+    // The fixed text, then what the check found.
+    const QString text = rig.prompt().asks().last().text;
+    QCOMPARE(text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("failed to parse config file"));
+    QVERIFY2(!text.section(QLatin1Char('\n'), 1).isEmpty(), qPrintable(text));
     // The editor keeps the mode it had.
     AudioToolkitMainView* view = atkView(rig);
     QCOMPARE(view->modes().size(), size_t(1));
