@@ -29,6 +29,7 @@ constexpr qint32 kConfigFile = 3;
 constexpr quint16 kReverbGroup = 0x1001;
 constexpr quint32 kFileSizeWord = 11;
 constexpr quint32 kReadFlashWord = 39;
+constexpr quint32 kQueryResendWord = 4;
 
 // Source -> reverb (its parameter group 0x1001) -> sink.
 QJsonDocument reverbGraph()
@@ -531,9 +532,11 @@ void TstAtkTransferWindow::damagedFileGivesTheReason()
     QVERIFY2(text.startsWith(QStringLiteral("failed to load file %1: ").arg(path)), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("ATK cannot load EQ config file")), qPrintable(text));
     QVERIFY(text.size() > QStringLiteral("failed to load file %1: ").arg(path).size());
-    // Nothing changed, nothing was sent.
+    // Nothing changed, nothing was sent: a resend poll queued after the load reaches the
+    // device behind anything the load would have queued.
     QCOMPARE(imageOf(view), before);
-    QTest::qWait(200);
+    const int polls = requestCount(rig.device(), kQueryResendWord);
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount(rig.device(), kQueryResendWord) > polls, 5000);
     QCOMPARE(rig.device().channelState(kAtk).writeLog.size(), writes);
 }
 

@@ -108,14 +108,16 @@ QMap<quint32, QByteArray> exportEditedSettings(Rig& rig, const QString& path)
 {
     if (!rig.openWindow() || !callGroup())
         return {};
+    const QByteArray gainBefore = deviceCallValues(rig).value(kNdtMaxGainId);
     editCallSettings(QStringLiteral("reduce"), false, 20.5);
-    if (!QTest::qWaitFor([&rig] { return deviceCallValues(rig).value(kNdtMaxGainId) != QByteArray()
-                                      && deviceCallValues(rig).value(kAecModeId) == QByteArray::fromHex("01000000")
-                                      && deviceCallValues(rig).value(kUlEqId) == QByteArray::fromHex("00000000"); },
-                         5000))
-        return {};
     // Every edit has reached the device.
-    QTest::qWait(200);
+    if (!QTest::qWaitFor([&rig, &gainBefore] {
+            const QMap<quint32, QByteArray> device = deviceCallValues(rig);
+            return device.value(kNdtMaxGainId) != gainBefore
+                && device.value(kAecModeId) == QByteArray::fromHex("01000000")
+                && device.value(kUlEqId) == QByteArray::fromHex("00000000");
+        }, 5000))
+        return {};
     rig.prompt().answerPath(path);
     menuAction(rig.window(), "actionSave_Effect_File")->trigger();
     return deviceCallValues(rig);
