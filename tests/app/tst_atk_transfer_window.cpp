@@ -171,6 +171,7 @@ private slots:
     void writeCutDuringReadBackShowsTheFailureBox();
     void damagedFileGivesTheReason_data();
     void damagedFileGivesTheReason();
+    void unopenableFileGetsOneBox();
 };
 
 // The simulated device as it starts by hand: the editor shows the device's two modes.
@@ -538,6 +539,20 @@ void TstAtkTransferWindow::damagedFileGivesTheReason()
     const int polls = requestCount(rig.device(), kQueryResendWord);
     QTRY_VERIFY_WITH_TIMEOUT(requestCount(rig.device(), kQueryResendWord) > polls, 5000);
     QCOMPARE(rig.device().channelState(kAtk).writeLog.size(), writes);
+}
+
+void TstAtkTransferWindow::unopenableFileGetsOneBox()
+{
+    Rig rig(QStringLiteral("atk"), kAtk);
+    AudioToolkitMainView* view = openOnReverbFile(rig);
+    QVERIFY(view);
+    const QByteArray before = imageOf(view);
+    rig.prompt().answerPath(rig.dirPath(QStringLiteral("no-such.bin")));
+    menuAction(rig.window(), "actionLoad_Effect_File")->trigger();
+    // The open failure says it all; no second box guesses at the kind of file.
+    QCOMPARE(askCount(rig.prompt(), QStringLiteral("failed to open file")), 1);
+    QCOMPARE(askCount(rig.prompt(), QStringLiteral("failed to load file")), 0);
+    QCOMPARE(imageOf(view), before);
 }
 
 QTEST_MAIN(TstAtkTransferWindow)
