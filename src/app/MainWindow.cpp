@@ -47,6 +47,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <type_traits>
 
 #ifdef Q_OS_WIN
@@ -487,6 +488,11 @@ void MainWindow::startProxy(const QString& proxy, const QString& loadConfig)
 
 void MainWindow::loadStartupFiles(const QString& loadConfig, const QString& loadUi)
 {
+    if (!loadConfig.isEmpty() && m_channel == DeviceChannel::kEchoCancellation) {
+        // Works with the proxy link too: the image waits for the device's modes.
+        holdAecConfigForDevice(loadConfig);
+        return;
+    }
     if (m_proxying && DeviceChannel::isEffectChannel(m_channel) && (!loadUi.isEmpty() || !loadConfig.isEmpty())) {
         // An offline load would close the proxy link at once and leave tab 0 disabled
         // with nothing ever sent: keep the link and say why the files were not loaded.
@@ -498,15 +504,43 @@ void MainWindow::loadStartupFiles(const QString& loadConfig, const QString& load
         m_tabWidget->setCurrentIndex(kTypeTab);
     }
     if (!loadConfig.isEmpty() && m_atkView) {
-        // The view says itself when the file cannot be opened.
-        if (!m_atkView->loadConfigFile(loadConfig, true, true) && QFileInfo::exists(loadConfig))
-            showInvalidFileWarning(tr("failed to parse config file"));
+        // The view says itself when the file cannot be opened; a refused image gets the
+        // reason on a line of its own, as the firmware box does.
+        QString reason;
+        if (!m_atkView->loadConfigFile(loadConfig, true, true, &reason) && QFileInfo::exists(loadConfig))
+            showInvalidFileWarning(reason.isEmpty() ? tr("failed to parse config file")
+                                                    : tr("failed to parse config file") + QLatin1Char('\n') + reason);
         return;
     }
     // A damaged file gets the box the menu's open gives, not a line on standard error.
     if (!loadConfig.isEmpty() && m_effectView && m_model
         && loadOfflineImage(m_model->readOfflineConfigFile(this, loadConfig)))
         m_tabWidget->setCurrentIndex(kTypeTab);
+}
+
+void MainWindow::holdAecConfigForDevice(const QString& path)
+{
+    if (!m_model || !effectView())
+        return;
+    // The image names no modes or groups, so no offline model can be built from it:
+    // it fills the modes the device reports.
+    const QByteArray image = m_model->readOfflineConfigFile(this, path, DeviceChannel::kEchoCancellation);
+    if (image.isEmpty())
+        return;
+    appendLog(tr("config file %1 is loaded into the device when it is connected").arg(path));
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(m_model, &GlobalModel::infoInitialSyncFinished, this, [this, image, path, once](int channel) {
+        if (channel != DeviceChannel::kEchoCancellation || !m_model)
+            return;
+        disconnect(*once);
+        if (!m_model->applyConfigContent(channel, false, image)) {
+            showInvalidFileWarning(tr("failed to parse config file"));
+            return;
+        }
+        m_model->resendChannelValues(channel);
+        m_model->reapplyCurrentMode(channel);
+        on_commandSuccessed(tr("load config file %1 ... ok").arg(path));
+    });
 }
 
 // --- Status bar and log pane -----------------------------------------------------------

@@ -169,6 +169,9 @@ private:
                          const QString& samplerate);
     void startProxy(const QString& proxy, const QString& loadConfig);
     void loadStartupFiles(const QString& loadConfig, const QString& loadUi);
+    // Checks an echo-cancellation image given on the command line and loads it into the
+    // device's modes once the connection has read them.
+    void holdAecConfigForDevice(const QString& path);
     // Builds the offline model from a firmware image read from a file; a refused image
     // gets the invalid-file box. False when nothing was loaded.
     bool loadOfflineImage(const QByteArray& bytes);

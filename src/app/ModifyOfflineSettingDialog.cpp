@@ -5,12 +5,17 @@
 #include "model/GlobalModel.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -57,12 +62,22 @@ ModifyOfflineSettingDialog::ModifyOfflineSettingDialog(QWidget* parent) : QDialo
     auto* grid = new QGridLayout(this);
     m_label = namedChild<QLabel>(this, "label");
     m_label->setStyleSheet(QStringLiteral("background-color: yellow"));
-    m_layout = new QVBoxLayout;
+    // The group boxes scroll: a chip configuration with many EQ groups is taller than
+    // any screen, and OK and Cancel must stay in reach.
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* boxes = new QWidget(m_scrollArea);
+    m_layout = new QVBoxLayout(boxes);
     m_layout->setObjectName(QStringLiteral("layout"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_scrollArea->setWidget(boxes);
     m_btnOK = namedChild<QPushButton>(this, "btnOK");
     m_btnCancel = namedChild<QPushButton>(this, "btnCancel");
     grid->addWidget(m_label, 0, 0, 1, 2);
-    grid->addLayout(m_layout, 1, 0, 1, 2);
+    grid->addWidget(m_scrollArea, 1, 0, 1, 2);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 0);
     grid->addWidget(m_btnOK, 4, 0);
     grid->addWidget(m_btnCancel, 4, 1);
@@ -148,7 +163,25 @@ void ModifyOfflineSettingDialog::buildBoxes()
 int ModifyOfflineSettingDialog::buildAndExec()
 {
     buildBoxes();
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        fitTo(screen->availableGeometry());
     return exec();
+}
+
+void ModifyOfflineSettingDialog::fitTo(const QRect& available)
+{
+    // Room for the title bar and frame that the window system adds.
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth)
+        + style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int maxHeight = std::max(minimumSizeHint().height(), available.height() - frame);
+    // As tall as every box needs, up to the screen; the rest scrolls. The boxes' width
+    // keeps clear of the scroll bar.
+    const QWidget* boxes = m_scrollArea->widget();
+    const int wanted = sizeHint().height() - m_scrollArea->sizeHint().height() + boxes->sizeHint().height();
+    const int wantedWidth = sizeHint().width() - m_scrollArea->sizeHint().width() + boxes->sizeHint().width()
+        + m_scrollArea->verticalScrollBar()->sizeHint().width();
+    resize(std::min(std::max(width(), wantedWidth), available.width()), std::min(std::max(wanted, height()), maxHeight));
 }
 
 void ModifyOfflineSettingDialog::accept()

@@ -7,6 +7,8 @@
 
 class QLabel;
 class QPushButton;
+class QRect;
+class QScrollArea;
 class QSpinBox;
 class QVBoxLayout;
 
@@ -30,6 +32,10 @@ public:
     // The first half of buildAndExec, for callers that show the dialog themselves.
     void buildBoxes();
 
+    // Sizes the dialog for the boxes, no larger than the available screen area; the
+    // boxes scroll within it. buildAndExec does this for the dialog's screen.
+    void fitTo(const QRect& available);
+
     // The spin box of group entry i (null when out of range).
     QSpinBox* countBox(int i) const;
 
@@ -42,6 +48,7 @@ private:
     std::vector<int> m_counts;
     std::vector<QSpinBox*> m_countBoxes;
     QLabel* m_label = nullptr;
+    QScrollArea* m_scrollArea = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QPushButton* m_btnOK = nullptr;
     QPushButton* m_btnCancel = nullptr;

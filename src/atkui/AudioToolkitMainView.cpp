@@ -593,12 +593,18 @@ void AudioToolkitMainView::checkSlotButton(int index)
         m_slotButtons[size_t(index)]->setChecked(true);
 }
 
-bool AudioToolkitMainView::loadConfigData(const QByteArray& data, bool withParams, bool keepSending, bool withGraph)
+bool AudioToolkitMainView::loadConfigData(const QByteArray& data, bool withParams, bool keepSending, bool withGraph,
+                                          QString* error)
 {
     ConfigFile reader(this);
+    const auto refused = [this, &reader, error] {
+        emit m_model->infoLog(tr("config file not loaded: %1").arg(reader.errorString()));
+        if (error)
+            *error = reader.errorString();
+    };
     // The whole image, and its password, is checked before anything here changes.
     if (!reader.check(data, withGraph)) {
-        emit m_model->infoLog(tr("config file not loaded: %1").arg(reader.errorString()));
+        refused();
         return false;
     }
     std::unique_ptr<ScopeGuard> sending;
@@ -628,7 +634,7 @@ bool AudioToolkitMainView::loadConfigData(const QByteArray& data, bool withParam
     }
 
     if (!reader.apply(withParams)) {
-        emit m_model->infoLog(tr("config file not loaded: %1").arg(reader.errorString()));
+        refused();
         if (withGraph) {
             putModesBack(&saved);
         } else {
@@ -649,7 +655,7 @@ bool AudioToolkitMainView::loadConfigData(const QByteArray& data, bool withParam
     return true;
 }
 
-bool AudioToolkitMainView::loadConfigFile(const QString& path, bool withParams, bool withGraph)
+bool AudioToolkitMainView::loadConfigFile(const QString& path, bool withParams, bool withGraph, QString* error)
 {
     QByteArray bytes;
     QString why;
@@ -657,7 +663,7 @@ bool AudioToolkitMainView::loadConfigFile(const QString& path, bool withParams, 
         Prompt::instance().warning(this, tr("failed to open file"), tr("open file %1 failed, error %2").arg(path, why));
         return false;
     }
-    return loadConfigData(bytes, withParams, false, withGraph);
+    return loadConfigData(bytes, withParams, false, withGraph, error);
 }
 
 bool AudioToolkitMainView::loadAutosave(const QByteArray& data)
@@ -733,11 +739,12 @@ void AudioToolkitMainView::loadFromFileAction(bool runningCheck, bool withParams
     const QString path = Prompt::instance().openFileName(this, tr("Select Config File"), QString(), tr("Cofig File (*.bin)"));
     if (path.isEmpty())
         return;
-    if (loadConfigFile(path, withParams, withGraph))
+    QString reason;
+    if (loadConfigFile(path, withParams, withGraph, &reason))
         resyncAllModes();
-    else
-        Prompt::instance().warning(this, tr("failed to load file"),
-                                   tr("failed to load file, check if you select the right file.(ATK cannot load EQ config file)"));
+    else if (!reason.isEmpty())
+        // What the check found says more than a guess at the kind of file.
+        Prompt::instance().warning(this, tr("failed to load file"), tr("failed to load file %1: %2").arg(path, reason));
 }
 
 void AudioToolkitMainView::on_initModesFromConfigFile()

@@ -49,9 +49,12 @@ public:
     // directory); true only when path was written.
     bool saveConfigFile(const QString& path);
     // Loads an image. The whole image and its password are checked first; a load that
-    // fails leaves modes, values, password, slots, snap box and version as they were.
-    bool loadConfigData(const QByteArray& data, bool withParams, bool keepSending, bool withGraph);
-    bool loadConfigFile(const QString& path, bool withParams, bool withGraph);
+    // fails leaves modes, values, password, slots, snap box and version as they were;
+    // *error, when given, then says why the image was refused.
+    bool loadConfigData(const QByteArray& data, bool withParams, bool keepSending, bool withGraph,
+                        QString* error = nullptr);
+    // A file that cannot be opened has its own warning; *error stays empty then.
+    bool loadConfigFile(const QString& path, bool withParams, bool withGraph, QString* error = nullptr);
     // Values only, into the existing modes, then every mode is resent.
     bool loadAutosave(const QByteArray& data);
     void readConfigFromDevice();

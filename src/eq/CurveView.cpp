@@ -10,6 +10,7 @@
 #include "eq/ShowPointView.h"
 
 #include <QDebug>
+#include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
 #include <QPen>
 #include <QtCharts/QChart>
@@ -44,6 +45,9 @@ const QColor kBackground(60, 61, 66);
 const QColor kCurveColour(152, 185, 194);
 constexpr double kMaxCachedArea = 40000; // px^2
 constexpr double kCurveZ = 4.5; // above the chart's grid and series, below its legend
+// Height a gain label takes beyond its font's line: the chart's text margins and the
+// space between labels, with room to spare (px).
+constexpr double kGainLabelExtra = 6.0;
 
 QPen gridPen(bool offset)
 {
@@ -332,10 +336,30 @@ void CurveView::relayout()
         line.label->setPos(x - line.label->boundingRect().width() / 2, plot.top() + plot.height() + 2);
     }
     m_curveItem->setFrame(plot, m_axisX->min(), m_axisX->max(), m_axisY->min(), m_axisY->max());
+    keepGainLabelsReadable();
     for (EQPointView* view : m_pointViews)
         view->updatePosition();
     if (m_marker)
         m_marker->setPosition(m_marker->value().x(), m_marker->value().y());
+}
+
+void CurveView::keepGainLabelsReadable()
+{
+    // The chart draws a gain label only where it fits between its ticks ("..." else),
+    // and a chart taller than its view is cut off: the view keeps the height in which
+    // every tick shows its number, whatever room its dialog gives it.
+    const QRectF plot = m_chart->plotArea();
+    if (plot.height() <= 0)
+        return;
+    const double row = QFontMetricsF(m_axisY->labelsFont()).height() + kGainLabelExtra;
+    const double around = m_chart->size().height() - plot.height();
+    const int chartHeight = int(std::ceil(m_axisY->tickCount() * row + around));
+    if (m_chart->minimumHeight() < chartHeight)
+        m_chart->setMinimumHeight(chartHeight);
+    const QSize frame(width() - viewport()->width(), height() - viewport()->height());
+    const QSize need = m_chart->minimumSize().toSize() + frame;
+    if (minimumWidth() < need.width() || minimumHeight() < need.height())
+        setMinimumSize(minimumSize().expandedTo(need));
 }
 
 void CurveView::resizeEvent(QResizeEvent* event)

@@ -89,6 +89,7 @@ private:
     void createHandles();
     void clearPoints();
     void recomputeAll();
+    void keepGainLabelsReadable();
 
     QtCharts::QChart* m_chart = nullptr;
     QtCharts::QLogValueAxis* m_axisX = nullptr;

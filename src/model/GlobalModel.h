@@ -244,7 +244,7 @@ public:
     QString getOpenConfigFileName(QWidget* parent, int channel);
     QString getSaveConfigFileName(QWidget* parent, int channel);
     QByteArray openOfflineConfigFile(QWidget* parent, int channel);
-    // channel 8 also takes the echo-cancellation image the tool exports (its length first).
+    // channel 8 takes only the echo-cancellation image the tool exports (its length first).
     QByteArray readOfflineConfigFile(QWidget* parent, const QString& name, int channel = -1);
     // A refused image leaves the current model and connection as they were; *error,
     // when given, says why.

@@ -19,30 +19,35 @@ namespace {
 // Larger than any configuration image the device can hold.
 constexpr qint64 kMaxConfigFileBytes = FileLimits::kConfigImageBytes;
 
-struct SaveDialogText
+// The file dialogs of a channel's firmware configuration file.
+struct ConfigDialogText
 {
     const char* defaultName;
-    const char* caption;
+    const char* saveCaption;
+    const char* openCaption; // null: the channel opens its files elsewhere
     const char* filter;
 };
 
-bool saveDialogText(int channel, SaveDialogText* text)
+bool configDialogText(int channel, ConfigDialogText* text)
 {
     switch (channel) {
     case DeviceChannel::kEqConfig:
         *text = {"eq_cfg_hw.bin", QT_TRANSLATE_NOOP("GlobalModel", "Save EQ Config File"),
+                 QT_TRANSLATE_NOOP("GlobalModel", "Open EQ Config File"),
                  QT_TRANSLATE_NOOP("GlobalModel", "EQ Config File(*.bin)")};
         return true;
     case DeviceChannel::kEffects:
         *text = {"effects_cfg.bin", QT_TRANSLATE_NOOP("GlobalModel", "Save Audio Effect File"),
+                 QT_TRANSLATE_NOOP("GlobalModel", "Open Audio Effect File"),
                  QT_TRANSLATE_NOOP("GlobalModel", "Audio Effect File(*.bin)")};
         return true;
     case DeviceChannel::kEchoCancellation:
         *text = {"aec_cfg.bin", QT_TRANSLATE_NOOP("GlobalModel", "Save AEC Config File"),
+                 QT_TRANSLATE_NOOP("GlobalModel", "Open AEC Config File"),
                  QT_TRANSLATE_NOOP("GlobalModel", "AEC Config File (*.bin)")};
         return true;
     case DeviceChannel::kAudioToolkit:
-        *text = {"eq_cfg_hw.bin", QT_TRANSLATE_NOOP("GlobalModel", "Save Audio Effect File"),
+        *text = {"eq_cfg_hw.bin", QT_TRANSLATE_NOOP("GlobalModel", "Save Audio Effect File"), nullptr,
                  QT_TRANSLATE_NOOP("GlobalModel", "Audio Effect File(*.bin)")};
         return true;
     default:
@@ -54,13 +59,10 @@ bool saveDialogText(int channel, SaveDialogText* text)
 
 QString GlobalModel::getOpenConfigFileName(QWidget* parent, int channel)
 {
-    QString name;
-    if (channel == DeviceChannel::kEqConfig)
-        name = Prompt::instance().openFileName(parent, tr("Open EQ Config File"), m_lastDirectory,
-                                               tr("EQ Config File(*.bin)"));
-    else if (channel == DeviceChannel::kEffects)
-        name = Prompt::instance().openFileName(parent, tr("Open Audio Effect File"), m_lastDirectory,
-                                               tr("Audio Effect File(*.bin)"));
+    ConfigDialogText text;
+    if (!configDialogText(channel, &text) || !text.openCaption)
+        return QString();
+    const QString name = Prompt::instance().openFileName(parent, tr(text.openCaption), m_lastDirectory, tr(text.filter));
     if (!name.isEmpty())
         m_lastDirectory = QFileInfo(name).absolutePath();
     return name;
@@ -68,11 +70,11 @@ QString GlobalModel::getOpenConfigFileName(QWidget* parent, int channel)
 
 QString GlobalModel::getSaveConfigFileName(QWidget* parent, int channel)
 {
-    SaveDialogText text;
-    if (!saveDialogText(channel, &text))
+    ConfigDialogText text;
+    if (!configDialogText(channel, &text))
         return QString();
     const QString proposed = QDir(m_lastDirectory).filePath(QString::fromLatin1(text.defaultName));
-    const QString name = Prompt::instance().saveFileName(parent, tr(text.caption), proposed, tr(text.filter));
+    const QString name = Prompt::instance().saveFileName(parent, tr(text.saveCaption), proposed, tr(text.filter));
     if (!name.isEmpty())
         m_lastDirectory = QFileInfo(name).absolutePath();
     return name;
@@ -94,8 +96,11 @@ QByteArray GlobalModel::readOfflineConfigFile(QWidget* parent, const QString& na
         Prompt::instance().warning(parent, tr("Open File Failed"), tr("Error: %1:%2").arg(name, why));
         return QByteArray();
     }
-    const bool aecImage = channel == DeviceChannel::kEchoCancellation && OfflineConfigReader::looksLikeAecImage(data);
-    if (!OfflineConfigReader::looksLikeImage(data) && !aecImage) {
+    // The echo-cancellation channel's image has no blocks: an image of another channel
+    // would fill its groups with that image's bytes.
+    const bool accepted = channel == DeviceChannel::kEchoCancellation ? OfflineConfigReader::looksLikeAecImage(data)
+                                                                      : OfflineConfigReader::looksLikeImage(data);
+    if (!accepted) {
         Prompt::instance().warning(parent, tr("Wrong File"), tr("File Format Error"));
         return QByteArray();
     }

@@ -28,6 +28,8 @@ constexpr int kAtk = 17;
 constexpr qint32 kConfigFile = 3;
 constexpr quint16 kReverbGroup = 0x1001;
 constexpr quint32 kFileSizeWord = 11;
+constexpr quint32 kReadFlashWord = 39;
+constexpr quint32 kQueryResendWord = 4;
 
 // Source -> reverb (its parameter group 0x1001) -> sink.
 QJsonDocument reverbGraph()
@@ -165,6 +167,11 @@ private slots:
     void autosaveIsRestoredOrTheDeviceIsRead();
     void loadConfigOptionSendsTheFileInsteadOfReading();
     void damagedLoadConfigOptionIsReported();
+    void writeCutDuringReadBackShowsTheFailureBox_data();
+    void writeCutDuringReadBackShowsTheFailureBox();
+    void damagedFileGivesTheReason_data();
+    void damagedFileGivesTheReason();
+    void unopenableFileGetsOneBox();
 };
 
 // The simulated device as it starts by hand: the editor shows the device's two modes.
@@ -448,11 +455,104 @@ void TstAtkTransferWindow::damagedLoadConfigOptionIsReported()
     QVERIFY(writeFile(path, image.left(image.size() - 3)));
     rig.setLoadConfig(path);
     QVERIFY(rig.openWindow());
-    QVERIFY2(asked(rig.prompt(), QStringLiteral("Invalid File"), QStringLiteral("failed to parse config file")),
-             askList(rig.prompt()));
+    QCOMPARE(askCount(rig.prompt(), QStringLiteral("Invalid File")), 1);
+    // The fixed text, then what the check found.
+    const QString text = rig.prompt().asks().last().text;
+    QCOMPARE(text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("failed to parse config file"));
+    QVERIFY2(!text.section(QLatin1Char('\n'), 1).isEmpty(), qPrintable(text));
     // The editor keeps the mode it had.
     AudioToolkitMainView* view = atkView(rig);
     QCOMPARE(view->modes().size(), size_t(1));
+}
+
+void TstAtkTransferWindow::writeCutDuringReadBackShowsTheFailureBox_data()
+{
+    QTest::addColumn<bool>("unplug");
+    QTest::newRow("device stops answering") << false;
+    QTest::newRow("link unplugged") << true;
+}
+
+void TstAtkTransferWindow::writeCutDuringReadBackShowsTheFailureBox()
+{
+    QFETCH(bool, unplug);
+    Rig rig(QStringLiteral("atk"), kAtk);
+    AudioToolkitMainView* view = openOnReverbFile(rig);
+    QVERIFY(view);
+    const QByteArray stored = rig.device().channelState(kAtk).files.value(kConfigFile);
+    IntValue* value = firstInt(reverbGroup(view));
+    value->setValue(otherThan(value));
+    QTRY_COMPARE_WITH_TIMEOUT(deviceGroup(rig), reverbGroup(view)->toBytes(), 5000);
+
+    // The flash read-back of the write is cut: its answers stop, or the link goes
+    // once the first read is on its way.
+    rig.device().injectFault(unplug ? devsim::DeviceFault::late(300, -1).forWord(kReadFlashWord)
+                                    : devsim::DeviceFault::make(devsim::DeviceFault::Kind::NoReply, -1)
+                                          .forWord(kReadFlashWord));
+    QAction* write = viewAction(view, QStringLiteral("Write to Device"));
+    QVERIFY(write);
+    write->trigger();
+    QVERIFY(!write->isEnabled());
+    if (unplug) {
+        QTRY_VERIFY_WITH_TIMEOUT(requestCount(rig.device(), kReadFlashWord) >= 1, 5000);
+        QVERIFY(rig.device().unplug());
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(askCount(rig.prompt(), QStringLiteral("failed to write to device")) == 1,
+                              askList(rig.prompt()), 20000);
+    QVERIFY(!asked(rig.prompt(), QStringLiteral("ok"), QStringLiteral("write to device finished")));
+    // The user may try again.
+    QVERIFY(write->isEnabled());
+    // Nothing was erased or written: the device keeps its file and the edited value.
+    QCOMPARE(rig.device().channelState(kAtk).files.value(kConfigFile), stored);
+    QCOMPARE(deviceGroup(rig), reverbGroup(view)->toBytes());
+    rig.device().clearFaults();
+}
+
+void TstAtkTransferWindow::damagedFileGivesTheReason_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::newRow("last bytes missing") << 3;
+    QTest::newRow("one byte missing") << 1;
+}
+
+void TstAtkTransferWindow::damagedFileGivesTheReason()
+{
+    QFETCH(int, cut);
+    Rig rig(QStringLiteral("atk"), kAtk);
+    AudioToolkitMainView* view = openOnReverbFile(rig);
+    QVERIFY(view);
+    const QByteArray before = imageOf(view);
+    const QString path = rig.dirPath(QStringLiteral("damaged.bin"));
+    const QByteArray image = reverbImage();
+    QVERIFY(writeFile(path, image.left(image.size() - cut)));
+    const int writes = rig.device().channelState(kAtk).writeLog.size();
+
+    rig.prompt().answerPath(path);
+    menuAction(rig.window(), "actionLoad_Effect_File")->trigger();
+    QCOMPARE(askCount(rig.prompt(), QStringLiteral("failed to load file")), 1);
+    const QString text = rig.prompt().asks().last().text;
+    QVERIFY2(text.startsWith(QStringLiteral("failed to load file %1: ").arg(path)), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("ATK cannot load EQ config file")), qPrintable(text));
+    QVERIFY(text.size() > QStringLiteral("failed to load file %1: ").arg(path).size());
+    // Nothing changed, nothing was sent: a resend poll queued after the load reaches the
+    // device behind anything the load would have queued.
+    QCOMPARE(imageOf(view), before);
+    const int polls = requestCount(rig.device(), kQueryResendWord);
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount(rig.device(), kQueryResendWord) > polls, 5000);
+    QCOMPARE(rig.device().channelState(kAtk).writeLog.size(), writes);
+}
+
+void TstAtkTransferWindow::unopenableFileGetsOneBox()
+{
+    Rig rig(QStringLiteral("atk"), kAtk);
+    AudioToolkitMainView* view = openOnReverbFile(rig);
+    QVERIFY(view);
+    const QByteArray before = imageOf(view);
+    rig.prompt().answerPath(rig.dirPath(QStringLiteral("no-such.bin")));
+    menuAction(rig.window(), "actionLoad_Effect_File")->trigger();
+    // The open failure says it all; no second box guesses at the kind of file.
+    QCOMPARE(askCount(rig.prompt(), QStringLiteral("failed to open file")), 1);
+    QCOMPARE(askCount(rig.prompt(), QStringLiteral("failed to load file")), 0);
+    QCOMPARE(imageOf(view), before);
 }
 
 QTEST_MAIN(TstAtkTransferWindow)

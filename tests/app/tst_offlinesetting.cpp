@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -44,6 +46,27 @@ QStringList modeLines(QGroupBox* box)
     return lines;
 }
 
+// groups EQ groups, each with a tip and used by every one of three modes.
+QJsonObject manyGroups(int groups)
+{
+    QJsonArray entries;
+    QJsonArray ids;
+    for (int i = 0; i < groups; ++i) {
+        entries.append(QJsonObject{{"id", 8193 + i}, {"count", 10}, {"tips", QStringLiteral("tip %1").arg(i)}});
+        ids.append(8193 + i);
+    }
+    QJsonArray modes;
+    for (const char* name : {"Music", "Movie", "Game"})
+        modes.append(QJsonObject{{"name", name}, {"groups", ids}});
+    return QJsonObject{{"eq_groups", entries}, {"modes", modes}};
+}
+
+// The widget's rectangle in the coordinates of ancestor.
+QRect rectIn(const QWidget* widget, const QWidget* ancestor)
+{
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
 } // namespace
 
 class OfflineSettingTest : public QObject
@@ -59,6 +82,8 @@ private slots:
     void tipsShownAsPlainText();
     void cancelLeavesObjectUntouched();
     void otherKeysSurviveAccept();
+    void dialogFitsTheScreen_data();
+    void dialogFitsTheScreen();
 };
 
 void OfflineSettingTest::oneBoxPerGroupWithHexTitle()
@@ -166,6 +191,47 @@ void OfflineSettingTest::otherKeysSurviveAccept()
     const QJsonObject first = data.value(QStringLiteral("eq_groups")).toArray().at(0).toObject();
     QCOMPARE(first.value(QStringLiteral("id")).toInt(), 8193);
     QCOMPARE(first.value(QStringLiteral("tips")).toString(), QStringLiteral("main EQ"));
+}
+
+void OfflineSettingTest::dialogFitsTheScreen_data()
+{
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("two groups") << 2 << false;
+    QTest::newRow("twenty-four groups") << 24 << true;
+}
+
+void OfflineSettingTest::dialogFitsTheScreen()
+{
+    QFETCH(int, groups);
+    QFETCH(bool, scrolls);
+    const QRect screen(0, 0, 1600, 1000);
+    ModifyOfflineSettingDialog dialog;
+    dialog.setChipConfig(manyGroups(groups));
+    dialog.buildBoxes();
+    auto* area = dialog.findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+    QVERIFY(area);
+    // Shown whole, the boxes would (or would not) be taller than the screen.
+    QCOMPARE(area->widget()->sizeHint().height() > screen.height(), scrolls);
+    dialog.fitTo(screen);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY2(dialog.height() <= screen.height(), qPrintable(QString::number(dialog.height())));
+    for (const char* name : {"btnOK", "btnCancel"}) {
+        auto* button = dialog.findChild<QPushButton*>(QLatin1String(name));
+        QVERIFY(button);
+        QVERIFY(button->isVisible());
+        QVERIFY2(dialog.rect().contains(rectIn(button, &dialog)), name);
+    }
+    // Every box is in reach: at once when they fit, else by scrolling.
+    QCOMPARE(area->verticalScrollBar()->maximum() > 0, scrolls);
+    QSpinBox* last = dialog.countBox(groups - 1);
+    QVERIFY(last);
+    area->ensureWidgetVisible(last);
+    QVERIFY(area->viewport()->rect().contains(rectIn(last, area->viewport())));
+    // Without scrolling, the dialog is as tall as its boxes need.
+    if (!scrolls)
+        QVERIFY(area->viewport()->height() >= area->widget()->sizeHint().height());
 }
 
 QTEST_MAIN(OfflineSettingTest)

@@ -473,8 +473,11 @@ private slots:
         action(*r.view, "Load Bin")->trigger();
         QCOMPARE(prompt.pendingAnswers(), 0);
         QCOMPARE(prompt.asks().last().title, QString("failed to load file"));
-        QCOMPARE(prompt.asks().last().text,
-                 QString("failed to load file, check if you select the right file.(ATK cannot load EQ config file)"));
+        // The box says what the check found, as the log does.
+        const QString text = prompt.asks().last().text;
+        QVERIFY2(text.startsWith(QString("failed to load file %1: ").arg(file.path("bad.bin"))), qPrintable(text));
+        QVERIFY2(text.contains(reason), qPrintable(text));
+        QVERIFY(!text.contains("secret"));
         QVERIFY(ViewState::of(*r.view, r.model) == before);
         QCOMPARE(passwordOf(*r.view), QString("mine"));
         QCOMPARE(r.view->graphContexts()[0]->graph()->nodes().size(), size_t(3));

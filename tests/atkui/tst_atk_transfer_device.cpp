@@ -19,9 +19,13 @@
 #include "values/ValueRegistry.h"
 
 #include <QAction>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -147,6 +151,74 @@ private slots:
         // The resync after the load reached the device between its markers.
         QTRY_VERIFY_WITH_TIMEOUT(dev.channelState(17).resyncFinishes >= 1, 5000);
         QVERIFY(dev.channelState(17).resyncStarts >= 1);
+        model.closeContext();
+    }
+
+    // On every link, the device going silent or away while its flash is read back ends
+    // the write with the failure box; nothing is erased or written.
+    void writeCutDuringReadBack_data()
+    {
+        QTest::addColumn<int>("transport");
+        QTest::addColumn<bool>("unplug");
+        const std::pair<const char*, devsim::Transport> links[] = {{"sync", devsim::Transport::Sync},
+                                                                   {"bluetooth", devsim::Transport::Bluetooth},
+                                                                   {"async", devsim::Transport::Async},
+                                                                   {"proxy", devsim::Transport::Proxy}};
+        for (const auto& link : links) {
+            QTest::addRow("%s, silent", link.first) << int(link.second) << false;
+            QTest::addRow("%s, unplugged", link.first) << int(link.second) << true;
+        }
+    }
+    void writeCutDuringReadBack()
+    {
+        QFETCH(int, transport);
+        QFETCH(bool, unplug);
+        const auto link = devsim::Transport(transport);
+        devsim::SimulatedDevice dev(link);
+        QVERIFY(dev.start());
+        QTemporaryDir backups;
+        GlobalModel model;
+        model.setProxyMode(link == devsim::Transport::Proxy);
+        model.setBluetoothSerial(link == devsim::Transport::Bluetooth);
+        model.setAsyncSerial(link == devsim::Transport::Async);
+        model.setBackupDirectory(backups.path());
+        AudioToolkitMainView view(nullptr, &model);
+        const QByteArray stored = imageOf(view);
+        dev.editState([&stored](devsim::DeviceState& s) {
+            s.channel(17).files[3] = stored;
+            s.placeFileInFlash(17, 3, 0x2000);
+        });
+        QSignalSpy synced(&model, &GlobalModel::infoInitialSyncFinished);
+        QSignalSpy failed(&model, &GlobalModel::infoWriteFileFailed);
+        QSignalSpy finished(&model, &GlobalModel::infoWriteFileFinished);
+        model.openPort(17, dev.endpoint(), dev.baudRate());
+        QTRY_VERIFY_WITH_TIMEOUT(synced.count() >= 1, kConnectMs);
+
+        ScriptedPrompt prompt;
+        constexpr quint32 kReadFlashWord = 39;
+        dev.injectFault(unplug ? devsim::DeviceFault::late(300, -1).forWord(kReadFlashWord)
+                               : devsim::DeviceFault::make(devsim::DeviceFault::Kind::NoReply, -1).forWord(kReadFlashWord));
+        QAction* write = action(view, "Write to Device");
+        write->trigger();
+        QVERIFY(!write->isEnabled());
+        if (unplug) {
+            const auto readAsked = [&dev] {
+                const QVector<QByteArray> payloads = dev.payloads();
+                return std::any_of(payloads.cbegin(), payloads.cend(), [](const QByteArray& p) {
+                    return p.size() >= 4 && quint8(p[0]) == kReadFlashWord;
+                });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(readAsked(), 5000);
+            QVERIFY(dev.unplug());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+        QCOMPARE(failed[0][0].toInt(), 18);
+        QCOMPARE(prompt.asks().size(), 1);
+        QCOMPARE(prompt.asks()[0].title, QStringLiteral("failed to write to device"));
+        QCOMPARE(prompt.asks()[0].text, failed[0][2].toString());
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(write->isEnabled());
+        QCOMPARE(dev.channelState(17).files.value(3), stored);
         model.closeContext();
     }
 

@@ -1,5 +1,6 @@
 #include "eq/EQEditDialog.h"
 #include "eq/EQPointInfoView.h"
+#include "eq/ShowPointView.h"
 #include "platform/ScriptedPrompt.h"
 #include "support/EQEditorFixture.h"
 #include "support/EffectPanelFixture.h"
@@ -9,6 +10,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +20,8 @@
 #include <QToolBar>
 #include <QtCharts/QValueAxis>
 #include <QtTest>
+
+#include <algorithm>
 
 // The offscreen platform plugin of Qt 5.15 never frees its screen.
 extern "C" const char* __lsan_default_suppressions()
@@ -52,6 +57,29 @@ struct DialogRig
     std::unique_ptr<EQEditDialog> dialog;
 };
 
+// The gain axis's labels as drawn (top to bottom), each with its place in the scene.
+QList<QPair<QString, QRectF>> gainLabels(CurveView* curve)
+{
+    const QRectF plot = curve->chartItem()->mapRectToScene(curve->chartItem()->plotArea());
+    QList<QPair<QString, QRectF>> labels;
+    for (QGraphicsItem* item : curve->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty()
+            || text->sceneBoundingRect().right() > plot.left())
+            continue;
+        labels.append({text->toPlainText(), text->sceneBoundingRect()});
+    }
+    std::sort(labels.begin(), labels.end(),
+              [](const auto& a, const auto& b) { return a.second.top() < b.second.top(); });
+    return labels;
+}
+
+// What the view shows of its scene.
+QRectF shownRect(CurveView* curve)
+{
+    return curve->mapToScene(curve->viewport()->rect()).boundingRect();
+}
+
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
     const QString path = dir.filePath(name);
@@ -75,6 +103,8 @@ class TestEqDialog : public QObject
     Q_OBJECT
 private slots:
     void formAndToolBar();
+    void gainLabelsShowTheirNumbers_data();
+    void gainLabelsShowTheirNumbers();
     void maxGainLabel_data();
     void maxGainLabel();
     void gainRangeCombo();
@@ -358,6 +388,40 @@ void TestEqDialog::ownerDeletingCurveFirstIsSafe()
     rig.editor.curve.reset();
     rig.dialog->updateMaxGainLabel();
     rig.dialog.reset();
+}
+
+void TestEqDialog::gainLabelsShowTheirNumbers_data()
+{
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("20 dB") << QStringLiteral("20")
+                           << QStringList{"20", "16", "12", "8", "4", "0", "-4", "-8", "-12", "-16", "-20"};
+    QTest::newRow("60 dB") << QStringLiteral("60")
+                           << QStringList{"60", "48", "36", "24", "12", "0", "-12", "-24", "-36", "-48", "-60"};
+    QTest::newRow("200 dB") << QStringLiteral("200")
+                            << QStringList{"200", "160", "120", "80", "40", "0", "-40", "-80", "-120", "-160", "-200"};
+}
+
+void TestEqDialog::gainLabelsShowTheirNumbers()
+{
+    QFETCH(QString, range);
+    QFETCH(QStringList, labels);
+    // A peak near the top of the smallest range: its highest-gain marker sits at the top.
+    DialogRig rig({point(EQPeaking, 1000, 18, 1), point(EQPeaking, 100, -6, 1)});
+    rig.open();
+    rig.dialog->gainRangeBox()->setCurrentText(range);
+    QApplication::processEvents();
+    CurveView* curve = rig.editor.curve.get();
+    // The dialog at the size it opens with.
+    QTRY_COMPARE(gainLabels(curve).size(), labels.size());
+    QStringList shown;
+    for (const auto& label : gainLabels(curve)) {
+        shown << label.first;
+        // Not cut off by the view either.
+        QVERIFY2(shownRect(curve).contains(label.second), qPrintable(label.first));
+    }
+    QCOMPARE(shown, labels);
+    QVERIFY2(shownRect(curve).contains(curve->marker()->sceneBoundingRect()), qPrintable(curve->marker()->text()));
 }
 
 QTEST_MAIN(TestEqDialog)

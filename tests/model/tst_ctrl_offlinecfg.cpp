@@ -259,7 +259,7 @@ void TestCtrlOfflineCfg::openDialogs_data()
     QTest::addColumn<QString>("filter");
     QTest::newRow("eq") << 5 << "Open EQ Config File" << "EQ Config File(*.bin)";
     QTest::newRow("effects") << 6 << "Open Audio Effect File" << "Audio Effect File(*.bin)";
-    QTest::newRow("aec-no-dialog") << 8 << QString() << QString();
+    QTest::newRow("aec") << 8 << "Open AEC Config File" << "AEC Config File (*.bin)";
     QTest::newRow("toolkit-no-dialog") << 17 << QString() << QString();
 }
 
