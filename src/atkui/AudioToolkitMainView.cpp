@@ -1,6 +1,7 @@
 #include "atkui/AudioToolkitMainView.h"
 
 #include "app/CreatePasswordDialog.h"
+#include "app/ShellGlobals.h"
 #include "app/EnterPasswordDialog.h"
 #include "app/SelectAtkModeDialog.h"
 #include "atk/AtkNodeContext.h"
@@ -87,6 +88,7 @@ AudioToolkitMainView::~AudioToolkitMainView()
 
 void AudioToolkitMainView::buildToolBar()
 {
+    initShellResources(); // the actions' pictures
     m_toolBar = new QToolBar;
     using V = AudioToolkitMainView;
     // Run, Stop, Dump, Load, Load (without params), Add, Remove and Edit Mode are
