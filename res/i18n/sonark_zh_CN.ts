@@ -119,163 +119,163 @@
     <name>AudioToolkitMainView</name>
     <message>
         <source>Test</source>
-        <translation type="unfinished" />
+        <translation>测试</translation>
     </message>
     <message>
         <source>Run</source>
-        <translation type="unfinished" />
+        <translation>运行</translation>
     </message>
     <message>
         <source>Check and run current graph</source>
-        <translation type="unfinished" />
+        <translation>检查并运行当前图</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished" />
+        <translation>停止</translation>
     </message>
     <message>
         <source>Stop current graph</source>
-        <translation type="unfinished" />
+        <translation>停止当前图</translation>
     </message>
     <message>
         <source>Dump</source>
-        <translation type="unfinished" />
+        <translation>导出图</translation>
     </message>
     <message>
         <source>Dump current graph</source>
-        <translation type="unfinished" />
+        <translation>导出当前图</translation>
     </message>
     <message>
         <source>Load</source>
-        <translation type="unfinished" />
+        <translation>加载</translation>
     </message>
     <message>
         <source>Load graph</source>
-        <translation type="unfinished" />
+        <translation>加载图</translation>
     </message>
     <message>
         <source>Load Bin (without params)</source>
-        <translation type="unfinished" />
+        <translation>加载 Bin（不含参数）</translation>
     </message>
     <message>
         <source>Add Mode</source>
-        <translation type="unfinished" />
+        <translation>添加模式</translation>
     </message>
     <message>
         <source>Add a new mode</source>
-        <translation type="unfinished" />
+        <translation>添加新模式</translation>
     </message>
     <message>
         <source>Remove Mode</source>
-        <translation type="unfinished" />
+        <translation>删除模式</translation>
     </message>
     <message>
         <source>Remove a new mode</source>
-        <translation type="unfinished" />
+        <translation>删除当前模式</translation>
     </message>
     <message>
         <source>Edit Mode</source>
-        <translation type="unfinished" />
+        <translation>编辑模式</translation>
     </message>
     <message>
         <source>Edit current mode</source>
-        <translation type="unfinished" />
+        <translation>编辑当前模式</translation>
     </message>
     <message>
         <source>File:</source>
-        <translation type="unfinished" />
+        <translation>文件：</translation>
     </message>
     <message>
         <source>Load Bin</source>
-        <translation type="unfinished" />
+        <translation>加载 Bin</translation>
     </message>
     <message>
         <source>Load modes from config file</source>
-        <translation type="unfinished" />
+        <translation>从配置文件加载模式</translation>
     </message>
     <message>
         <source>Save Config</source>
-        <translation type="unfinished" />
+        <translation>保存配置</translation>
     </message>
     <message>
         <source>Save config to file</source>
-        <translation type="unfinished" />
+        <translation>保存配置到文件</translation>
     </message>
     <message>
         <source>Read Params Only from File</source>
-        <translation type="unfinished" />
+        <translation>仅从文件读取参数</translation>
     </message>
     <message>
         <source>Read Params from File</source>
-        <translation type="unfinished" />
+        <translation>从文件读取参数</translation>
     </message>
     <message>
         <source>Device:</source>
-        <translation type="unfinished" />
+        <translation>设备：</translation>
     </message>
     <message>
         <source>Write to Device</source>
-        <translation type="unfinished" />
+        <translation>写入设备</translation>
     </message>
     <message>
         <source>Write Config File to Device</source>
-        <translation type="unfinished" />
+        <translation>将配置文件写入设备</translation>
     </message>
     <message>
         <source>Read from Device</source>
-        <translation type="unfinished" />
+        <translation>从设备读取</translation>
     </message>
     <message>
         <source>Read Config File from Device</source>
-        <translation type="unfinished" />
+        <translation>从设备读取配置文件</translation>
     </message>
     <message>
         <source>zoom in</source>
-        <translation type="unfinished" />
+        <translation>放大</translation>
     </message>
     <message>
         <source>zoom out</source>
-        <translation type="unfinished" />
+        <translation>缩小</translation>
     </message>
     <message>
         <source>reset size</source>
-        <translation type="unfinished" />
+        <translation>原始大小</translation>
     </message>
     <message>
         <source>fit in view</source>
-        <translation type="unfinished" />
+        <translation>适应窗口</translation>
     </message>
     <message>
         <source>copy params</source>
-        <translation type="unfinished" />
+        <translation>复制参数</translation>
     </message>
     <message>
         <source>copy params from other mode</source>
-        <translation type="unfinished" />
+        <translation>从其他模式复制参数</translation>
     </message>
     <message>
         <source>snap name</source>
-        <translation type="unfinished" />
+        <translation>快照名称</translation>
     </message>
     <message>
         <source>Configs:</source>
-        <translation type="unfinished" />
+        <translation>配置：</translation>
     </message>
     <message>
         <source>A/B Switch All Mode</source>
-        <translation type="unfinished" />
+        <translation>A/B 切换所有模式</translation>
     </message>
     <message>
         <source>duplicate mode</source>
-        <translation type="unfinished" />
+        <translation>模式重复</translation>
     </message>
     <message>
         <source>mode sequence number %1 is already used</source>
-        <translation type="unfinished" />
+        <translation>模式序号 %1 已被使用</translation>
     </message>
     <message>
         <source>Mode %1</source>
-        <translation type="unfinished" />
+        <translation>模式 %1</translation>
     </message>
     <message>
         <source>password mismatch</source>
@@ -283,43 +283,43 @@
     </message>
     <message>
         <source>Failed to run</source>
-        <translation type="unfinished" />
+        <translation>运行失败</translation>
     </message>
     <message>
         <source>Failed to run: %1</source>
-        <translation type="unfinished" />
+        <translation>运行失败：%1</translation>
     </message>
     <message>
         <source>Mode Name</source>
-        <translation type="unfinished" />
+        <translation>模式名称</translation>
     </message>
     <message>
         <source>nothing to copy</source>
-        <translation type="unfinished" />
+        <translation>没有可复制的内容</translation>
     </message>
     <message>
         <source>no other modes to copy</source>
-        <translation type="unfinished" />
+        <translation>没有其他模式可供复制</translation>
     </message>
     <message>
         <source>copy finished</source>
-        <translation type="unfinished" />
+        <translation>复制完成</translation>
     </message>
     <message>
         <source>config image not built: %1</source>
-        <translation type="unfinished" />
+        <translation>未能生成配置镜像：%1</translation>
     </message>
     <message>
         <source>Failed to save file</source>
-        <translation type="unfinished" />
+        <translation>保存文件失败</translation>
     </message>
     <message>
         <source>save file %1 failed, error %2</source>
-        <translation type="unfinished" />
+        <translation>保存文件 %1 失败，错误 %2</translation>
     </message>
     <message>
         <source>Failed to open file</source>
-        <translation type="unfinished" />
+        <translation>打开文件失败</translation>
     </message>
     <message>
         <source>open file %1 failed, error %2</source>
@@ -327,11 +327,11 @@
     </message>
     <message>
         <source>failed to save a copy of the config file to %1, error %2</source>
-        <translation type="unfinished" />
+        <translation>无法将配置文件副本保存到 %1，错误 %2</translation>
     </message>
     <message>
         <source>config file not loaded: %1</source>
-        <translation type="unfinished" />
+        <translation>未加载配置文件：%1</translation>
     </message>
     <message>
         <source>failed to open file</source>
@@ -339,47 +339,47 @@
     </message>
     <message>
         <source>password changed</source>
-        <translation type="unfinished" />
+        <translation>密码已更改</translation>
     </message>
     <message>
         <source>Password has been changed. Note that this may change the size of config file, which means you should may not able to download config file directly to device. But you can re-generate ufw/fw and download anyway.</source>
-        <translation type="unfinished" />
+        <translation>密码已更改。注意这可能改变配置文件的大小，因此可能无法直接把配置文件下载到设备。但仍可重新生成 ufw/fw 后下载。</translation>
     </message>
     <message>
         <source>Save Config File</source>
-        <translation type="unfinished" />
+        <translation>保存配置文件</translation>
     </message>
     <message>
         <source>config file for device (*.bin)</source>
-        <translation type="unfinished" />
+        <translation>设备配置文件 (*.bin)</translation>
     </message>
     <message>
         <source>graph is running</source>
-        <translation type="unfinished" />
+        <translation>图正在运行</translation>
     </message>
     <message>
         <source>cannot update graph structure when running the graph</source>
-        <translation type="unfinished" />
+        <translation>图运行时不能更新图结构</translation>
     </message>
     <message>
         <source>Select Config File</source>
-        <translation type="unfinished" />
+        <translation>选择配置文件</translation>
     </message>
     <message>
         <source>Cofig File (*.bin)</source>
-        <translation type="unfinished" />
+        <translation>配置文件 (*.bin)</translation>
     </message>
     <message>
         <source>failed to load file</source>
-        <translation type="unfinished" />
+        <translation>加载文件失败</translation>
     </message>
     <message>
         <source>failed to load file, check if you select the right file.(ATK cannot load EQ config file)</source>
-        <translation type="unfinished" />
+        <translation>加载文件失败，请检查所选文件是否正确。（音频工具箱不能加载 EQ 配置文件）</translation>
     </message>
     <message>
         <source>device not connected</source>
-        <translation type="unfinished" />
+        <translation>设备未连接</translation>
     </message>
     <message>
         <source>failed to write to device</source>
@@ -395,42 +395,42 @@
     </message>
     <message>
         <source>save node info</source>
-        <translation type="unfinished" />
+        <translation>保存节点信息</translation>
     </message>
     <message>
         <source>Select Config</source>
-        <translation type="unfinished" />
+        <translation>选择配置</translation>
     </message>
     <message>
         <source>file %1, error %2</source>
-        <translation type="unfinished" />
+        <translation>文件 %1，错误 %2</translation>
     </message>
 </context>
 <context>
     <name>AudioToolkitNodeTreeWidget</name>
     <message>
         <source>Input/Ouput</source>
-        <translation type="unfinished" />
+        <translation>输入/输出</translation>
     </message>
     <message>
         <source>Helper</source>
-        <translation type="unfinished" />
+        <translation>辅助</translation>
     </message>
     <message>
         <source>Basic</source>
-        <translation type="unfinished" />
+        <translation>基础</translation>
     </message>
     <message>
         <source>Mixer</source>
-        <translation type="unfinished" />
+        <translation>混音</translation>
     </message>
     <message>
         <source>Other</source>
-        <translation type="unfinished" />
+        <translation>其他</translation>
     </message>
     <message>
         <source>Modules</source>
-        <translation type="unfinished" />
+        <translation>模块</translation>
     </message>
 </context>
 <context>
@@ -669,7 +669,7 @@
     </message>
     <message>
         <source>Group ID</source>
-        <translation type="unfinished" />
+        <translation>组 ID</translation>
     </message>
     <message>
         <source>0x</source>
@@ -692,7 +692,7 @@
     </message>
     <message>
         <source>Readme</source>
-        <translation type="unfinished" />
+        <translation>说明</translation>
     </message>
     <message>
         <source>OK</source>
@@ -757,11 +757,11 @@
     <name>EnterModeNameDialog</name>
     <message>
         <source>Enter Mode Name</source>
-        <translation type="unfinished" />
+        <translation>输入模式名称</translation>
     </message>
     <message>
         <source>Mode Seq Num</source>
-        <translation type="unfinished" />
+        <translation>模式序号</translation>
     </message>
     <message>
         <source>0x</source>
@@ -799,15 +799,15 @@
     <name>EnterSegmentCountDialog</name>
     <message>
         <source>Enter Segment Count</source>
-        <translation type="unfinished" />
+        <translation>输入段数</translation>
     </message>
     <message>
         <source>Count</source>
-        <translation type="unfinished" />
+        <translation>数量</translation>
     </message>
     <message>
         <source>Enable High/Low Pass</source>
-        <translation type="unfinished" />
+        <translation>启用高通/低通</translation>
     </message>
     <message>
         <source>OK</source>
@@ -1714,19 +1714,19 @@
     </message>
     <message>
         <source>failed to write %1</source>
-        <translation type="unfinished" />
+        <translation>写入 %1 失败</translation>
     </message>
     <message>
         <source>parse config successed</source>
-        <translation type="unfinished" />
+        <translation>配置解析成功</translation>
     </message>
     <message>
         <source>the configuration cannot be written</source>
-        <translation type="unfinished" />
+        <translation>无法写入该配置</translation>
     </message>
     <message>
         <source>the last automatically saved file does not match the current device</source>
-        <translation type="unfinished" />
+        <translation>上次自动保存的文件与当前设备不匹配</translation>
     </message>
 </context>
 <context>
@@ -2289,7 +2289,7 @@
     </message>
     <message>
         <source>noisegate_threshold should smaller than threshold</source>
-        <translation type="unfinished" />
+        <translation>noisegate_threshold 应小于 threshold</translation>
     </message>
     <message>
         <source>gain</source>
@@ -3086,7 +3086,7 @@
     </message>
     <message>
         <source>snapshot mismatched with current group</source>
-        <translation type="unfinished" />
+        <translation>快照与当前参数组不匹配</translation>
     </message>
     <message>
         <source>snapshot size mismatched with current group</source>
