@@ -55,6 +55,10 @@
         <source>Wrong password</source>
         <translation>密码错误</translation>
     </message>
+    <message>
+        <source>config file saved to %1</source>
+        <translation>配置文件已保存到 %1</translation>
+    </message>
 </context>
 <context>
     <name>AudioRecordView</name>
@@ -95,14 +99,6 @@
         <translation>录音 %1：包长度 %2 不含音频数据，已丢弃该数据流</translation>
     </message>
     <message>
-        <source>automatic recording: no record file could be opened</source>
-        <translation>自动录音：无法打开任何录音文件</translation>
-    </message>
-    <message>
-        <source>automatic recording: no data arrived from the device</source>
-        <translation>自动录音：未收到设备数据</translation>
-    </message>
-    <message>
         <source>automatic recording: the merged file %1 was not written</source>
         <translation>自动录音：合并文件 %1 未写入</translation>
     </message>
@@ -113,6 +109,14 @@
     <message>
         <source>raw audios (*.raw)</source>
         <translation>原始音频 (*.raw)</translation>
+    </message>
+    <message>
+        <source>automatic recording: no record file could be opened</source>
+        <translation>自动录音：无法打开任何录音文件</translation>
+    </message>
+    <message>
+        <source>automatic recording: no data arrived from the device</source>
+        <translation>自动录音：未收到设备数据</translation>
     </message>
 </context>
 <context>
@@ -404,6 +408,10 @@
     <message>
         <source>file %1, error %2</source>
         <translation>文件 %1，错误 %2</translation>
+    </message>
+    <message>
+        <source>config file saved to %1</source>
+        <translation>配置文件已保存到 %1</translation>
     </message>
 </context>
 <context>
@@ -1198,18 +1206,6 @@
 <context>
     <name>LineSeriesControlView</name>
     <message>
-        <source>name too long</source>
-        <translation>名称过长</translation>
-    </message>
-    <message>
-        <source>empty name</source>
-        <translation>名称为空</translation>
-    </message>
-    <message>
-        <source>name can not start with *</source>
-        <translation>名称不能以 * 开头</translation>
-    </message>
-    <message>
         <source>Import</source>
         <translation>导入</translation>
     </message>
@@ -1264,18 +1260,6 @@
     <message>
         <source>show</source>
         <translation>显示</translation>
-    </message>
-    <message>
-        <source>Dialog</source>
-        <translation>对话框</translation>
-    </message>
-    <message>
-        <source>Name:</source>
-        <translation>名称：</translation>
-    </message>
-    <message>
-        <source>invalid name</source>
-        <translation>无效名称</translation>
     </message>
     <message>
         <source>original file delted</source>

@@ -665,4 +665,5 @@ ZH = {
     # Parameter names and units stay in their source form; messages about them keep the names.
     'noisegate_threshold should smaller than threshold': 'noisegate_threshold 应小于 threshold',
     'snapshot mismatched with current group': '快照与当前参数组不匹配',
+    'config file saved to %1': '配置文件已保存到 %1',
 }

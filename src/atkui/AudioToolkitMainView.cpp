@@ -506,6 +506,8 @@ bool AudioToolkitMainView::saveConfigFile(const QString& path)
         if (!writeWhole(copy, image, &error))
             emit m_model->infoLog(tr("failed to save a copy of the config file to %1, error %2").arg(copy, error));
     }
+    // The status bar confirms the save; a failure has had its box.
+    emit m_model->infoCommandSuccessed(tr("config file saved to %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }
 
