@@ -681,7 +681,7 @@
     </message>
     <message>
         <source>0x</source>
-        <translation type="unfinished" />
+        <translation>0x</translation>
     </message>
     <message>
         <source>OK</source>
@@ -773,7 +773,7 @@
     </message>
     <message>
         <source>0x</source>
-        <translation type="unfinished" />
+        <translation>0x</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -865,23 +865,23 @@
     <name>EqPanels</name>
     <message>
         <source>Reverberation EQ</source>
-        <translation>混响 EQ</translation>
+        <translation>Reverberation EQ</translation>
     </message>
     <message>
         <source>Song EQ</source>
-        <translation>歌曲 EQ</translation>
+        <translation>Song EQ</translation>
     </message>
     <message>
         <source>Call EQ</source>
-        <translation>通话 EQ</translation>
+        <translation>Call EQ</translation>
     </message>
     <message>
         <source>AEC EQ</source>
-        <translation>回声消除 EQ</translation>
+        <translation>AEC EQ</translation>
     </message>
     <message>
         <source>HearAid EQ %1</source>
-        <translation>助听 EQ %1</translation>
+        <translation>HearAid EQ %1</translation>
     </message>
     <message>
         <source>EQ</source>
@@ -1925,27 +1925,27 @@
     </message>
     <message>
         <source>bypass</source>
-        <translation>旁路</translation>
+        <translation>bypass</translation>
     </message>
     <message>
         <source>None</source>
-        <translation>无</translation>
+        <translation>None</translation>
     </message>
     <message>
         <source>Limiter</source>
-        <translation>限幅器</translation>
+        <translation>Limiter</translation>
     </message>
     <message>
         <source>MultiBand Limiter</source>
-        <translation>多频段限幅器</translation>
+        <translation>MultiBand Limiter</translation>
     </message>
     <message>
         <source>Compressor</source>
-        <translation>压缩器</translation>
+        <translation>Compressor</translation>
     </message>
     <message>
         <source>MultiBand Compressor</source>
-        <translation>多频段压缩器</translation>
+        <translation>MultiBand Compressor</translation>
     </message>
     <message>
         <source>WDRC</source>
@@ -1953,7 +1953,7 @@
     </message>
     <message>
         <source>MultiBand WDRC</source>
-        <translation>多频段 WDRC</translation>
+        <translation>MultiBand WDRC</translation>
     </message>
     <message>
         <source>Channel %1</source>
@@ -1965,15 +1965,15 @@
     </message>
     <message>
         <source>DRC Settings</source>
-        <translation>DRC 设置</translation>
+        <translation>DRC Settings</translation>
     </message>
     <message>
         <source>low-freq</source>
-        <translation>低频</translation>
+        <translation>low-freq</translation>
     </message>
     <message>
         <source>high-freq</source>
-        <translation>高频</translation>
+        <translation>high-freq</translation>
     </message>
     <message>
         <source>threshold 2 cannot samller than threshold 1</source>
@@ -1985,63 +1985,63 @@
     </message>
     <message>
         <source>low-middle crossover point</source>
-        <translation>低中分频点</translation>
+        <translation>low-middle crossover point</translation>
     </message>
     <message>
         <source>Divider Order</source>
-        <translation>分频阶数</translation>
+        <translation>Divider Order</translation>
     </message>
     <message>
         <source>Threshold</source>
-        <translation>阈值</translation>
+        <translation>Threshold</translation>
     </message>
     <message>
         <source>start time</source>
-        <translation>启动时间</translation>
+        <translation>start time</translation>
     </message>
     <message>
         <source>release time</source>
-        <translation>释放时间</translation>
+        <translation>release time</translation>
     </message>
     <message>
         <source>Threshold %1</source>
-        <translation>阈值 %1</translation>
+        <translation>Threshold %1</translation>
     </message>
     <message>
         <source>compress ratio %1</source>
-        <translation>压缩比 %1</translation>
+        <translation>compress ratio %1</translation>
     </message>
     <message>
         <source>enable whole-band limiter</source>
-        <translation>启用全频段限幅器</translation>
+        <translation>enable whole-band limiter</translation>
     </message>
     <message>
         <source>Low Frequence</source>
-        <translation>低频</translation>
+        <translation>Low Frequence</translation>
     </message>
     <message>
         <source>Mid Frequence</source>
-        <translation>中频</translation>
+        <translation>Mid Frequence</translation>
     </message>
     <message>
         <source>High Frequence</source>
-        <translation>高频</translation>
+        <translation>High Frequence</translation>
     </message>
     <message>
         <source>Whole-Band</source>
-        <translation>全频段</translation>
+        <translation>Whole-Band</translation>
     </message>
     <message>
         <source>Compressor Stage</source>
-        <translation>压缩级</translation>
+        <translation>Compressor Stage</translation>
     </message>
     <message>
         <source>Multiband Compressor</source>
-        <translation>多频段压缩器</translation>
+        <translation>Multiband Compressor</translation>
     </message>
     <message>
         <source>linear gain</source>
-        <translation>线性增益</translation>
+        <translation>linear gain</translation>
     </message>
     <message>
         <source>mpo</source>
@@ -2065,7 +2065,7 @@
     </message>
     <message>
         <source>attack time</source>
-        <translation>启动时间</translation>
+        <translation>attack time</translation>
     </message>
     <message>
         <source>rms_time</source>
@@ -2073,19 +2073,19 @@
     </message>
     <message>
         <source>input gain</source>
-        <translation>输入增益</translation>
+        <translation>input gain</translation>
     </message>
     <message>
         <source>output gain</source>
-        <translation>输出增益</translation>
+        <translation>output gain</translation>
     </message>
     <message>
         <source>detect mode</source>
-        <translation>检测模式</translation>
+        <translation>detect mode</translation>
     </message>
     <message>
         <source>PEAK</source>
-        <translation>峰值</translation>
+        <translation>PEAK</translation>
     </message>
     <message>
         <source>RMS</source>
@@ -2093,11 +2093,11 @@
     </message>
     <message>
         <source>Precision+</source>
-        <translation>高精度</translation>
+        <translation>Precision+</translation>
     </message>
     <message>
         <source>Precision</source>
-        <translation>普通精度</translation>
+        <translation>Precision</translation>
     </message>
     <message>
         <source>input (dB)</source>
@@ -2125,15 +2125,15 @@
     </message>
     <message>
         <source>PERPOINT</source>
-        <translation>逐点</translation>
+        <translation>PERPOINT</translation>
     </message>
     <message>
         <source>TWOPOINT</source>
-        <translation>两点</translation>
+        <translation>TWOPOINT</translation>
     </message>
     <message>
         <source>Multiband WDRC</source>
-        <translation>多频段 WDRC</translation>
+        <translation>Multiband WDRC</translation>
     </message>
     <message>
         <source>Unfold All</source>
@@ -2165,7 +2165,7 @@
     </message>
     <message>
         <source>VoiceChanger</source>
-        <translation>变声</translation>
+        <translation>VoiceChanger</translation>
     </message>
     <message>
         <source>Configuration %1</source>
@@ -2277,15 +2277,15 @@
     </message>
     <message>
         <source>gain</source>
-        <translation>增益</translation>
+        <translation>gain</translation>
     </message>
     <message>
         <source>dB</source>
-        <translation type="unfinished" />
+        <translation>dB</translation>
     </message>
     <message>
         <source>Bit Wide</source>
-        <translation type="unfinished" />
+        <translation>Bit Wide</translation>
     </message>
 </context>
 <context>
@@ -3081,35 +3081,35 @@
     <name>ui::WdrcConfigView</name>
     <message>
         <source>Threshold</source>
-        <translation>阈值</translation>
+        <translation>Threshold</translation>
     </message>
     <message>
         <source>Gain</source>
-        <translation>增益</translation>
+        <translation>Gain</translation>
     </message>
     <message>
         <source>Type</source>
-        <translation>类型</translation>
+        <translation>Type</translation>
     </message>
     <message>
         <source>Ratio</source>
-        <translation>比例</translation>
+        <translation>Ratio</translation>
     </message>
     <message>
         <source>Expander</source>
-        <translation>扩展器</translation>
+        <translation>Expander</translation>
     </message>
     <message>
         <source>Limiter</source>
-        <translation>限幅器</translation>
+        <translation>Limiter</translation>
     </message>
     <message>
         <source>Compressor</source>
-        <translation>压缩器</translation>
+        <translation>Compressor</translation>
     </message>
     <message>
         <source>Neutral</source>
-        <translation>中性</translation>
+        <translation>Neutral</translation>
     </message>
     <message>
         <source>Inf</source>

@@ -667,3 +667,22 @@ ZH = {
     'snapshot mismatched with current group': '快照与当前参数组不匹配',
     'config file saved to %1': '配置文件已保存到 %1',
 }
+
+# Module captions, parameter names and their item values stay in their source form in
+# the Chinese interface, as the module tables' own captions do; by context, since the
+# same words elsewhere are ordinary labels.
+SOURCE_FORM = {
+    'QObject': [
+        'bypass', 'gain', 'Divider Order', 'Threshold', 'Threshold %1', 'start time', 'attack time',
+        'release time', 'compress ratio %1', 'enable whole-band limiter', 'Compressor Stage', 'linear gain',
+        'input gain', 'output gain', 'detect mode', 'PEAK', 'Precision+', 'Precision', 'PERPOINT', 'TWOPOINT',
+        'low-middle crossover point', 'None', 'Limiter', 'MultiBand Limiter', 'Compressor',
+        'MultiBand Compressor', 'Multiband Compressor', 'MultiBand WDRC', 'Multiband WDRC', 'DRC Settings',
+        'low-freq', 'high-freq', 'Low Frequence', 'Mid Frequence', 'High Frequence', 'Whole-Band',
+        'VoiceChanger', 'dB', 'Bit Wide',
+    ],
+    'EditAtkNodeGroupDialog': ['0x'],
+    'EnterModeNameDialog': ['0x'],
+    'EqPanels': ['Reverberation EQ', 'Song EQ', 'Call EQ', 'AEC EQ', 'HearAid EQ %1'],
+    'ui::WdrcConfigView': ['Threshold', 'Gain', 'Type', 'Ratio', 'Expander', 'Limiter', 'Compressor', 'Neutral'],
+}

@@ -136,7 +136,7 @@ private slots:
     }
 
     // The catalogue the program carries is built from this one.
-    void builtCatalogueTranslatesTheToolBar_data()
+    void builtCatalogueTranslates_data()
     {
         QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("source");
@@ -144,9 +144,12 @@ private slots:
         QTest::newRow("tool bar") << "AudioToolkitMainView" << "Write to Device" << QString::fromUtf8("写入设备");
         QTest::newRow("palette") << "AudioToolkitNodeTreeWidget" << "Modules" << QString::fromUtf8("模块");
         QTest::newRow("main window") << "MainWindow" << "failed to write %1" << QString::fromUtf8("写入 %1 失败");
+        // Parameter names and module captions stay as they stand.
+        QTest::newRow("parameter name") << "QObject" << "bypass" << "bypass";
+        QTest::newRow("module caption") << "EqPanels" << "Reverberation EQ" << "Reverberation EQ";
     }
 
-    void builtCatalogueTranslatesTheToolBar()
+    void builtCatalogueTranslates()
     {
         QFETCH(QString, context);
         QFETCH(QString, source);
