@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QtTest>
@@ -221,7 +222,7 @@ void TstHelpDocs::documentsListTheirEditorsParameters_data()
 }
 
 // Each table the editors give is in the PDF: its title, and per row the label with its
-// range, unit and default on one line (ranges of lists may wrap, so only their label).
+// range, unit and default on one line (lists may wrap: their label and first item).
 void TstHelpDocs::documentsListTheirEditorsParameters()
 {
     QFETCH(QString, name);
@@ -238,11 +239,14 @@ void TstHelpDocs::documentsListTheirEditorsParameters()
         QVERIFY(!table.rows.empty());
         for (const HelpParameter& p : table.rows) {
             const bool list = p.range.contains(QLatin1Char(','));
-            const QString row = list ? p.label
+            const QString row = list ? (p.label + ' ' + p.range.section(',', 0, 0) + ',').simplified()
                                      : QStringList{p.label, p.range, p.unit, p.defaultValue}.join(' ').simplified();
+            // Compared without blanks: the text reader may glue a long label to its range.
+            static const QRegularExpression blanks(QStringLiteral("\\s+"));
+            const QString packed = QString(row).remove(blanks);
             bool found = false;
             for (const QString& line : lines)
-                found = found || line.startsWith(row);
+                found = found || QString(line).remove(blanks).startsWith(packed);
             QVERIFY2(found, qPrintable(table.title + ": " + row));
         }
     }
