@@ -30,7 +30,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_help_pdf: %s: %s\n", argv[2], qPrintable(in.errorString()));
         return 1;
     }
-    const QString text = QString::fromUtf8(in.readAll()) + helpParameterMarkdown(QFileInfo(outPath).fileName());
+    QStringList problems;
+    const QString text =
+        QString::fromUtf8(in.readAll()) + helpParameterMarkdown(QFileInfo(outPath).fileName(), &problems);
+    if (!problems.isEmpty()) {
+        std::fprintf(stderr, "make_help_pdf: %s\n", qPrintable(problems.join(QStringLiteral("\n"))));
+        return 1;
+    }
 
     QTextDocument doc;
     doc.setMarkdown(text);

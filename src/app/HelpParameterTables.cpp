@@ -4,6 +4,7 @@
 #include "atk/AtkNodeContext.h"
 #include "atk/AtkNodeEditor.h"
 #include "atk/AtkNodeKinds.h"
+#include "atk/AtkParamNodeKinds.h"
 #include "atk/params/AtkTableParam.h"
 #include "atkui/AtkItemKind.h"
 #include "atkui/AtkNodeFactory.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -120,6 +122,39 @@ void addTable(std::vector<HelpParameterTable>& tables, const QString& title, std
     tables.push_back({title, std::move(rows)});
 }
 
+// The field table behind a node's editor; null for a kind without one. The node classes
+// are listed here because a node does not hand out its set through the base class.
+template <class NodeT>
+atk::AtkTableParam* tableParamAs(atk::AtkNode* node)
+{
+    auto* typed = dynamic_cast<NodeT*>(node);
+    using Param = std::remove_pointer_t<decltype(typed->parameterSet())>;
+    if constexpr (std::is_base_of_v<atk::AtkTableParam, Param>)
+        return typed ? typed->parameterSet() : nullptr;
+    else
+        return nullptr;
+}
+
+template <class... NodeTs>
+atk::AtkTableParam* tableParamOfAny(atk::AtkNode* node)
+{
+    atk::AtkTableParam* found = nullptr;
+    ((found = found ? found : tableParamAs<NodeTs>(node)), ...);
+    return found;
+}
+
+atk::AtkTableParam* tableParamOf(atk::AtkNode* node)
+{
+    using namespace atk;
+    return tableParamOfAny<AtkReverbNode, AtkDelaypNode, AtkPlateReverbNode, AtkFilterReverbNode, AtkEchoNode,
+                           AtkNotchHowlingNode, AtkPointSound360TDNode, AtkNoiseGateNode, AtkVoiceChangerNode,
+                           AtkAutoTuneNode, AtkVirtualBassNode, AtkVirtualBassClassicNode, AtkSurroundEffectNode,
+                           AtkPoint360TfNode, AtkHarmonicExciterNode, AtkHowlingPitchShiftNode, AtkAdcPgaNode,
+                           AtkAdcPga2Node, AtkLowHighPassNode, AtkChannelSwapNode, AtkGainNode, AtkTunningEQNode,
+                           AtkSplitGainNode, AtkSteroMixNode, AtkCrossOverNode, AtkMixerNode, AtkDacPgaNode,
+                           AtkDynamicEQNode, AtkDynamicEQProNode, AtkDRCNode, AtkEQNode>(node);
+}
+
 QString cell(QString text)
 {
     return text.replace(QLatin1Char('|'), QStringLiteral("\\|"));
@@ -127,7 +162,7 @@ QString cell(QString text)
 
 } // namespace
 
-std::vector<HelpParameterTable> helpParameterTables(const QString& document)
+std::vector<HelpParameterTable> helpParameterTables(const QString& document, QStringList* problems)
 {
     std::vector<HelpParameterTable> tables;
     for (const EffectModuleDef& module : eqChannelModules()) {
@@ -153,12 +188,17 @@ std::vector<HelpParameterTable> helpParameterTables(const QString& document)
         const int segments = factory->segments ? factory->segments->defaultCount : 0;
         std::shared_ptr<atk::AtkNode> node = factory->make(*graph, segments, false);
         auto* kindNode = dynamic_cast<atk::AtkKindNode*>(node.get());
-        auto* param = node ? dynamic_cast<atk::AtkTableParam*>(node->param()) : nullptr;
-        if (!kindNode || !param)
+        if (!kindNode)
             continue;
         const char* help = atk::helpDocumentOf(node.get(), kindNode->kindRow().kind);
         if (!help || document != QLatin1String(help))
             continue;
+        const atk::AtkTableParam* param = tableParamOf(node.get());
+        if (!param) {
+            if (problems)
+                *problems << QStringLiteral("item kind %1 links to %2 but has no field table").arg(kind).arg(document);
+            continue;
+        }
         std::vector<HelpParameter> rows;
         for (const atk::FieldSpec& f : param->fields()) {
             HelpParameter p;
@@ -171,9 +211,9 @@ std::vector<HelpParameterTable> helpParameterTables(const QString& document)
     return tables;
 }
 
-QString helpParameterMarkdown(const QString& document)
+QString helpParameterMarkdown(const QString& document, QStringList* problems)
 {
-    const std::vector<HelpParameterTable> tables = helpParameterTables(document);
+    const std::vector<HelpParameterTable> tables = helpParameterTables(document, problems);
     if (tables.empty())
         return QString();
     QString md = QStringLiteral("\n\n## Parameters\n\nAs the editor shows them: range, unit and the value a new "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -21,7 +22,8 @@ struct HelpParameterTable
 };
 
 // The tables of every module and node editor that links to document (a help PDF name
-// such as "Echo.pdf"), read from the editors' own field tables; empty for none.
-std::vector<HelpParameterTable> helpParameterTables(const QString& document);
+// such as "Echo.pdf"), read from the editors' own field tables; empty for none. An editor
+// that links to the document without a table it can be read from is named in problems.
+std::vector<HelpParameterTable> helpParameterTables(const QString& document, QStringList* problems = nullptr);
 // The same as a Markdown section: a heading and one table per editor; empty for none.
-QString helpParameterMarkdown(const QString& document);
+QString helpParameterMarkdown(const QString& document, QStringList* problems = nullptr);

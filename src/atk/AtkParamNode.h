@@ -31,7 +31,6 @@ public:
     }
 
     ParamT* parameterSet() const { return m_param.get(); }
-    AtkNodeParam* param() const override { return m_param.get(); }
     int channels() const { return 2; }
 
     int groupId() const override { return m_param->valueGroup() ? m_param->valueGroup()->id() : 0; }
