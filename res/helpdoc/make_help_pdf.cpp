@@ -1,19 +1,25 @@
-// Build-time tool: turns a Markdown help text into the PDF the program opens.
+// Build-time tool: turns a Markdown help text into the PDF the program opens. The
+// parameter tables of the editors that link to the document are appended from the
+// editors' own field tables, so the document lists what the editor shows.
 // make_help_pdf <out.pdf> <in.md>
+#include "app/HelpParameterTables.h"
+
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: make_help_pdf <out.pdf> <in.md>\n");
         return 2;
@@ -24,11 +30,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_help_pdf: %s: %s\n", argv[2], qPrintable(in.errorString()));
         return 1;
     }
-    const QString text = QString::fromUtf8(in.readAll());
+    QStringList problems;
+    const QString text =
+        QString::fromUtf8(in.readAll()) + helpParameterMarkdown(QFileInfo(outPath).fileName(), &problems);
+    if (!problems.isEmpty()) {
+        std::fprintf(stderr, "make_help_pdf: %s\n", qPrintable(problems.join(QStringLiteral("\n"))));
+        return 1;
+    }
 
     QTextDocument doc;
     doc.setMarkdown(text);
     doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    {
+        // No ligatures, also in code spans: "fi" and "ff" stay letters that a reader can
+        // search and copy.
+        QTextCursor all(&doc);
+        all.select(QTextCursor::Document);
+        QTextCharFormat plain;
+        plain.setFontStyleStrategy(QFont::PreferNoShaping);
+        all.mergeCharFormat(plain);
+    }
 
     QSaveFile out(outPath);
     if (!out.open(QIODevice::WriteOnly)) {

@@ -55,6 +55,10 @@
         <source>Wrong password</source>
         <translation>密码错误</translation>
     </message>
+    <message>
+        <source>config file saved to %1</source>
+        <translation>配置文件已保存到 %1</translation>
+    </message>
 </context>
 <context>
     <name>AudioRecordView</name>
@@ -95,14 +99,6 @@
         <translation>录音 %1：包长度 %2 不含音频数据，已丢弃该数据流</translation>
     </message>
     <message>
-        <source>automatic recording: no record file could be opened</source>
-        <translation>自动录音：无法打开任何录音文件</translation>
-    </message>
-    <message>
-        <source>automatic recording: no data arrived from the device</source>
-        <translation>自动录音：未收到设备数据</translation>
-    </message>
-    <message>
         <source>automatic recording: the merged file %1 was not written</source>
         <translation>自动录音：合并文件 %1 未写入</translation>
     </message>
@@ -114,168 +110,176 @@
         <source>raw audios (*.raw)</source>
         <translation>原始音频 (*.raw)</translation>
     </message>
+    <message>
+        <source>automatic recording: no record file could be opened</source>
+        <translation>自动录音：无法打开任何录音文件</translation>
+    </message>
+    <message>
+        <source>automatic recording: no data arrived from the device</source>
+        <translation>自动录音：未收到设备数据</translation>
+    </message>
 </context>
 <context>
     <name>AudioToolkitMainView</name>
     <message>
         <source>Test</source>
-        <translation type="unfinished" />
+        <translation>测试</translation>
     </message>
     <message>
         <source>Run</source>
-        <translation type="unfinished" />
+        <translation>运行</translation>
     </message>
     <message>
         <source>Check and run current graph</source>
-        <translation type="unfinished" />
+        <translation>检查并运行当前图</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished" />
+        <translation>停止</translation>
     </message>
     <message>
         <source>Stop current graph</source>
-        <translation type="unfinished" />
+        <translation>停止当前图</translation>
     </message>
     <message>
         <source>Dump</source>
-        <translation type="unfinished" />
+        <translation>导出图</translation>
     </message>
     <message>
         <source>Dump current graph</source>
-        <translation type="unfinished" />
+        <translation>导出当前图</translation>
     </message>
     <message>
         <source>Load</source>
-        <translation type="unfinished" />
+        <translation>加载</translation>
     </message>
     <message>
         <source>Load graph</source>
-        <translation type="unfinished" />
+        <translation>加载图</translation>
     </message>
     <message>
         <source>Load Bin (without params)</source>
-        <translation type="unfinished" />
+        <translation>加载 Bin（不含参数）</translation>
     </message>
     <message>
         <source>Add Mode</source>
-        <translation type="unfinished" />
+        <translation>添加模式</translation>
     </message>
     <message>
         <source>Add a new mode</source>
-        <translation type="unfinished" />
+        <translation>添加新模式</translation>
     </message>
     <message>
         <source>Remove Mode</source>
-        <translation type="unfinished" />
+        <translation>删除模式</translation>
     </message>
     <message>
         <source>Remove a new mode</source>
-        <translation type="unfinished" />
+        <translation>删除当前模式</translation>
     </message>
     <message>
         <source>Edit Mode</source>
-        <translation type="unfinished" />
+        <translation>编辑模式</translation>
     </message>
     <message>
         <source>Edit current mode</source>
-        <translation type="unfinished" />
+        <translation>编辑当前模式</translation>
     </message>
     <message>
         <source>File:</source>
-        <translation type="unfinished" />
+        <translation>文件：</translation>
     </message>
     <message>
         <source>Load Bin</source>
-        <translation type="unfinished" />
+        <translation>加载 Bin</translation>
     </message>
     <message>
         <source>Load modes from config file</source>
-        <translation type="unfinished" />
+        <translation>从配置文件加载模式</translation>
     </message>
     <message>
         <source>Save Config</source>
-        <translation type="unfinished" />
+        <translation>保存配置</translation>
     </message>
     <message>
         <source>Save config to file</source>
-        <translation type="unfinished" />
+        <translation>保存配置到文件</translation>
     </message>
     <message>
         <source>Read Params Only from File</source>
-        <translation type="unfinished" />
+        <translation>仅从文件读取参数</translation>
     </message>
     <message>
         <source>Read Params from File</source>
-        <translation type="unfinished" />
+        <translation>从文件读取参数</translation>
     </message>
     <message>
         <source>Device:</source>
-        <translation type="unfinished" />
+        <translation>设备：</translation>
     </message>
     <message>
         <source>Write to Device</source>
-        <translation type="unfinished" />
+        <translation>写入设备</translation>
     </message>
     <message>
         <source>Write Config File to Device</source>
-        <translation type="unfinished" />
+        <translation>将配置文件写入设备</translation>
     </message>
     <message>
         <source>Read from Device</source>
-        <translation type="unfinished" />
+        <translation>从设备读取</translation>
     </message>
     <message>
         <source>Read Config File from Device</source>
-        <translation type="unfinished" />
+        <translation>从设备读取配置文件</translation>
     </message>
     <message>
         <source>zoom in</source>
-        <translation type="unfinished" />
+        <translation>放大</translation>
     </message>
     <message>
         <source>zoom out</source>
-        <translation type="unfinished" />
+        <translation>缩小</translation>
     </message>
     <message>
         <source>reset size</source>
-        <translation type="unfinished" />
+        <translation>原始大小</translation>
     </message>
     <message>
         <source>fit in view</source>
-        <translation type="unfinished" />
+        <translation>适应窗口</translation>
     </message>
     <message>
         <source>copy params</source>
-        <translation type="unfinished" />
+        <translation>复制参数</translation>
     </message>
     <message>
         <source>copy params from other mode</source>
-        <translation type="unfinished" />
+        <translation>从其他模式复制参数</translation>
     </message>
     <message>
         <source>snap name</source>
-        <translation type="unfinished" />
+        <translation>快照名称</translation>
     </message>
     <message>
         <source>Configs:</source>
-        <translation type="unfinished" />
+        <translation>配置：</translation>
     </message>
     <message>
         <source>A/B Switch All Mode</source>
-        <translation type="unfinished" />
+        <translation>A/B 切换所有模式</translation>
     </message>
     <message>
         <source>duplicate mode</source>
-        <translation type="unfinished" />
+        <translation>模式重复</translation>
     </message>
     <message>
         <source>mode sequence number %1 is already used</source>
-        <translation type="unfinished" />
+        <translation>模式序号 %1 已被使用</translation>
     </message>
     <message>
         <source>Mode %1</source>
-        <translation type="unfinished" />
+        <translation>模式 %1</translation>
     </message>
     <message>
         <source>password mismatch</source>
@@ -283,43 +287,43 @@
     </message>
     <message>
         <source>Failed to run</source>
-        <translation type="unfinished" />
+        <translation>运行失败</translation>
     </message>
     <message>
         <source>Failed to run: %1</source>
-        <translation type="unfinished" />
+        <translation>运行失败：%1</translation>
     </message>
     <message>
         <source>Mode Name</source>
-        <translation type="unfinished" />
+        <translation>模式名称</translation>
     </message>
     <message>
         <source>nothing to copy</source>
-        <translation type="unfinished" />
+        <translation>没有可复制的内容</translation>
     </message>
     <message>
         <source>no other modes to copy</source>
-        <translation type="unfinished" />
+        <translation>没有其他模式可供复制</translation>
     </message>
     <message>
         <source>copy finished</source>
-        <translation type="unfinished" />
+        <translation>复制完成</translation>
     </message>
     <message>
         <source>config image not built: %1</source>
-        <translation type="unfinished" />
+        <translation>未能生成配置镜像：%1</translation>
     </message>
     <message>
         <source>Failed to save file</source>
-        <translation type="unfinished" />
+        <translation>保存文件失败</translation>
     </message>
     <message>
         <source>save file %1 failed, error %2</source>
-        <translation type="unfinished" />
+        <translation>保存文件 %1 失败，错误 %2</translation>
     </message>
     <message>
         <source>Failed to open file</source>
-        <translation type="unfinished" />
+        <translation>打开文件失败</translation>
     </message>
     <message>
         <source>open file %1 failed, error %2</source>
@@ -327,11 +331,11 @@
     </message>
     <message>
         <source>failed to save a copy of the config file to %1, error %2</source>
-        <translation type="unfinished" />
+        <translation>无法将配置文件副本保存到 %1，错误 %2</translation>
     </message>
     <message>
         <source>config file not loaded: %1</source>
-        <translation type="unfinished" />
+        <translation>未加载配置文件：%1</translation>
     </message>
     <message>
         <source>failed to open file</source>
@@ -339,47 +343,47 @@
     </message>
     <message>
         <source>password changed</source>
-        <translation type="unfinished" />
+        <translation>密码已更改</translation>
     </message>
     <message>
         <source>Password has been changed. Note that this may change the size of config file, which means you should may not able to download config file directly to device. But you can re-generate ufw/fw and download anyway.</source>
-        <translation type="unfinished" />
+        <translation>密码已更改。注意这可能改变配置文件的大小，因此可能无法直接把配置文件下载到设备。但仍可重新生成 ufw/fw 后下载。</translation>
     </message>
     <message>
         <source>Save Config File</source>
-        <translation type="unfinished" />
+        <translation>保存配置文件</translation>
     </message>
     <message>
         <source>config file for device (*.bin)</source>
-        <translation type="unfinished" />
+        <translation>设备配置文件 (*.bin)</translation>
     </message>
     <message>
         <source>graph is running</source>
-        <translation type="unfinished" />
+        <translation>图正在运行</translation>
     </message>
     <message>
         <source>cannot update graph structure when running the graph</source>
-        <translation type="unfinished" />
+        <translation>图运行时不能更新图结构</translation>
     </message>
     <message>
         <source>Select Config File</source>
-        <translation type="unfinished" />
+        <translation>选择配置文件</translation>
     </message>
     <message>
         <source>Cofig File (*.bin)</source>
-        <translation type="unfinished" />
+        <translation>配置文件 (*.bin)</translation>
     </message>
     <message>
         <source>failed to load file</source>
-        <translation type="unfinished" />
+        <translation>加载文件失败</translation>
     </message>
     <message>
         <source>failed to load file, check if you select the right file.(ATK cannot load EQ config file)</source>
-        <translation type="unfinished" />
+        <translation>加载文件失败，请检查所选文件是否正确。（音频工具箱不能加载 EQ 配置文件）</translation>
     </message>
     <message>
         <source>device not connected</source>
-        <translation type="unfinished" />
+        <translation>设备未连接</translation>
     </message>
     <message>
         <source>failed to write to device</source>
@@ -395,42 +399,46 @@
     </message>
     <message>
         <source>save node info</source>
-        <translation type="unfinished" />
+        <translation>保存节点信息</translation>
     </message>
     <message>
         <source>Select Config</source>
-        <translation type="unfinished" />
+        <translation>选择配置</translation>
     </message>
     <message>
         <source>file %1, error %2</source>
-        <translation type="unfinished" />
+        <translation>文件 %1，错误 %2</translation>
+    </message>
+    <message>
+        <source>config file saved to %1</source>
+        <translation>配置文件已保存到 %1</translation>
     </message>
 </context>
 <context>
     <name>AudioToolkitNodeTreeWidget</name>
     <message>
         <source>Input/Ouput</source>
-        <translation type="unfinished" />
+        <translation>输入/输出</translation>
     </message>
     <message>
         <source>Helper</source>
-        <translation type="unfinished" />
+        <translation>辅助</translation>
     </message>
     <message>
         <source>Basic</source>
-        <translation type="unfinished" />
+        <translation>基础</translation>
     </message>
     <message>
         <source>Mixer</source>
-        <translation type="unfinished" />
+        <translation>混音</translation>
     </message>
     <message>
         <source>Other</source>
-        <translation type="unfinished" />
+        <translation>其他</translation>
     </message>
     <message>
         <source>Modules</source>
-        <translation type="unfinished" />
+        <translation>模块</translation>
     </message>
 </context>
 <context>
@@ -669,11 +677,11 @@
     </message>
     <message>
         <source>Group ID</source>
-        <translation type="unfinished" />
+        <translation>组 ID</translation>
     </message>
     <message>
         <source>0x</source>
-        <translation type="unfinished" />
+        <translation>0x</translation>
     </message>
     <message>
         <source>OK</source>
@@ -692,7 +700,7 @@
     </message>
     <message>
         <source>Readme</source>
-        <translation type="unfinished" />
+        <translation>说明</translation>
     </message>
     <message>
         <source>OK</source>
@@ -757,15 +765,15 @@
     <name>EnterModeNameDialog</name>
     <message>
         <source>Enter Mode Name</source>
-        <translation type="unfinished" />
+        <translation>输入模式名称</translation>
     </message>
     <message>
         <source>Mode Seq Num</source>
-        <translation type="unfinished" />
+        <translation>模式序号</translation>
     </message>
     <message>
         <source>0x</source>
-        <translation type="unfinished" />
+        <translation>0x</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -799,15 +807,15 @@
     <name>EnterSegmentCountDialog</name>
     <message>
         <source>Enter Segment Count</source>
-        <translation type="unfinished" />
+        <translation>输入段数</translation>
     </message>
     <message>
         <source>Count</source>
-        <translation type="unfinished" />
+        <translation>数量</translation>
     </message>
     <message>
         <source>Enable High/Low Pass</source>
-        <translation type="unfinished" />
+        <translation>启用高通/低通</translation>
     </message>
     <message>
         <source>OK</source>
@@ -857,23 +865,23 @@
     <name>EqPanels</name>
     <message>
         <source>Reverberation EQ</source>
-        <translation>混响 EQ</translation>
+        <translation>Reverberation EQ</translation>
     </message>
     <message>
         <source>Song EQ</source>
-        <translation>歌曲 EQ</translation>
+        <translation>Song EQ</translation>
     </message>
     <message>
         <source>Call EQ</source>
-        <translation>通话 EQ</translation>
+        <translation>Call EQ</translation>
     </message>
     <message>
         <source>AEC EQ</source>
-        <translation>回声消除 EQ</translation>
+        <translation>AEC EQ</translation>
     </message>
     <message>
         <source>HearAid EQ %1</source>
-        <translation>助听 EQ %1</translation>
+        <translation>HearAid EQ %1</translation>
     </message>
     <message>
         <source>EQ</source>
@@ -1198,18 +1206,6 @@
 <context>
     <name>LineSeriesControlView</name>
     <message>
-        <source>name too long</source>
-        <translation>名称过长</translation>
-    </message>
-    <message>
-        <source>empty name</source>
-        <translation>名称为空</translation>
-    </message>
-    <message>
-        <source>name can not start with *</source>
-        <translation>名称不能以 * 开头</translation>
-    </message>
-    <message>
         <source>Import</source>
         <translation>导入</translation>
     </message>
@@ -1264,18 +1260,6 @@
     <message>
         <source>show</source>
         <translation>显示</translation>
-    </message>
-    <message>
-        <source>Dialog</source>
-        <translation>对话框</translation>
-    </message>
-    <message>
-        <source>Name:</source>
-        <translation>名称：</translation>
-    </message>
-    <message>
-        <source>invalid name</source>
-        <translation>无效名称</translation>
     </message>
     <message>
         <source>original file delted</source>
@@ -1714,19 +1698,19 @@
     </message>
     <message>
         <source>failed to write %1</source>
-        <translation type="unfinished" />
+        <translation>写入 %1 失败</translation>
     </message>
     <message>
         <source>parse config successed</source>
-        <translation type="unfinished" />
+        <translation>配置解析成功</translation>
     </message>
     <message>
         <source>the configuration cannot be written</source>
-        <translation type="unfinished" />
+        <translation>无法写入该配置</translation>
     </message>
     <message>
         <source>the last automatically saved file does not match the current device</source>
-        <translation type="unfinished" />
+        <translation>上次自动保存的文件与当前设备不匹配</translation>
     </message>
 </context>
 <context>
@@ -1941,27 +1925,27 @@
     </message>
     <message>
         <source>bypass</source>
-        <translation>旁路</translation>
+        <translation>bypass</translation>
     </message>
     <message>
         <source>None</source>
-        <translation>无</translation>
+        <translation>None</translation>
     </message>
     <message>
         <source>Limiter</source>
-        <translation>限幅器</translation>
+        <translation>Limiter</translation>
     </message>
     <message>
         <source>MultiBand Limiter</source>
-        <translation>多频段限幅器</translation>
+        <translation>MultiBand Limiter</translation>
     </message>
     <message>
         <source>Compressor</source>
-        <translation>压缩器</translation>
+        <translation>Compressor</translation>
     </message>
     <message>
         <source>MultiBand Compressor</source>
-        <translation>多频段压缩器</translation>
+        <translation>MultiBand Compressor</translation>
     </message>
     <message>
         <source>WDRC</source>
@@ -1969,7 +1953,7 @@
     </message>
     <message>
         <source>MultiBand WDRC</source>
-        <translation>多频段 WDRC</translation>
+        <translation>MultiBand WDRC</translation>
     </message>
     <message>
         <source>Channel %1</source>
@@ -1981,15 +1965,15 @@
     </message>
     <message>
         <source>DRC Settings</source>
-        <translation>DRC 设置</translation>
+        <translation>DRC Settings</translation>
     </message>
     <message>
         <source>low-freq</source>
-        <translation>低频</translation>
+        <translation>low-freq</translation>
     </message>
     <message>
         <source>high-freq</source>
-        <translation>高频</translation>
+        <translation>high-freq</translation>
     </message>
     <message>
         <source>threshold 2 cannot samller than threshold 1</source>
@@ -2001,63 +1985,63 @@
     </message>
     <message>
         <source>low-middle crossover point</source>
-        <translation>低中分频点</translation>
+        <translation>low-middle crossover point</translation>
     </message>
     <message>
         <source>Divider Order</source>
-        <translation>分频阶数</translation>
+        <translation>Divider Order</translation>
     </message>
     <message>
         <source>Threshold</source>
-        <translation>阈值</translation>
+        <translation>Threshold</translation>
     </message>
     <message>
         <source>start time</source>
-        <translation>启动时间</translation>
+        <translation>start time</translation>
     </message>
     <message>
         <source>release time</source>
-        <translation>释放时间</translation>
+        <translation>release time</translation>
     </message>
     <message>
         <source>Threshold %1</source>
-        <translation>阈值 %1</translation>
+        <translation>Threshold %1</translation>
     </message>
     <message>
         <source>compress ratio %1</source>
-        <translation>压缩比 %1</translation>
+        <translation>compress ratio %1</translation>
     </message>
     <message>
         <source>enable whole-band limiter</source>
-        <translation>启用全频段限幅器</translation>
+        <translation>enable whole-band limiter</translation>
     </message>
     <message>
         <source>Low Frequence</source>
-        <translation>低频</translation>
+        <translation>Low Frequence</translation>
     </message>
     <message>
         <source>Mid Frequence</source>
-        <translation>中频</translation>
+        <translation>Mid Frequence</translation>
     </message>
     <message>
         <source>High Frequence</source>
-        <translation>高频</translation>
+        <translation>High Frequence</translation>
     </message>
     <message>
         <source>Whole-Band</source>
-        <translation>全频段</translation>
+        <translation>Whole-Band</translation>
     </message>
     <message>
         <source>Compressor Stage</source>
-        <translation>压缩级</translation>
+        <translation>Compressor Stage</translation>
     </message>
     <message>
         <source>Multiband Compressor</source>
-        <translation>多频段压缩器</translation>
+        <translation>Multiband Compressor</translation>
     </message>
     <message>
         <source>linear gain</source>
-        <translation>线性增益</translation>
+        <translation>linear gain</translation>
     </message>
     <message>
         <source>mpo</source>
@@ -2081,7 +2065,7 @@
     </message>
     <message>
         <source>attack time</source>
-        <translation>启动时间</translation>
+        <translation>attack time</translation>
     </message>
     <message>
         <source>rms_time</source>
@@ -2089,19 +2073,19 @@
     </message>
     <message>
         <source>input gain</source>
-        <translation>输入增益</translation>
+        <translation>input gain</translation>
     </message>
     <message>
         <source>output gain</source>
-        <translation>输出增益</translation>
+        <translation>output gain</translation>
     </message>
     <message>
         <source>detect mode</source>
-        <translation>检测模式</translation>
+        <translation>detect mode</translation>
     </message>
     <message>
         <source>PEAK</source>
-        <translation>峰值</translation>
+        <translation>PEAK</translation>
     </message>
     <message>
         <source>RMS</source>
@@ -2109,11 +2093,11 @@
     </message>
     <message>
         <source>Precision+</source>
-        <translation>高精度</translation>
+        <translation>Precision+</translation>
     </message>
     <message>
         <source>Precision</source>
-        <translation>普通精度</translation>
+        <translation>Precision</translation>
     </message>
     <message>
         <source>input (dB)</source>
@@ -2141,15 +2125,15 @@
     </message>
     <message>
         <source>PERPOINT</source>
-        <translation>逐点</translation>
+        <translation>PERPOINT</translation>
     </message>
     <message>
         <source>TWOPOINT</source>
-        <translation>两点</translation>
+        <translation>TWOPOINT</translation>
     </message>
     <message>
         <source>Multiband WDRC</source>
-        <translation>多频段 WDRC</translation>
+        <translation>Multiband WDRC</translation>
     </message>
     <message>
         <source>Unfold All</source>
@@ -2181,7 +2165,7 @@
     </message>
     <message>
         <source>VoiceChanger</source>
-        <translation>变声</translation>
+        <translation>VoiceChanger</translation>
     </message>
     <message>
         <source>Configuration %1</source>
@@ -2289,19 +2273,19 @@
     </message>
     <message>
         <source>noisegate_threshold should smaller than threshold</source>
-        <translation type="unfinished" />
+        <translation>noisegate_threshold 应小于 threshold</translation>
     </message>
     <message>
         <source>gain</source>
-        <translation>增益</translation>
+        <translation>gain</translation>
     </message>
     <message>
         <source>dB</source>
-        <translation type="unfinished" />
+        <translation>dB</translation>
     </message>
     <message>
         <source>Bit Wide</source>
-        <translation type="unfinished" />
+        <translation>Bit Wide</translation>
     </message>
 </context>
 <context>
@@ -3086,7 +3070,7 @@
     </message>
     <message>
         <source>snapshot mismatched with current group</source>
-        <translation type="unfinished" />
+        <translation>快照与当前参数组不匹配</translation>
     </message>
     <message>
         <source>snapshot size mismatched with current group</source>
@@ -3097,35 +3081,35 @@
     <name>ui::WdrcConfigView</name>
     <message>
         <source>Threshold</source>
-        <translation>阈值</translation>
+        <translation>Threshold</translation>
     </message>
     <message>
         <source>Gain</source>
-        <translation>增益</translation>
+        <translation>Gain</translation>
     </message>
     <message>
         <source>Type</source>
-        <translation>类型</translation>
+        <translation>Type</translation>
     </message>
     <message>
         <source>Ratio</source>
-        <translation>比例</translation>
+        <translation>Ratio</translation>
     </message>
     <message>
         <source>Expander</source>
-        <translation>扩展器</translation>
+        <translation>Expander</translation>
     </message>
     <message>
         <source>Limiter</source>
-        <translation>限幅器</translation>
+        <translation>Limiter</translation>
     </message>
     <message>
         <source>Compressor</source>
-        <translation>压缩器</translation>
+        <translation>Compressor</translation>
     </message>
     <message>
         <source>Neutral</source>
-        <translation>中性</translation>
+        <translation>Neutral</translation>
     </message>
     <message>
         <source>Inf</source>

@@ -46,6 +46,7 @@ void createEqPointPixmap()
 void initShellResources()
 {
     Q_INIT_RESOURCE(app);
+    Q_INIT_RESOURCE(icons);
 }
 
 int connArrowGap() { return scaled(3); }

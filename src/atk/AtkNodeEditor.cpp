@@ -188,9 +188,8 @@ AtkNodeParamEditDialog* makeDialog(AtkNode* node, const EditorTraits& traits, At
         dialog->snapshot()->loadCases();
     if (AtkNodeItemHooks* item = node->item())
         dialog->setWindowTitle(item->shownTitle());
-    const bool help = traits.helpDocument && (!traits.helpWithTwoOutputs || node->outputCount() == 2);
-    if (help)
-        dialog->setHelpDocument(QString::fromLatin1(traits.helpDocument));
+    if (const char* help = helpDocumentOf(node, traits.kind))
+        dialog->setHelpDocument(QString::fromLatin1(help));
     if (traits.drcPresetFilter)
         installDrcPresetFilter(param, dialog);
     return dialog;
@@ -201,6 +200,14 @@ AtkNodeParamEditDialog* makeDialog(AtkNode* node, const EditorTraits& traits, At
 const EditorTraits& editorTraits(AtkNodeKind kind)
 {
     return table().at(size_t(kind));
+}
+
+const char* helpDocumentOf(const AtkNode* node, AtkNodeKind kind)
+{
+    const EditorTraits& traits = editorTraits(kind);
+    if (!traits.helpDocument || (traits.helpWithTwoOutputs && node->outputCount() != 2))
+        return nullptr;
+    return traits.helpDocument;
 }
 
 void showParamEditor(AtkNode* node, AtkNodeKind kind, AtkNodeParam* param, QPointer<QWidget>& dialog)

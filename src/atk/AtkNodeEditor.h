@@ -35,6 +35,8 @@ struct EditorTraits
 
 // The row of kind (a row with no steps for kinds without any).
 const EditorTraits& editorTraits(AtkNodeKind kind);
+// The help document the editor of node (of kind) links to; null for none.
+const char* helpDocumentOf(const AtkNode* node, AtkNodeKind kind);
 
 // The parameter dialog of node, made on first use from its kind's row; presented
 // unless the kind is embed-only. dialog is the node's own field.

@@ -1,6 +1,7 @@
 #include "atkui/AudioToolkitMainView.h"
 
 #include "app/CreatePasswordDialog.h"
+#include "app/ShellGlobals.h"
 #include "app/EnterPasswordDialog.h"
 #include "app/SelectAtkModeDialog.h"
 #include "atk/AtkNodeContext.h"
@@ -93,6 +94,7 @@ AudioToolkitMainView::~AudioToolkitMainView()
 
 void AudioToolkitMainView::buildToolBar()
 {
+    initShellResources(); // the actions' pictures
     m_toolBar = new QToolBar;
     using V = AudioToolkitMainView;
     // Run, Stop, Dump, Load, Load (without params), Add, Remove and Edit Mode are
@@ -510,6 +512,8 @@ bool AudioToolkitMainView::saveConfigFile(const QString& path)
         if (!writeWhole(copy, image, &error))
             emit m_model->infoLog(tr("failed to save a copy of the config file to %1, error %2").arg(copy, error));
     }
+    // The status bar confirms the save; a failure has had its box.
+    emit m_model->infoCommandSuccessed(tr("config file saved to %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }
 

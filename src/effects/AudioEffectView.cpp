@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -178,6 +179,8 @@ bool AudioEffectView::saveEffectFile()
         Prompt::instance().warning(this, tr("Save File Failed"), tr("Error: %1:%2").arg(name, error));
         return false;
     }
+    // The status bar confirms the save; a failure has had its box.
+    emit model->infoCommandSuccessed(tr("config file saved to %1").arg(QDir::toNativeSeparators(name)));
     return true;
 }
 

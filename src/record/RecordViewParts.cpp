@@ -26,6 +26,14 @@ qint64 totalSize(const QStringList& paths)
     return bytes;
 }
 
+// The texts are translated in the context the view passes; lupdate finds them here.
+[[maybe_unused]] const char* const kAutoRunTexts[] = {
+    QT_TRANSLATE_NOOP("AudioRecordView", "automatic recording: no record file could be opened"),
+    QT_TRANSLATE_NOOP("AudioRecordView", "automatic recording: no data arrived from the device"),
+    QT_TRANSLATE_NOOP("VarLenRecordView", "automatic recording: no record file could be opened"),
+    QT_TRANSLATE_NOOP("VarLenRecordView", "automatic recording: no data arrived from the device"),
+};
+
 QString autoRunFailure(const char* trContext, const QStringList& paths, qint64 recorded)
 {
     if (paths.isEmpty())

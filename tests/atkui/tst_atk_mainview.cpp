@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <map>
+
 namespace {
 
 QAction* action(AudioToolkitMainView& v, const QString& text, bool visible = true)
@@ -76,6 +78,35 @@ std::function<int(QDialog*)> enterMode(const QString& name, int seq)
     };
 }
 
+// Pixels of image that differ clearly from its most common colour (the background).
+int drawnPixels(const QImage& image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb background = 0;
+    int most = -1;
+    for (const auto& [rgb, n] : counts) {
+        if (n > most) {
+            most = n;
+            background = rgb;
+        }
+    }
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int d = qAbs(qRed(p) - qRed(background)) + qAbs(qGreen(p) - qGreen(background)) +
+                          qAbs(qBlue(p) - qBlue(background)) + qAbs(qAlpha(p) - qAlpha(background));
+            if (d > 60)
+                ++drawn;
+        }
+    }
+    return drawn;
+}
+
 } // namespace
 
 class TestAtkMainView : public QObject
@@ -114,6 +145,39 @@ private slots:
         for (QRadioButton* r : v.findChildren<QRadioButton*>())
             slotTexts << r->text() + (r->isChecked() ? "*" : "");
         QCOMPARE(slotTexts, (QStringList{"A*", "B", "C", "D", "E", "F"}));
+    }
+
+    // A screenshot of the tool bar as shown: every action button carries a picture
+    // (no blank square whose meaning only the tool tip tells), also the hidden ones.
+    void toolBarButtonsAreDrawn()
+    {
+        CtrlTestModel model;
+        AudioToolkitMainView v(nullptr, &model);
+        v.resize(1600, 600);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        auto* bar = v.findChild<QToolBar*>();
+        QVERIFY(bar->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        const QPixmap shot = bar->grab();
+        QVERIFY(!shot.isNull());
+        int shown = 0;
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator() || a->text().isEmpty())
+                continue;
+            QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
+            const QPixmap picture = a->icon().pixmap(bar->iconSize());
+            QVERIFY2(drawnPixels(picture.toImage()) > picture.width() * picture.height() / 10, qPrintable(a->text()));
+            if (!a->isVisible())
+                continue;
+            ++shown;
+            QWidget* button = bar->widgetForAction(a);
+            QVERIFY2(button && button->isVisible(), qPrintable(a->text()));
+            const QImage part = shot.copy(button->geometry()).toImage();
+            const int drawn = drawnPixels(part);
+            QVERIFY2(drawn > part.width() * part.height() / 10,
+                     qPrintable(QString("%1: %2 of %3 pixels drawn").arg(a->text()).arg(drawn).arg(part.width() * part.height())));
+        }
+        QCOMPARE(shown, 10);
     }
 
     void tabChangeSends_data()

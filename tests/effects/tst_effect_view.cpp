@@ -14,6 +14,7 @@
 #include "values/ValueGroup.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QScrollArea>
@@ -278,9 +279,13 @@ void EffectViewTest::exportAndImportRoundTrip()
 
     ScriptedPrompt prompt;
     QSignalSpy saved(f.view.get(), &AudioEffectView::emitSaveFirmware);
+    QSignalSpy confirmed(&f.model, &GlobalModel::infoCommandSuccessed);
     prompt.answerPath(path);
     f.view->exportButton()->click();
     QCOMPARE(saved.count(), 1);
+    // The status bar line that confirms the export.
+    QCOMPARE(confirmed.count(), 1);
+    QCOMPARE(confirmed.at(0).at(0).toString(), "config file saved to " + QDir::toNativeSeparators(path));
     QCOMPARE(prompt.asks().size(), 1);
     QCOMPARE(prompt.asks()[0].kind, Prompt::Kind::SaveFile);
     QCOMPARE(prompt.asks()[0].title, QStringLiteral("Save Audio Effect File"));
@@ -314,10 +319,12 @@ void EffectViewTest::failedExportIsReportedAsFailure()
     f.showModes();
     ScriptedPrompt prompt;
     QSignalSpy saved(f.view.get(), &AudioEffectView::emitSaveFirmware);
+    QSignalSpy confirmed(&f.model, &GlobalModel::infoCommandSuccessed);
     const QString path = dir.filePath("missing/effects_cfg.bin");
     prompt.answerPath(path);
     f.view->exportButton()->click();
     QCOMPARE(saved.count(), 0);
+    QCOMPARE(confirmed.count(), 0);
     QCOMPARE(prompt.asks().size(), 2);
     QCOMPARE(prompt.asks()[1].kind, Prompt::Kind::Warning);
     QCOMPARE(prompt.asks()[1].title, QStringLiteral("Save File Failed"));
