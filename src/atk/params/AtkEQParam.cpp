@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kHeaderBytes = 12; // gain, count, mask
 constexpr int kGainKeyIndex = 0;
+constexpr double kGain24Minimum = -138.0;
 
 bool isPassType(uint32_t type)
 {
@@ -55,6 +56,10 @@ AtkNodeEQParam::AtkNodeEQParam(AtkNodeContext* context, AtkNode* node, int segme
 
     m_gain = addDoubleValue(reg, m_group, 4, 0.0, -90.0, 20.0, 0.01, 2, QObject::tr("gain"), QObject::tr("dB"), m_grid,
                             builders(), nullptr);
+    // An image may bring any gain of either bit width: the extra data with the width
+    // can come after it.
+    if (m_gain)
+        m_gain->setRange(kGain24Minimum, 20.0);
     builders().push_back([this] { applyGainRange(); });
     for (EQPointModel* model : m_curve->models()) {
         EQPointModelValue* value = createEQPointModelValue(reg, true, model, m_curve->core());
@@ -95,10 +100,18 @@ AtkNodeEQParam::AtkNodeEQParam(AtkNodeContext* context, AtkNode* node, int segme
                 ByteWriter(&out).i32(m_bitWidth->value());
         },
         [this](ValueGroup*, const QByteArray& extra) {
+            // 16-bit writes no extra data: empty reads back as 16-bit.
+            if (extra.isEmpty()) {
+                m_bitWidth->setValue(0);
+                return true;
+            }
             if (extra.size() < 4)
                 return false;
             ByteReader r(extra);
-            m_bitWidth->setValue(r.i32());
+            const int32_t width = r.i32();
+            if (width != 0 && width != 1)
+                return false;
+            m_bitWidth->setValue(width);
             return true;
         });
     m_group->addChangeHandler([this](ValueGroup*, Value* changed) { sendKeyed(changed); });
@@ -161,7 +174,7 @@ bool AtkNodeEQParam::parse(const char* data, int length)
     const float gain = r.f32();
     const int32_t count = r.i32();
     const uint32_t mask = r.u32();
-    if (!std::isfinite(gain))
+    if (m_gain ? !m_gain->accepts(gain) : !std::isfinite(gain))
         return false;
     const int handled = int(std::min<int64_t>(std::max<int32_t>(count, 0), int64_t(m_points.size())));
     // Every record that will be read is checked before anything changes.
