@@ -144,6 +144,60 @@ private slots:
         QVERIFY(rig.p->valueGroup()->toExtraBytes().isEmpty());
     }
 
+    void extraDataRoundTripsInEitherWidth_data()
+    {
+        QTest::addColumn<int>("inWidth");
+        QTest::addColumn<int>("bitWidth");
+        QTest::newRow("kind 3, 16bit") << 2 << 0;
+        QTest::newRow("kind 3, 24bit") << 2 << 1;
+        QTest::newRow("kind 4, 16bit") << 4 << 0;
+        QTest::newRow("kind 4, 24bit") << 4 << 1;
+    }
+
+    // What the node writes it reads back: the restore after a failed load puts the
+    // width back from its own extra data.
+    void extraDataRoundTripsInEitherWidth()
+    {
+        QFETCH(int, inWidth);
+        QFETCH(int, bitWidth);
+        Rig rig(10, false, inWidth);
+        ValueGroup* group = rig.p->valueGroup();
+        rig.p->bitWidth()->setValue(bitWidth);
+        const QByteArray extra = group->toExtraBytes();
+        rig.p->bitWidth()->setValue(1 - bitWidth);
+        QVERIFY(group->fromExtraBytes(extra));
+        QCOMPARE(rig.p->bitWidth()->value(), bitWidth);
+        QCOMPARE(group->toExtraBytes(), extra);
+        // A width the combo does not offer, and a word cut short, are refused unchanged.
+        QVERIFY(!group->fromExtraBytes(words({2})));
+        QVERIFY(!group->fromExtraBytes(QByteArray(2, 0)));
+        QCOMPARE(rig.p->bitWidth()->value(), bitWidth);
+    }
+
+    // A 24-bit gain below the 16-bit floor loads even while the width is still 16-bit:
+    // the extra data with the width may come after the image.
+    void gainOfEitherWidthLoadsBeforeItsWidth()
+    {
+        Rig rig;
+        rig.p->buildViews();
+        rig.p->bitWidth()->setValue(1);
+        rig.p->gain()->setValue(-120.0);
+        const QByteArray image = rig.image();
+        const QByteArray extra = rig.p->valueGroup()->toExtraBytes();
+        Rig other;
+        other.p->buildViews();
+        QVERIFY(other.p->valueGroup()->fromBytes(image));
+        QVERIFY(other.p->valueGroup()->fromExtraBytes(extra));
+        QCOMPARE(other.p->gain()->value(), -120.0);
+        QVERIFY(other.p->is24Bit());
+        // Beyond either width: refused.
+        QByteArray low = image;
+        const float below = -140.0f;
+        low.replace(0, 4, QByteArray(reinterpret_cast<const char*>(&below), 4));
+        QVERIFY(!other.p->valueGroup()->fromBytes(low));
+        QCOMPARE(other.p->gain()->value(), -120.0);
+    }
+
     void bitWidthChangesTheGainRange()
     {
         Rig rig;
