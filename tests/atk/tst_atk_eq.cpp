@@ -246,6 +246,28 @@ private slots:
         QCOMPARE(big.p->points().size(), size_t(AtkNodeEQParam::kMaxSegments));
     }
 
+    void imagesTheSetCannotHoldAreRefused_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("count 11 of 10 points") << 4 << words({11});
+        QTest::newRow("count -1") << 4 << words({-1});
+        QTest::newRow("gain NaN") << 0 << QByteArray::fromHex("0000C07F");
+        QTest::newRow("gain 25 dB") << 0 << QByteArray::fromHex("0000C841");
+    }
+    void imagesTheSetCannotHoldAreRefused()
+    {
+        QFETCH(int, at);
+        QFETCH(QByteArray, bytes);
+        Rig rig;
+        rig.p->gain()->setValue(-3.0);
+        const QByteArray before = rig.image();
+        QByteArray image = before;
+        image.replace(at, bytes.size(), bytes);
+        QVERIFY(!rig.p->valueGroup()->fromBytes(image));
+        QCOMPARE(rig.image(), before);
+    }
+
     void destroyingTheNodeFreesItsWidgets()
     {
         Rig rig;

@@ -176,7 +176,10 @@ bool AtkNodeEQParam::parse(const char* data, int length)
     const uint32_t mask = r.u32();
     if (m_gain ? !m_gain->accepts(gain) : !std::isfinite(gain))
         return false;
-    const int handled = int(std::min<int64_t>(std::max<int32_t>(count, 0), int64_t(m_points.size())));
+    // No more points than the set holds.
+    if (count < 0 || int64_t(count) > int64_t(m_points.size()))
+        return false;
+    const int handled = int(count);
     // Every record that will be read is checked before anything changes.
     for (int k = 0; k < handled; ++k) {
         const int offset = kHeaderBytes + k * EQPointModelValue::kRecordSize;
