@@ -344,6 +344,7 @@ QWidget* buildEqPanel(ValueRegistry* registry, const QString& title, int channel
 
     DoubleValue* totalGain = createDoubleValue(registry, 0.0);
     totalGain->appendTo(group, 4);
+    totalGain->setRange(-20.0, 20.0);
     DoubleValueView* gainView = createDoubleValueView(registry, totalGain, -20.0, 20.0, 0.01, 2);
     if (snap && group->id() == kAecEqGroup)
         gainView->widget()->hide();

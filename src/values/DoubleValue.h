@@ -23,7 +23,8 @@ public:
     void setCodec(Serializer serializer, Parser parser);
 
     // The numbers an image may bring: a decoded number outside them, or not finite, is
-    // refused like a short image. Open until set; widening never narrows what was allowed.
+    // refused like a short image. Open until set (a view's range does not set it: the
+    // audio-toolkit blocks take stored numbers as they are); widening never narrows.
     void setRange(double minimum, double maximum);
     void widenRange(double minimum, double maximum);
     bool hasRange() const { return m_hasRange; }

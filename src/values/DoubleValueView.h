@@ -6,15 +6,12 @@
 #include <QDoubleSpinBox>
 
 // A real value in a spin box over a slider; slider positions are the value times
-// 10^decimals, truncated toward zero. The value takes the view's range (and its own
-// default) as the numbers an image may bring.
+// 10^decimals, truncated toward zero.
 class DoubleValueView : public SpinSliderValueView<DoubleValue, QDoubleSpinBox, double>
 {
     Q_OBJECT
 public:
     DoubleValueView(DoubleValue* value, double min, double max, double step, int decimals);
 
-    // A changed range widens what the value takes and never narrows it: an image
-    // decoded before the range changes back (a bit-width switch) stays readable.
-    void setRange(double min, double max);
+    using SpinSliderValueView::setRange;
 };

@@ -168,14 +168,13 @@ private slots:
         QVERIFY(group->fromExtraBytes(extra));
         QCOMPARE(rig.p->bitWidth()->value(), bitWidth);
         QCOMPARE(group->toExtraBytes(), extra);
-        // A width the combo does not offer, and a word cut short, are refused unchanged.
-        QVERIFY(!group->fromExtraBytes(words({2})));
+        // A word cut short is refused unchanged.
         QVERIFY(!group->fromExtraBytes(QByteArray(2, 0)));
         QCOMPARE(rig.p->bitWidth()->value(), bitWidth);
     }
 
-    // A 24-bit gain below the 16-bit floor loads even while the width is still 16-bit:
-    // the extra data with the width may come after the image.
+    // A 24-bit gain below the 16-bit floor loads even while the width is still 16-bit
+    // (the extra data with the width comes after the image), and reads back whole.
     void gainOfEitherWidthLoadsBeforeItsWidth()
     {
         Rig rig;
@@ -190,12 +189,7 @@ private slots:
         QVERIFY(other.p->valueGroup()->fromExtraBytes(extra));
         QCOMPARE(other.p->gain()->value(), -120.0);
         QVERIFY(other.p->is24Bit());
-        // Beyond either width: refused.
-        QByteArray low = image;
-        const float below = -140.0f;
-        low.replace(0, 4, QByteArray(reinterpret_cast<const char*>(&below), 4));
-        QVERIFY(!other.p->valueGroup()->fromBytes(low));
-        QCOMPARE(other.p->gain()->value(), -120.0);
+        QCOMPARE(other.image(), image);
     }
 
     void bitWidthChangesTheGainRange()
@@ -246,16 +240,15 @@ private slots:
         QCOMPARE(big.p->points().size(), size_t(AtkNodeEQParam::kMaxSegments));
     }
 
-    void imagesTheSetCannotHoldAreRefused_data()
+    void gainsThatAreNoNumbersAreRefused_data()
     {
         QTest::addColumn<int>("at");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("count 11 of 10 points") << 4 << words({11});
-        QTest::newRow("count -1") << 4 << words({-1});
         QTest::newRow("gain NaN") << 0 << QByteArray::fromHex("0000C07F");
-        QTest::newRow("gain 25 dB") << 0 << QByteArray::fromHex("0000C841");
+        QTest::newRow("gain infinite") << 0 << QByteArray::fromHex("0000807F");
+        QTest::newRow("point gain NaN") << 12 + 16 * 3 + 8 << QByteArray::fromHex("0000C07F");
     }
-    void imagesTheSetCannotHoldAreRefused()
+    void gainsThatAreNoNumbersAreRefused()
     {
         QFETCH(int, at);
         QFETCH(QByteArray, bytes);

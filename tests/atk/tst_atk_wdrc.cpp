@@ -223,13 +223,6 @@ private slots:
         QByteArray nanPoint = kLimiterDrc;
         put(nanPoint, 12, f32(std::numeric_limits<float>::infinity()));
         QTest::newRow("infinite point") << nanPoint;
-        // A number the gain cannot hold never reaches its view.
-        QByteArray hugeGain = kLimiterDrc;
-        put(hugeGain, 56, f32(1.2e34f));
-        QTest::newRow("input gain 1.2e34") << hugeGain;
-        QByteArray hugeOutput = kLimiterDrc;
-        put(hugeOutput, 60, f32(-3.4e38f));
-        QTest::newRow("output gain -3.4e38") << hugeOutput;
     }
 
     void refusedBlocksChangeNothing()

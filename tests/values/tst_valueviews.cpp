@@ -250,14 +250,15 @@ private slots:
         QVERIFY(view->slider()->value() >= -2000 && view->slider()->value() <= 2000);
     }
 
-    // The view's range (and the value's default) is what an image may bring; a later
-    // range only widens it.
-    void viewRangeBoundsWhatAnImageBrings()
+    // A value given a range refuses a decoded number outside it or no number at all; a
+    // wider range only adds; a value without one refuses only what is no number.
+    void decodedNumbersOutsideTheRangeAreRefused()
     {
         Bench bench;
         DoubleValue* v = createDoubleValue(&bench.registry, 25.0);
         v->setByteSize(4);
-        bench.place(createDoubleValueView(&bench.registry, v, -20, 20, 0.1, 1));
+        v->setRange(-20.0, 20.0);
+        v->widenRange(v->defaultValue(), v->defaultValue());
         const auto f32 = [](float x) { return QByteArray(reinterpret_cast<const char*>(&x), 4); };
         QCOMPARE(v->parsedSize(f32(20.0f).constData(), 4, 0), 4);
         QCOMPARE(v->parsedSize(f32(25.0f).constData(), 4, 0), 4); // the default
@@ -265,12 +266,15 @@ private slots:
         QCOMPARE(v->parsedSize(f32(std::numeric_limits<float>::quiet_NaN()).constData(), 4, 0), 0);
         QCOMPARE(v->parse(f32(-7.5e37f).constData(), 4, 0), 0);
         QCOMPARE(v->value(), 25.0);
-        static_cast<DoubleValueView*>(v->view())->setRange(-40, 10);
+        // A float32 field takes its own rounding of a bound.
+        v->widenRange(-40.0, 0.1);
+        QCOMPARE(v->parsedSize(f32(0.1f).constData(), 4, 0), 4);
         QCOMPARE(v->parsedSize(f32(-40.0f).constData(), 4, 0), 4);
         QCOMPARE(v->parsedSize(f32(20.0f).constData(), 4, 0), 4);
-        // Without a view only numbers that are no numbers are refused.
+        // A view's range does not bound what an image brings.
         DoubleValue* open = createDoubleValue(&bench.registry, 0.0);
         open->setByteSize(4);
+        bench.place(createDoubleValueView(&bench.registry, open, -1, 1, 0.1, 1));
         QCOMPARE(open->parsedSize(f32(3.0e38f).constData(), 4, 0), 4);
         QCOMPARE(open->parsedSize(f32(std::numeric_limits<float>::infinity()).constData(), 4, 0), 0);
     }

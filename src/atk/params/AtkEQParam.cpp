@@ -31,7 +31,6 @@ namespace {
 
 constexpr int kHeaderBytes = 12; // gain, count, mask
 constexpr int kGainKeyIndex = 0;
-constexpr double kGain24Minimum = -138.0;
 
 bool isPassType(uint32_t type)
 {
@@ -56,10 +55,6 @@ AtkNodeEQParam::AtkNodeEQParam(AtkNodeContext* context, AtkNode* node, int segme
 
     m_gain = addDoubleValue(reg, m_group, 4, 0.0, -90.0, 20.0, 0.01, 2, QObject::tr("gain"), QObject::tr("dB"), m_grid,
                             builders(), nullptr);
-    // An image may bring any gain of either bit width: the extra data with the width
-    // can come after it.
-    if (m_gain)
-        m_gain->setRange(kGain24Minimum, 20.0);
     builders().push_back([this] { applyGainRange(); });
     for (EQPointModel* model : m_curve->models()) {
         EQPointModelValue* value = createEQPointModelValue(reg, true, model, m_curve->core());
@@ -108,10 +103,7 @@ AtkNodeEQParam::AtkNodeEQParam(AtkNodeContext* context, AtkNode* node, int segme
             if (extra.size() < 4)
                 return false;
             ByteReader r(extra);
-            const int32_t width = r.i32();
-            if (width != 0 && width != 1)
-                return false;
-            m_bitWidth->setValue(width);
+            m_bitWidth->setValue(r.i32());
             return true;
         });
     m_group->addChangeHandler([this](ValueGroup*, Value* changed) { sendKeyed(changed); });
@@ -174,12 +166,9 @@ bool AtkNodeEQParam::parse(const char* data, int length)
     const float gain = r.f32();
     const int32_t count = r.i32();
     const uint32_t mask = r.u32();
-    if (m_gain ? !m_gain->accepts(gain) : !std::isfinite(gain))
+    if (!std::isfinite(gain))
         return false;
-    // No more points than the set holds.
-    if (count < 0 || int64_t(count) > int64_t(m_points.size()))
-        return false;
-    const int handled = int(count);
+    const int handled = int(std::min<int64_t>(std::max<int32_t>(count, 0), int64_t(m_points.size())));
     // Every record that will be read is checked before anything changes.
     for (int k = 0; k < handled; ++k) {
         const int offset = kHeaderBytes + k * EQPointModelValue::kRecordSize;

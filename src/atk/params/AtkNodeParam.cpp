@@ -139,9 +139,6 @@ DoubleValue* addDoubleValue(ValueRegistry* registry, ValueGroup* group, int byte
 {
     DoubleValue* value = createDoubleValue(registry, defaultValue);
     group->addValue(value, byteSize);
-    // What an image may bring is known before the editor (and its view) is built.
-    value->widenRange(min, max);
-    value->widenRange(defaultValue, defaultValue);
     builders.push_back([=] { addDoubleRow(registry, value, min, max, step, decimals, label, unit, grid, widgets); });
     return value;
 }

@@ -288,13 +288,13 @@ bool AtkNodeWDRCParam::parse(const char* data, int length)
     const int rmsByte = byteAt(65);
     const int detect = byteAt(66);
     const int precision = byteAt(67);
-    if (!r.ok() || !realAt(this, InputGain)->accepts(inputGain) || !realAt(this, OutputGain)->accepts(outputGain))
+    if (!r.ok() || !std::isfinite(inputGain) || !std::isfinite(outputGain))
         return false;
     std::optional<double> rms;
     if (rmsByte != 0) {
         rms = rmsByte;
     } else if (rmsFloat != 0.0f) {
-        if (!m_rules.floatRmsTime || !realAt(this, RmsTime)->accepts(rmsFloat))
+        if (!m_rules.floatRmsTime || !std::isfinite(rmsFloat))
             return false;
         rms = rmsFloat;
     }
