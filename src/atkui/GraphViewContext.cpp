@@ -13,6 +13,8 @@
 #include "platform/Prompt.h"
 #include "values/EQVer.h"
 #include "values/ModeContext.h"
+#include "values/ValueGroup.h"
+#include "values/ValueRegistry.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -89,8 +91,10 @@ void AudioToolkitGraphViewContext::installHandlers()
 {
     m_scene->setCreateNodeHandler([this](int kind) {
         AtkNodeItem* item = createNodeItem(kind, 0, nullptr, nullptr);
-        if (item)
+        if (item) {
+            giveOwnGroupId(item);
             item->refreshTitle();
+        }
         return item;
     });
     m_scene->setRemoveNodeHandler([this](AtkNodeItem* item) {
@@ -172,6 +176,29 @@ AtkNodeItem* AudioToolkitGraphViewContext::createWithCount(int kind, int count, 
     if (row.segments)
         item->setData(kSegmentCountKey, count);
     return item;
+}
+
+void AudioToolkitGraphViewContext::giveOwnGroupId(AtkNodeItem* item) const
+{
+    const auto& node = item->node();
+    if (!node)
+        return;
+    // Kinds without a parameter set ignore setGroupId.
+    const int own = node->groupId();
+    std::set<int> used;
+    int alike = 0;
+    for (const auto& group : m_mode->registry()->groups()) {
+        used.insert(group->id());
+        if (group->id() == own)
+            ++alike;
+    }
+    // The first new node keeps the factory's 0; each later one the lowest free id.
+    if (alike <= 1)
+        return;
+    int id = 1;
+    while (used.count(id))
+        ++id;
+    node->setGroupId(id);
 }
 
 int AudioToolkitGraphViewContext::segmentCount(const AtkNodeItem* item)

@@ -83,6 +83,9 @@ private:
     // refused: everything made is taken back and the graph is as it was.
     bool applyPlan(const atkui::GraphPlan& plan, bool replace);
     AtkNodeItem* createWithCount(int kind, int count, bool highLowPass);
+    // A node the user adds gets a group id no other parameter set of the mode has: the
+    // file written from the mode holds one item per group id.
+    void giveOwnGroupId(AtkNodeItem* item) const;
     bool deviceAllowsHighLowPass() const;
     void warnUnknownNodes() const;
 

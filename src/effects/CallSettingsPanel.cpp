@@ -140,9 +140,22 @@ void serializeCallSettings(int blockTag, ValueGroup* group, QByteArray& out)
 
 bool parseCallSettings(ValueGroup* group, const char* data, int length)
 {
+    // The values the bytes reach, each checked before any changes; those past the end
+    // keep their settings.
+    std::vector<Value*> reached;
     int offset = 0;
-    for (Value* v : group->values())
-        offset += std::max(0, v->parse(data, length, offset));
+    for (Value* v : group->values()) {
+        if (int64_t(offset) + v->byteSize() > int64_t(length))
+            break;
+        const int n = v->parsedSize(data, length, offset);
+        if (n <= 0)
+            return false;
+        reached.push_back(v);
+        offset += n;
+    }
+    offset = 0;
+    for (Value* v : reached)
+        offset += v->parse(data, length, offset);
     return true;
 }
 

@@ -24,7 +24,8 @@ QGroupBox* buildAnsBox(int channel, ValueRegistry* registry, ValueGroup* group);
 // Header word ((value bytes << 20) | (tag << 8) | low byte of their CRC-16), then the values.
 void serializeCallSettings(int blockTag, ValueGroup* group, QByteArray& out);
 // The value bytes only (no header), each value in group order; a value that does not fit
-// keeps its setting. Never fails.
+// keeps its setting. Refused, changing nothing, when a value the bytes reach refuses its
+// bytes (a number that is not finite or lies outside its range).
 bool parseCallSettings(ValueGroup* group, const char* data, int length);
 // A whole stored image: refused unless its header word names the tag, the size of the
 // group's value bytes and their CRC; then the values.

@@ -127,6 +127,9 @@ Value* addDoubleValueRow(ValueRegistry* registry, ValueGroup* group, int byteSiz
     if (!value)
         return nullptr;
     attach(value, group, byteSize);
+    // An effect image (device, file or snapshot) brings numbers of the row's range only.
+    value->widenRange(minimum, maximum);
+    value->widenRange(defaultValue, defaultValue);
     DoubleValueView* view = createDoubleValueView(registry, value, minimum, maximum, step, decimals);
     if (viewOut)
         *viewOut = view;

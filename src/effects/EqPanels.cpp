@@ -200,13 +200,21 @@ bool parseEqGroup(ValueGroup* group, const char* data, int length)
 {
     if (!data || length < 0)
         return false;
+    // Everything is checked before anything changes: a refused image leaves the group
+    // as it was, whoever decodes it.
     int s = 0;
+    std::vector<Value*> head;
     std::vector<EQPointModelValue*> points;
     for (Value* v : group->values()) {
-        if (EQPointModelValue* p = asPoint(v))
+        if (EQPointModelValue* p = asPoint(v)) {
             points.push_back(p);
-        else
-            s += v->parse(data, length, s);
+            continue;
+        }
+        const int n = v->parsedSize(data, length, s);
+        if (n <= 0)
+            return false;
+        head.push_back(v);
+        s += n;
     }
     // The count and mask must be there before anything is read of them.
     if (int64_t(s) + 8 > int64_t(length))
@@ -215,20 +223,27 @@ bool parseEqGroup(ValueGroup* group, const char* data, int length)
     r.seek(s);
     const int64_t count = r.i32();
     const uint32_t mask = r.u32();
-    if (!r.ok() || count < 0)
+    // No more points than the group holds, and every record the count names is there.
+    if (!r.ok() || count < 0 || count > int64_t(points.size()))
         return false;
-    int64_t done = 0;
-    for (EQPointModelValue* p : points) {
-        if (done++ >= count)
-            break;
+    std::vector<std::pair<EQPointModelValue*, int>> records;
+    for (int64_t k = 0; k < count; ++k) {
+        EQPointModelValue* p = points[size_t(k)];
         EQPointModel* model = p->model();
         if (!model)
             continue;
-        const int i = model->index();
-        const int64_t at = int64_t(s) + 8 + 16 * int64_t(i);
-        if (at + EQPointModelValue::kRecordSize <= int64_t(length))
-            p->parse(data, length, int(at));
-        model->setEnable(((mask >> (uint32_t(i) % 32)) & 1u) != 0);
+        const int64_t at = int64_t(s) + 8 + 16 * int64_t(model->index());
+        if (at + EQPointModelValue::kRecordSize > int64_t(length) || p->parsedSize(data, length, int(at)) <= 0)
+            return false;
+        records.emplace_back(p, int(at));
+    }
+    int offset = 0;
+    for (Value* v : head)
+        offset += v->parse(data, length, offset);
+    for (const auto& [p, at] : records) {
+        EQPointModel* model = p->model();
+        p->parse(data, length, at);
+        model->setEnable(((mask >> (uint32_t(model->index()) % 32)) & 1u) != 0);
         model->notifyChanged();
     }
     return true;
@@ -329,6 +344,7 @@ QWidget* buildEqPanel(ValueRegistry* registry, const QString& title, int channel
 
     DoubleValue* totalGain = createDoubleValue(registry, 0.0);
     totalGain->appendTo(group, 4);
+    totalGain->setRange(-20.0, 20.0);
     DoubleValueView* gainView = createDoubleValueView(registry, totalGain, -20.0, 20.0, 0.01, 2);
     if (snap && group->id() == kAecEqGroup)
         gainView->widget()->hide();

@@ -216,9 +216,21 @@ bool OfflineConfigReader::readModel(const QByteArray& data, ChipConfig* model, Q
                 return false;
             }
             mode.groups.push_back(item.groupId);
-            if (!EqBlockLayout::isEqGroup(item.groupId) || !eqSeen.insert(item.groupId).second)
+            if (!EqBlockLayout::isEqGroup(item.groupId))
                 continue;
-            const int count = EqBlockLayout::segmentCountAt(data, item.groupId, item.image);
+            // The count lies inside the item: an image too short to hold it is refused
+            // here, in every mode, not read on into what follows.
+            if (item.length < EqBlockLayout::kHeaderBytes) {
+                *error = QStringLiteral("group %1 at offset %2: EQ image of %3 bytes, its header needs %4")
+                             .arg(ConfigBlockReader::hexText(item.groupId))
+                             .arg(item.offset)
+                             .arg(item.length)
+                             .arg(EqBlockLayout::kHeaderBytes);
+                return false;
+            }
+            if (!eqSeen.insert(item.groupId).second)
+                continue;
+            const int count = EqBlockLayout::segmentCountAt(data, item.groupId, item.image, item.length);
             if (count < 0 || count > ChipConfigJson::kMaxSegmentCount) {
                 *error = QStringLiteral("group %1 at offset %2: %3 EQ segments")
                              .arg(ConfigBlockReader::hexText(item.groupId))

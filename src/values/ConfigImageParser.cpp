@@ -114,6 +114,10 @@ private:
             Content::ModeStep step;
             step.seq = r.u16();
             r.skip(4); // the offsets are for the device
+            // The device and the values address a mode by its number: two modes alike
+            // would share one mode's values.
+            if (!m_tableSeqs.insert(step.seq).second)
+                return where(block, QStringLiteral("mode %1 listed twice").arg(step.seq));
             m_c->modeSteps.push_back(step);
         }
         for (int i = 0; i < m && r.ok(); ++i) {
@@ -249,8 +253,13 @@ private:
         Content::ParamBlock mode;
         mode.seq = block.tag;
         const uint8_t* base = r.data();
-        for (const ConfigItem& item : items)
+        std::set<int> listed;
+        for (const ConfigItem& item : items) {
+            // A second item of a group would be decoded into the same group.
+            if (!listed.insert(item.groupId).second)
+                return where(block, QStringLiteral("group %1 listed twice in its mode").arg(ConfigBlockReader::hexText(item.groupId)));
             mode.items.push_back({item.groupId, QByteArray(reinterpret_cast<const char*>(base + item.image), item.length)});
+        }
         params->push_back(std::move(mode));
         return true;
     }
@@ -262,6 +271,7 @@ private:
     int m_sectionNames = 0;
     int m_images = 0;
     std::set<uint32_t> m_caseGroups; // (seq << 16) | group id of the case index
+    std::set<int> m_tableSeqs;       // sequence numbers of the mode table
     std::vector<Content::ParamBlock> m_sectionParams;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -49,10 +50,25 @@ bool checkShape(const ConfigImage& image, QString* error)
         *error = QStringLiteral("%1 modes, the mode table holds at most %2").arg(image.modes.size()).arg(ConfigLimit::MaxCount8);
         return false;
     }
+    // What the reader cannot tell apart is refused here, before a byte is written: the
+    // file would not open again with its values.
+    std::set<int> seqs;
     for (const ConfigImageMode& mode : image.modes) {
         if (!ConfigTag::isModeSeq(mode.seq)) {
             *error = QStringLiteral("%1: a sequence number must lie in 0..%2").arg(modeText(mode)).arg(ConfigTag::FirstMarker - 1);
             return false;
+        }
+        if (!seqs.insert(mode.seq).second) {
+            *error = QStringLiteral("%1: two modes have this sequence number").arg(modeText(mode));
+            return false;
+        }
+        std::set<int> ids;
+        for (const ConfigImageGroup& group : mode.groups) {
+            if (!ids.insert(group.id).second) {
+                *error = QStringLiteral("%1: two parameter sets have this group id; give each node its own group id")
+                             .arg(groupText(mode, group));
+                return false;
+            }
         }
         if (int(mode.groups.size()) > ConfigLimit::MaxCount8) {
             *error = QStringLiteral("%1: %2 groups, a mode holds at most %3").arg(modeText(mode)).arg(mode.groups.size()).arg(ConfigLimit::MaxCount8);

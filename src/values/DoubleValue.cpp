@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 DoubleValue::DoubleValue(double defaultValue)
@@ -26,6 +28,34 @@ void DoubleValue::setCodec(Serializer serializer, Parser parser)
 {
     m_serializer = std::move(serializer);
     m_parser = std::move(parser);
+}
+
+void DoubleValue::setRange(double minimum, double maximum)
+{
+    m_hasRange = true;
+    m_minimum = std::min(minimum, maximum);
+    m_maximum = std::max(minimum, maximum);
+}
+
+void DoubleValue::widenRange(double minimum, double maximum)
+{
+    if (!m_hasRange) {
+        setRange(minimum, maximum);
+        return;
+    }
+    m_minimum = std::min({m_minimum, minimum, maximum});
+    m_maximum = std::max({m_maximum, minimum, maximum});
+}
+
+bool DoubleValue::accepts(double v) const
+{
+    if (!std::isfinite(v))
+        return false;
+    if (!m_hasRange)
+        return true;
+    if (byteSize() == 4)
+        return float(v) >= float(m_minimum) && float(v) <= float(m_maximum);
+    return v >= m_minimum && v <= m_maximum;
 }
 
 void DoubleValue::accept(ValueVisitor* visitor, Value* other)
@@ -53,12 +83,16 @@ int DoubleValue::decode(const char* data, int length, int offset, double& out) c
     if (!data || size <= 0 || offset < 0 || offset > length - size)
         return 0;
     out = 0.0;
-    if (m_parser)
-        return m_parser(data, length, offset, out);
-    ByteReader r(reinterpret_cast<const uint8_t*>(data), length);
-    r.seek(offset);
-    out = size == 4 ? double(r.f32()) : r.f64();
-    return r.ok() ? size : 0;
+    int n = 0;
+    if (m_parser) {
+        n = m_parser(data, length, offset, out);
+    } else {
+        ByteReader r(reinterpret_cast<const uint8_t*>(data), length);
+        r.seek(offset);
+        out = size == 4 ? double(r.f32()) : r.f64();
+        n = r.ok() ? size : 0;
+    }
+    return n > 0 && accepts(out) ? n : 0;
 }
 
 int DoubleValue::parse(const char* data, int length, int offset)

@@ -22,6 +22,18 @@ public:
     void setValue(double v);
     void setCodec(Serializer serializer, Parser parser);
 
+    // The numbers an image may bring: a decoded number outside them, or not finite, is
+    // refused like a short image. Open until set (a view's range does not set it: the
+    // audio-toolkit blocks take stored numbers as they are); widening never narrows.
+    void setRange(double minimum, double maximum);
+    void widenRange(double minimum, double maximum);
+    bool hasRange() const { return m_hasRange; }
+    double minimum() const { return m_minimum; }
+    double maximum() const { return m_maximum; }
+    // Whether a decoded number would be taken: finite and, once a range is set, inside it
+    // (compared at the field's width, so that a float32 field takes its own bounds).
+    bool accepts(double v) const;
+
     void accept(ValueVisitor* visitor, Value* other) override;
     void serialize(QByteArray& out) override;
     int parse(const char* data, int length, int offset) override;
@@ -35,6 +47,9 @@ private:
     double m_defaultValue = 0.0;
     Serializer m_serializer;
     Parser m_parser;
+    bool m_hasRange = false;
+    double m_minimum = 0.0;
+    double m_maximum = 0.0;
 };
 
 DoubleValue* createDoubleValue(ValueRegistry* registry, double defaultValue);

@@ -98,9 +98,13 @@ int EQPointModelValue::parsedSize(const char* data, int length, int offset) cons
     const uint32_t type = r.u16();
     r.skip(4);
     const float order = r.f32();
+    const float q = r.f32();
     if (!r.ok() || index != m_model->index() || !isValidEQPointType(type))
         return 0;
     if (isPassType(type) && !(order >= 0.0f && order < float(kMaxPassOrder + 1)))
+        return 0;
+    // Gain and Q as float32 must be numbers (the model keeps its own on a NaN).
+    if (!isPassType(type) && m_floatFormat && !(std::isfinite(order) && std::isfinite(q)))
         return 0;
     return kRecordSize;
 }

@@ -32,8 +32,8 @@ public:
     // A disabled point is written as the record its model was created with, unless
     // saving disabled point data is switched on.
     void serialize(QByteArray& out) override;
-    // Refuses a record of another point index, a type outside 0..8 and a pass-filter
-    // order that is not a number from 0 to 6.
+    // Refuses a record of another point index, a type outside 0..8, a pass-filter
+    // order that is not a number from 0 to 6 and a float gain or Q that is no number.
     int parse(const char* data, int length, int offset) override;
     void reset() override;
     int parsedSize(const char* data, int length, int offset) const override;

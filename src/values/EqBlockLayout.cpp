@@ -21,12 +21,13 @@ bool isEqGroup(int groupId)
     return std::find(std::begin(kEqGroups), std::end(kEqGroups), groupId) != std::end(kEqGroups);
 }
 
-int segmentCountAt(const QByteArray& data, int groupId, int offset)
+int segmentCountAt(const QByteArray& data, int groupId, int offset, int length)
 {
-    if (offset < 0)
+    if (offset < 0 || offset > data.size())
         return 0;
-    ByteReader r(data);
-    if (!r.seek(offset) || !r.skip(4) || !r.has(4))
+    const int end = length < 0 || length > data.size() - offset ? data.size() : offset + length;
+    ByteReader r(data, offset, end);
+    if (!r.skip(4) || !r.has(4))
         return 0;
     const int32_t word = r.i32();
     if (groupId != kCoefficientGroup)
@@ -35,7 +36,7 @@ int segmentCountAt(const QByteArray& data, int groupId, int offset)
     // block behind their coefficient sections.
     const int64_t enabled = word;
     const int64_t countAt = int64_t(offset) + kHeaderBytes + enabled * kCoefficientSectionBytes + 4;
-    if (enabled < 0 || countAt + 4 > int64_t(data.size()) || !r.seek(int(countAt)))
+    if (enabled < 0 || countAt + 4 > int64_t(end) || !r.seek(int(countAt)))
         return 0;
     return r.i32();
 }

@@ -14,9 +14,10 @@ constexpr int kHeaderBytes = 12;                // gain, count or enabled points
 // Whether the group's image is an EQ block (its curve panel shows points).
 bool isEqGroup(int groupId);
 
-// The segment count of the EQ group whose payload starts at offset: the 32-bit word 4
-// bytes in; for the coefficient group the count of its embedded point block, behind
-// its coefficient sections. 0 when the data is too short or the layout is impossible.
-int segmentCountAt(const QByteArray& data, int groupId, int offset);
+// The segment count of the EQ group whose payload of length bytes starts at offset
+// (length -1: up to the end of data): the 32-bit word 4 bytes in; for the coefficient
+// group the count of its embedded point block, behind its coefficient sections. Nothing
+// is read outside the payload: 0 when it is too short or the layout is impossible.
+int segmentCountAt(const QByteArray& data, int groupId, int offset, int length = -1);
 
 } // namespace EqBlockLayout

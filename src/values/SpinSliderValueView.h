@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <utility>
 
@@ -136,7 +138,16 @@ protected:
 private:
     NumberValue* number() const { return static_cast<NumberValue*>(value()); }
     bool refuses(Number x) const { return m_validator && !m_validator(x); }
-    int toSlider(Number x) const { return int(std::trunc(double(x) * m_scale)); }
+    // A number beyond what a slider position holds (or none at all, NaN) must not reach
+    // the cast; the slider then clamps to its own range.
+    int toSlider(Number x) const
+    {
+        const double position = std::trunc(double(x) * m_scale);
+        if (std::isnan(position))
+            return 0;
+        return int(std::clamp(position, double(std::numeric_limits<int>::min()),
+                              double(std::numeric_limits<int>::max())));
+    }
     Number fromSlider(int position) const { return Number(position / m_scale); }
 
     void showOnSlider(Number x)

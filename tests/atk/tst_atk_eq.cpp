@@ -144,6 +144,54 @@ private slots:
         QVERIFY(rig.p->valueGroup()->toExtraBytes().isEmpty());
     }
 
+    void extraDataRoundTripsInEitherWidth_data()
+    {
+        QTest::addColumn<int>("inWidth");
+        QTest::addColumn<int>("bitWidth");
+        QTest::newRow("kind 3, 16bit") << 2 << 0;
+        QTest::newRow("kind 3, 24bit") << 2 << 1;
+        QTest::newRow("kind 4, 16bit") << 4 << 0;
+        QTest::newRow("kind 4, 24bit") << 4 << 1;
+    }
+
+    // What the node writes it reads back: the restore after a failed load puts the
+    // width back from its own extra data.
+    void extraDataRoundTripsInEitherWidth()
+    {
+        QFETCH(int, inWidth);
+        QFETCH(int, bitWidth);
+        Rig rig(10, false, inWidth);
+        ValueGroup* group = rig.p->valueGroup();
+        rig.p->bitWidth()->setValue(bitWidth);
+        const QByteArray extra = group->toExtraBytes();
+        rig.p->bitWidth()->setValue(1 - bitWidth);
+        QVERIFY(group->fromExtraBytes(extra));
+        QCOMPARE(rig.p->bitWidth()->value(), bitWidth);
+        QCOMPARE(group->toExtraBytes(), extra);
+        // A word cut short is refused unchanged.
+        QVERIFY(!group->fromExtraBytes(QByteArray(2, 0)));
+        QCOMPARE(rig.p->bitWidth()->value(), bitWidth);
+    }
+
+    // A 24-bit gain below the 16-bit floor loads even while the width is still 16-bit
+    // (the extra data with the width comes after the image), and reads back whole.
+    void gainOfEitherWidthLoadsBeforeItsWidth()
+    {
+        Rig rig;
+        rig.p->buildViews();
+        rig.p->bitWidth()->setValue(1);
+        rig.p->gain()->setValue(-120.0);
+        const QByteArray image = rig.image();
+        const QByteArray extra = rig.p->valueGroup()->toExtraBytes();
+        Rig other;
+        other.p->buildViews();
+        QVERIFY(other.p->valueGroup()->fromBytes(image));
+        QVERIFY(other.p->valueGroup()->fromExtraBytes(extra));
+        QCOMPARE(other.p->gain()->value(), -120.0);
+        QVERIFY(other.p->is24Bit());
+        QCOMPARE(other.image(), image);
+    }
+
     void bitWidthChangesTheGainRange()
     {
         Rig rig;
@@ -190,6 +238,27 @@ private slots:
     {
         Rig big(200);
         QCOMPARE(big.p->points().size(), size_t(AtkNodeEQParam::kMaxSegments));
+    }
+
+    void gainsThatAreNoNumbersAreRefused_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("gain NaN") << 0 << QByteArray::fromHex("0000C07F");
+        QTest::newRow("gain infinite") << 0 << QByteArray::fromHex("0000807F");
+        QTest::newRow("point gain NaN") << 12 + 16 * 3 + 8 << QByteArray::fromHex("0000C07F");
+    }
+    void gainsThatAreNoNumbersAreRefused()
+    {
+        QFETCH(int, at);
+        QFETCH(QByteArray, bytes);
+        Rig rig;
+        rig.p->gain()->setValue(-3.0);
+        const QByteArray before = rig.image();
+        QByteArray image = before;
+        image.replace(at, bytes.size(), bytes);
+        QVERIFY(!rig.p->valueGroup()->fromBytes(image));
+        QCOMPARE(rig.image(), before);
     }
 
     void destroyingTheNodeFreesItsWidgets()

@@ -1,6 +1,7 @@
 #include "atk/AtkNode.h"
 #include "atk/AtkNodeContext.h"
 #include "atk/AtkParamNodeKinds.h"
+#include "atkui/AtkNodeFactory.h"
 #include "atkui/AudioToolkitMainView.h"
 #include "atkui/CheckableTabWidget.h"
 #include "atkui/GraphCanvas.h"
@@ -8,11 +9,14 @@
 #include "atkui/NodeItems.h"
 #include "comm/CommCmd.h"
 #include "comm/CommCmdKinds.h"
+#include "eq/EQPointModel.h"
 #include "platform/ScriptedPrompt.h"
 #include "support/AtkViewImage.h"
 #include "support/CtrlTestModel.h"
 #include "values/ConfigFile.h"
 #include "values/ConfigFileLoaderActions.h"
+#include "values/DoubleValue.h"
+#include "values/EQPointModelValue.h"
 #include "values/EQVer.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
@@ -34,6 +38,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -291,6 +296,39 @@ struct ViewState
             && current == o.current && snapName == o.snapName && slot == o.slot && version == o.version;
     }
 };
+
+// Every group of each mode by id: its image and extra data.
+using ModeImages = std::map<int, std::pair<QByteArray, QByteArray>>;
+std::vector<ModeImages> groupImages(AudioToolkitMainView& v)
+{
+    std::vector<ModeImages> out;
+    for (const auto& mode : v.modes()) {
+        ModeImages images;
+        for (const auto& g : mode->registry()->groups())
+            images[g->id()] = {g->toBytes(), g->hasExtraCodec() ? g->toExtraBytes() : QByteArray()};
+        out.push_back(images);
+    }
+    return out;
+}
+
+// Moves every real value off its default (inside its range where it has one) and every
+// EQ point's gain, so that a value the file loses shows.
+void moveValues(ValueRegistry* registry)
+{
+    for (const auto& g : registry->groups()) {
+        for (Value* value : g->values()) {
+            if (value->kind() == Value::DoubleKind) {
+                auto* d = static_cast<DoubleValue*>(value);
+                d->setValue(d->hasRange() ? (d->minimum() + d->maximum()) / 2 : d->defaultValue() + 0.25);
+            } else if (value->kind() == Value::EQPointModelKind) {
+                if (EQPointModel* model = static_cast<EQPointModelValue*>(value)->model()) {
+                    model->setGain(3.5);
+                    model->notifyChanged();
+                }
+            }
+        }
+    }
+}
 
 } // namespace
 
@@ -970,6 +1008,83 @@ private slots:
         QCOMPARE(prompt.asks().last().kind, Prompt::Kind::Warning);
         QCOMPARE(prompt.asks().last().title, QString("invalid config"));
         QCOMPARE(r.view->graphContexts()[2]->graph()->nodes().size(), size_t(3));
+    }
+    // Every node kind the editor offers, added as a user adds them (the create handler,
+    // every new node from the factory), in two modes, with values off their defaults:
+    // saved, opened again in a fresh editor, every group has every value.
+    void everyNewNodeKindRoundTripsWithItsValues()
+    {
+        CtrlTestModel model;
+        model.versions()[17] = EQVer{1, 0, 0, 2};
+        auto view = std::make_unique<AudioToolkitMainView>(nullptr, &model);
+        view->addMode(5);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("all-kinds.bin"));
+        {
+            ScriptedPrompt prompt;
+            for (size_t m = 0; m < 2; ++m) {
+                AudioToolkitGraphViewContext* context = view->graphContexts()[m].get();
+                int made = 0;
+                for (int kind = 1; kind <= 58; ++kind) {
+                    const atkui::AtkNodeFactoryRow* row = atkui::nodeFactoryRow(kind);
+                    if (!row)
+                        continue;
+                    if (row->segments)
+                        prompt.answerDialog([](QDialog*) { return int(QDialog::Accepted); });
+                    AtkNodeItem* item = context->scene()->createNodeHandler()(kind);
+                    QVERIFY2(item, qPrintable(QStringLiteral("kind %1").arg(kind)));
+                    item->setPos(20 * made, 10 * made);
+                    item->setUnscaledPos(20 * made, 10 * made);
+                    context->scene()->addItem(item);
+                    ++made;
+                }
+                moveValues(view->modes()[m]->registry());
+            }
+            QVERIFY2(view->saveConfigFile(path),
+                     prompt.asks().isEmpty() ? "" : qPrintable(prompt.asks().last().text));
+            // Only the segment-count dialogs were shown: no warning of a duplicated group id.
+            for (const ScriptedPrompt::Ask& ask : prompt.asks())
+                QVERIFY2(ask.kind == Prompt::Kind::Dialog, qPrintable(ask.title + ": " + ask.text));
+        }
+        const std::vector<ModeImages> saved = groupImages(*view);
+        QCOMPARE(saved.size(), size_t(2));
+        // One parameter set per group id in each mode.
+        for (size_t m = 0; m < 2; ++m)
+            QCOMPARE(saved[m].size(), view->modes()[m]->registry()->groups().size());
+
+        CtrlTestModel other;
+        other.versions()[17] = EQVer{1, 0, 0, 2};
+        auto fresh = std::make_unique<AudioToolkitMainView>(nullptr, &other);
+        ScriptedPrompt prompt;
+        QVERIFY2(fresh->loadConfigFile(path, true, true),
+                 prompt.asks().isEmpty() ? "" : qPrintable(prompt.asks().last().text));
+        QVERIFY(prompt.asks().isEmpty());
+        const std::vector<ModeImages> loaded = groupImages(*fresh);
+        QCOMPARE(loaded.size(), saved.size());
+        for (size_t m = 0; m < saved.size(); ++m) {
+            QCOMPARE(loaded[m].size(), saved[m].size());
+            for (const auto& [id, images] : saved[m]) {
+                const auto it = loaded[m].find(id);
+                QVERIFY2(it != loaded[m].end(), qPrintable(QStringLiteral("mode %1, group %2").arg(m).arg(id)));
+                QCOMPARE(it->second.first.toHex(), images.first.toHex());
+                QCOMPARE(it->second.second.toHex(), images.second.toHex());
+            }
+        }
+        fresh.reset();
+        view.reset();
+    }
+
+    // Ids the user gives alike (or a block brings) cannot be written so that they load:
+    // saving is refused with the reason, and nothing is written.
+    void nodesSharingAGroupIdAreRefusedBeforeWriting()
+    {
+        Rig r;
+        addNode(*r.view, 0, kReverb, 300, 20)->setGroupId(0x1001);
+        ScriptedPrompt prompt;
+        QVERIFY(!r.view->saveConfigFile(r.path("twice.bin")));
+        QVERIFY(!QFileInfo::exists(r.path("twice.bin")));
+        QCOMPARE(prompt.asks().last().title, QString("Failed to save file"));
+        QVERIFY2(prompt.asks().last().text.contains("group 0x1001 of mode 0"), qPrintable(prompt.asks().last().text));
     }
 };
 

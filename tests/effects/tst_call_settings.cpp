@@ -5,6 +5,7 @@
 #include "platform/ScriptedPrompt.h"
 #include "support/EffectPanelFixture.h"
 #include "values/ComboBoxView.h"
+#include "values/Crc16.h"
 #include "values/DoubleValue.h"
 #include "values/IntValue.h"
 #include "values/ValueRegistry.h"
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <limits>
 
 using effecttest::hex;
 using effecttest::PanelFixture;
@@ -74,6 +77,8 @@ private slots:
     void storedImageRoundTrips();
     void damagedOrForeignImagesAreRefused_data();
     void damagedOrForeignImagesAreRefused();
+    void numbersOutsideTheirRangeAreRefused_data();
+    void numbersOutsideTheirRangeAreRefused();
     void channelReaderTakesTheToolsImageAndRefusesOthers();
     void exportedImageCanBeReadAgain();
     void registeredForTheGroup();
@@ -186,6 +191,52 @@ void CallSettingsTest::damagedOrForeignImagesAreRefused()
     const QByteArray before = c.group->toBytes();
     QVERIFY(!c.group->fromBytes(image));
     QCOMPARE(c.group->toBytes(), before);
+}
+
+void CallSettingsTest::numbersOutsideTheirRangeAreRefused_data()
+{
+    QTest::addColumn<int>("offset"); // in the value bytes
+    QTest::addColumn<float>("number");
+    QTest::addColumn<bool>("taken");
+    // "ndt fade in" (0.1 .. 5.0) is the first float, "anc_suppress" (0.0 .. 0.1) the last.
+    QTest::newRow("fade in -3.4e38") << 4 << -3.4e38f << false;
+    QTest::newRow("fade in NaN") << 4 << std::numeric_limits<float>::quiet_NaN() << false;
+    QTest::newRow("fade in infinite") << 4 << std::numeric_limits<float>::infinity() << false;
+    QTest::newRow("fade in 5.5, above") << 4 << 5.5f << false;
+    QTest::newRow("fade in 0.05, below") << 4 << 0.05f << false;
+    QTest::newRow("fade in 5.0, the top") << 4 << 5.0f << true;
+    QTest::newRow("fade in 0.1, the bottom") << 4 << 0.1f << true;
+    QTest::newRow("anc_suppress 0.1, the top") << 68 << 0.1f << true;
+    QTest::newRow("anc_suppress 0.11, above") << 68 << 0.11f << false;
+}
+
+// A header that fits (size, tag, check byte) around a number the value cannot hold:
+// refused whole, nothing changed or sent.
+void CallSettingsTest::numbersOutsideTheirRangeAreRefused()
+{
+    QFETCH(int, offset);
+    QFETCH(float, number);
+    QFETCH(bool, taken);
+    PanelFixture f(kAec);
+    Call c(f);
+    static_cast<IntValue*>(c.group->values()[0])->setValue(7);
+    const QByteArray before = c.group->toBytes();
+    const QStringList sent = f.pending();
+    QByteArray values = hex(kDefaults).mid(4);
+    values.replace(offset, 4, QByteArray(reinterpret_cast<const char*>(&number), 4));
+    QByteArray image;
+    ByteWriter(&image).u32((uint32_t(values.size()) << 20) | (604u << 8) | uint32_t(crc16(values) & 0xFF));
+    image += values;
+    const int index = 4 + (offset - 4) / 4;
+    auto* value = static_cast<DoubleValue*>(c.group->values()[size_t(index)]);
+    QCOMPARE(c.group->fromBytes(image), taken);
+    if (!taken) {
+        QCOMPARE(c.group->toBytes(), before);
+        QCOMPARE(f.pending(), sent);
+        return;
+    }
+    QCOMPARE(value->value(), double(number));
+    QCOMPARE(static_cast<IntValue*>(c.group->values()[0])->value(), 3);
 }
 
 void CallSettingsTest::channelReaderTakesTheToolsImageAndRefusesOthers()

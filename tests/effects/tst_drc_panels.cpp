@@ -264,6 +264,21 @@ void DrcPanelsTest::refusedImagesChangeNothing_data()
     // A channel form without WDRC channels cannot keep WDRC settings.
     QTest::newRow("channel form without WDRC, 01 03")
         << Builder(buildDrcSettingsPanel) << 0x2101 << padded(hex("01 03 01"), kSmall);
+    // A WDRC curve block whose numbers its values cannot hold (input gain -50..50 dB).
+    const QByteArray wdrc = hex("01 03 0000000000000000000000000000");
+    const auto curveWith = [](int at, const QByteArray& bytes) {
+        QByteArray block = hex(kFreshCurveBlock);
+        block.replace(at, bytes.size(), bytes);
+        return block;
+    };
+    QTest::newRow("WDRC input gain 1.2e34")
+        << Builder(buildDrc2102Panel) << 0x2102 << padded(wdrc + curveWith(52, floats({1.2e34f})), kFull);
+    QTest::newRow("WDRC output gain NaN")
+        << Builder(buildDrc2102Panel) << 0x2102 << padded(wdrc + curveWith(56, hex("0000C07F")), kFull);
+    QTest::newRow("WDRC input gain 50.5")
+        << Builder(buildDrc2102Panel) << 0x2102 << padded(wdrc + curveWith(52, floats({50.5f})), kFull);
+    QTest::newRow("WDRC curve point infinite")
+        << Builder(buildDrc2102Panel) << 0x2102 << padded(wdrc + curveWith(12, hex("0000807F")), kFull);
 }
 
 void DrcPanelsTest::refusedImagesChangeNothing()

@@ -15,8 +15,10 @@
 #include "values/ValueRegistry.h"
 
 #include <QLabel>
+#include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -67,6 +69,12 @@ QByteArray words(std::initializer_list<int32_t> list)
     return out;
 }
 
+// Puts a float32 into image at offset.
+void putFloat(QByteArray& image, int offset, float x)
+{
+    image.replace(offset, 4, QByteArray(reinterpret_cast<const char*>(&x), 4));
+}
+
 QByteArray rateQ20(EQPlotCore* core, int index, float rate)
 {
     int32_t w[5] = {};
@@ -102,6 +110,10 @@ private slots:
     void countLimitsTheParsedPoints();
     void refusedBlocksChangeNothing_data();
     void refusedBlocksChangeNothing();
+    void refusedImagesChangeNothingWhoeverDecodes_data();
+    void refusedImagesChangeNothingWhoeverDecodes();
+    void randomSnapOfTheRightSizeIsRefused();
+    void nanGainSnapIsRefused();
     void snapFilters_data();
     void snapFilters();
     void zq33nSdkSnapsPoints();
@@ -313,6 +325,123 @@ void TestEqPanel::refusedBlocksChangeNothing()
     QCOMPARE(rig.group->toBytes(), before);
     QCOMPARE(rig.gain()->value(), 0.5);
     QCOMPARE(rig.pending(), sent);
+}
+
+void TestEqPanel::refusedImagesChangeNothingWhoeverDecodes_data()
+{
+    QTest::addColumn<int>("groupId");
+    QTest::addColumn<QString>("fault");
+    int count = 0;
+    const EqModuleDef* modules = eqModules(&count);
+    const char* faults[] = {"four bytes", "count above the points", "count past the records", "gain NaN",
+                            "gain far out of range", "record of another point", "unknown filter type",
+                            "float gain NaN"};
+    for (int i = 0; i < count; ++i)
+        for (const char* fault : faults)
+            QTest::addRow("0x%x: %s", modules[i].groupId, fault) << modules[i].groupId << QString::fromLatin1(fault);
+}
+
+// The image is decoded straight into the group, not through the snapshot import that
+// undoes a refusal afterwards: the group's own parser must change nothing.
+void TestEqPanel::refusedImagesChangeNothingWhoeverDecodes()
+{
+    QFETCH(int, groupId);
+    QFETCH(QString, fault);
+    EqRig rig(groupId, 3);
+    rig.gain()->setValue(0.5);
+    rig.model(1)->setGain(2.0);
+    rig.model(1)->notifyChanged();
+    const QByteArray before = rig.group->toBytes();
+    const QStringList sent = rig.pending();
+    const bool floatFormat = static_cast<EQPointModelValue*>(rig.group->values()[1])->floatFormat();
+    // Where the point block starts: behind the coefficient sections in the coefficient form.
+    const int base = groupId == 0x2021 ? 12 + 180 * int(before.at(4)) : 0;
+    QByteArray image = before;
+    // Every record gains 1 dB, so that a partial decode would show.
+    for (int i = 0; i < 3; ++i) {
+        if (floatFormat)
+            putFloat(image, base + 12 + 16 * i + 8, 1.0f);
+        else
+            image.replace(base + 12 + 16 * i + 8, 4, words({1 << 20}));
+    }
+    if (fault == QLatin1String("four bytes")) {
+        image = hex("00010203");
+    } else if (fault == QLatin1String("count above the points")) {
+        image.replace(base + 4, 4, words({4}));
+    } else if (fault == QLatin1String("count past the records")) {
+        image.chop(16);
+    } else if (fault == QLatin1String("gain NaN")) {
+        image.replace(base, 4, hex("FFFFFFFF"));
+    } else if (fault == QLatin1String("gain far out of range")) {
+        putFloat(image, base, -7.5e37f);
+    } else if (fault == QLatin1String("record of another point")) {
+        image.replace(base + 12 + 16 * 2, 2, hex("0100"));
+    } else if (fault == QLatin1String("unknown filter type")) {
+        image.replace(base + 12 + 16 * 2 + 2, 2, hex("0900"));
+    } else if (fault == QLatin1String("float gain NaN")) {
+        if (!floatFormat)
+            return; // fixed-point records hold no NaN
+        image.replace(base + 12 + 16 * 2 + 8, 4, hex("0000C07F"));
+    }
+    QVERIFY(!rig.group->fromBytes(image));
+    QCOMPARE(rig.group->toBytes(), before);
+    QCOMPARE(rig.gain()->value(), 0.5);
+    QCOMPARE(rig.model(0)->point().gain, 0.0f);
+    QCOMPARE(rig.model(1)->point().gain, 2.0f);
+    QCOMPARE(rig.pending(), sent);
+}
+
+void TestEqPanel::randomSnapOfTheRightSizeIsRefused()
+{
+    // Ten points of 0x2011: the 172 bytes of a .snap of the group, filled with noise.
+    EqRig rig(0x2011, 10);
+    rig.gain()->setValue(1.5);
+    const QByteArray before = rig.group->toBytes();
+    QCOMPARE(before.size(), 172);
+    const QStringList sent = rig.pending();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("noise.snap"));
+    for (uint32_t seed : {1u, 7u, 1234567u, 0xDEADBEEFu}) {
+        QByteArray noise;
+        uint32_t x = seed;
+        while (noise.size() < 172) {
+            x = x * 1664525u + 1013904223u;
+            noise.append(char(x >> 24));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(noise);
+        file.close();
+        QString error;
+        QCOMPARE(SnapFile::importGroup(rig.group, path, 0, &error), SnapFile::Status::Refused);
+        QCOMPARE(rig.group->toBytes(), before);
+        QCOMPARE(rig.pending(), sent);
+    }
+    // The same size with the group's own image is taken.
+    QByteArray own = before;
+    putFloat(own, 0, -2.5f);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(own);
+    file.close();
+    QString error;
+    QCOMPARE(SnapFile::importGroup(rig.group, path, 0, &error), SnapFile::Status::Ok);
+    QCOMPARE(rig.gain()->value(), -2.5);
+    QCOMPARE(rig.pending().last(), EqRig::keyed(5, 0x2011, hex("FFFF 000020C0")));
+}
+
+void TestEqPanel::nanGainSnapIsRefused()
+{
+    // A curve of no points: gain NaN, count -1, mask 0.
+    EqRig rig(0x2001, 0);
+    const QByteArray before = rig.group->toBytes();
+    QCOMPARE(before.size(), 12);
+    QVERIFY(!SnapFile::applyImage(rig.group, hex("FFFFFFFF FFFFFFFF 00000000"), true));
+    QCOMPARE(rig.group->toBytes(), before);
+    // NaN alone, with a count the group holds.
+    QVERIFY(!rig.group->fromBytes(hex("FFFFFFFF 00000000 00000000")));
+    QCOMPARE(rig.group->toBytes(), before);
+    QVERIFY(rig.pending().isEmpty());
 }
 
 void TestEqPanel::snapFilters_data()

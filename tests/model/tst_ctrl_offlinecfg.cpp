@@ -34,6 +34,8 @@ private slots:
     void modelWalk();
     void refusedImages_data();
     void refusedImages();
+    void eqCountIsReadInsideItsItem_data();
+    void eqCountIsReadInsideItsItem();
     void loadBuildsTheOfflineModel();
     void refusedFileLeavesTheCurrentModel_data();
     void refusedFileLeavesTheCurrentModel();
@@ -124,6 +126,46 @@ void TestCtrlOfflineCfg::refusedImages()
     QVERIFY(!OfflineConfigReader::readModel(image, &model, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(model.sdk, QStringLiteral("untouched"));
+}
+
+void TestCtrlOfflineCfg::eqCountIsReadInsideItsItem_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QString>("error");
+    // Mode 0: a 0-byte item for 0x1009; mode 1: 0x1001 of 16 bytes, whose CRC and id
+    // the count would be read from.
+#define EMPTY_1009 "14 b0 09 10 00 00 "
+#define ITEM_1001 "11 f7 01 10 10 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+    QTest::newRow("0-byte item, a mode behind")
+        << hexBytes(HDR "00 00 06 00 " EMPTY_1009 "01 00 16 00 " ITEM_1001)
+        << "group 0x1009 at offset 9: EQ image of 0 bytes, its header needs 12";
+    // The count word is inside, the mask is not.
+    QTest::newRow("8-byte item") << hexBytes(HDR "00 00 0e 00 00 6f 09 10 08 00 00 00 00 00 0a 00 00 00 "
+                                                 "01 00 16 00 " ITEM_1001)
+                                 << "EQ image of 8 bytes";
+    // The first mode's item is whole; the second mode's, though its count is not used, is not.
+    QTest::newRow("0-byte item in the second mode")
+        << hexBytes(HDR "00 00 12 00 43 6e 09 10 0c 00 00 00 00 00 02 00 00 00 00 00 00 00 "
+                        "01 00 06 00 " EMPTY_1009 "02 00 16 00 " ITEM_1001)
+        << "EQ image of 0 bytes";
+#undef EMPTY_1009
+#undef ITEM_1001
+}
+
+void TestCtrlOfflineCfg::eqCountIsReadInsideItsItem()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(QString, error);
+    ChipConfig model;
+    QString message;
+    QVERIFY(!OfflineConfigReader::readModel(image, &model, &message));
+    QVERIFY2(message.contains(error), qPrintable(message));
+    // The same item whole is read.
+    QVERIFY2(OfflineConfigReader::readModel(hexBytes(HDR "00 00 12 00 43 6e 09 10 0c 00 00 00 00 00 02 00 00 00 "
+                                                         "00 00 00 00"),
+                                            &model, &message),
+             qPrintable(message));
+    QCOMPARE(model.eqGroups, (std::vector<std::pair<int, int>>{{0x1009, 2}}));
 }
 
 void TestCtrlOfflineCfg::loadBuildsTheOfflineModel()

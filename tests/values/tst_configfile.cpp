@@ -171,7 +171,8 @@ private slots:
     // --- ConfigFile over modes and groups ---
     void roundTripRestoresEverything_data();
     void roundTripRestoresEverything();
-    void writerWarnsOnceForADuplicatedGroupAndWritesBoth();
+    void writerWarnsOnceForADuplicatedGroupAndRefusesTheImage();
+    void writerRefusesTwoModesNumberedAlike();
     void writerRefusalGivesNoBufferAndAReason();
     void sectionAndCaseNamesAreWrittenAlone();
     void readerVectors_data();
@@ -510,6 +511,14 @@ void TestConfigFile::parserVectors_data()
     QTest::newRow("mode name past its block") << start + hex("FFFF 0200 05 41") << "5 bytes run past its block" << none;
     QTest::newRow("empty last mode name") << start + hex("FFFF 0300 01 41 00") << QString() << QStringList{"A", ""};
     QTest::newRow("extra data shorter than its header") << start + hex("FEFF 0300 010001") << "too few for mode and group" << none;
+    // The device and the values address a mode by its number.
+    QTest::newRow("mode table repeating sequence number 3")
+        << start + hex("FDFF 0F00 02 0300 0000 0000 0300 0000 0000 00 00") << "mode 3 listed twice" << none;
+    QTest::newRow("mode table of two numbers") << start + hex("FDFF 0F00 02 0300 0000 0000 0400 0000 0000 00 00")
+                                                << QString() << none;
+    // Two items of one group in a mode block: the second would land in the same group.
+    QTest::newRow("group twice in its mode")
+        << start + hex("0100 1000 9748 0110 0200 AABB 9748 0110 0200 AABB") << "group 0x1001 listed twice" << none;
     const QByteArray badItem = qCompress(hex("0100 0800 9848 0110 0200 AABB"));
     QTest::newRow("mode block inside the section is read")
         << start + hex("FAFF") + QByteArray(1, char(badItem.size())) + QByteArray(1, '\0') + badItem << "CRC" << none;
@@ -825,21 +834,31 @@ void TestConfigFile::roundTripRestoresEverything()
     QCOMPARE(writeModes(actions.modes, password, compressed), bytes);
 }
 
-void TestConfigFile::writerWarnsOnceForADuplicatedGroupAndWritesBoth()
+// Two items of one group id would both be decoded into the first group on reading: the
+// warning is shown, and the image is refused with a reason instead of written.
+void TestConfigFile::writerWarnsOnceForADuplicatedGroupAndRefusesTheImage()
 {
     auto mode = makeMode(1, QStringLiteral("A"));
     createValueGroup(mode->registry(), 0x1001)->addValue(createIntValue(mode->registry(), 5), 1);
     ScriptedPrompt prompt;
-    const QByteArray bytes = writeModes({mode}, QString(), true);
+    ConfigFile file({{mode, graphWriter()}}, hex("01000002"), QString(), true);
+    QVERIFY(!file.write());
+    QVERIFY2(file.errorString().contains(QStringLiteral("group 0x1001 of mode 1")), qPrintable(file.errorString()));
+    QVERIFY2(file.errorString().contains(QStringLiteral("group id")), qPrintable(file.errorString()));
     QCOMPARE(prompt.asks().size(), 1);
     QCOMPARE(prompt.asks().at(0).kind, Prompt::Kind::Warning);
     QCOMPARE(prompt.asks().at(0).title, QStringLiteral("duplicated group id"));
     QCOMPARE(prompt.asks().at(0).text, QStringLiteral("duplicated group id 4097"));
-    ConfigImageContent content;
+}
+
+void TestConfigFile::writerRefusesTwoModesNumberedAlike()
+{
+    ConfigImage image = exampleOne();
+    image.modes.push_back(mode(1, QStringLiteral("B"), {group(0x1001, hex("CCDD"))}));
+    QByteArray out;
     QString error;
-    QVERIFY2(ConfigImageParser::parse(bytes, &content, &error), qPrintable(error));
-    QCOMPARE(content.params.back().items.size(), size_t(2));
-    QCOMPARE(content.params.back().items[1].image, hex("05"));
+    QVERIFY(!ConfigImageWriter::write(image, &out, &error));
+    QVERIFY2(error.contains(QStringLiteral("mode 1: two modes")), qPrintable(error));
 }
 
 void TestConfigFile::writerRefusalGivesNoBufferAndAReason()

@@ -27,6 +27,7 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -219,6 +220,63 @@ private slots:
         QCOMPARE(view->spinBox()->maximum(), 6.5);
         QCOMPARE(view->slider()->minimum(), -625);
         QCOMPARE(view->slider()->maximum(), 650);
+    }
+
+    // A number no slider position holds (set in code; an image refuses it) is shown
+    // clamped, never cast as it is.
+    void numbersBeyondTheSliderAreShownClamped_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("sliderPos");
+        QTest::addColumn<double>("shown");
+        QTest::newRow("-7.6e39") << -7.6e39 << -2000 << -20.0;
+        QTest::newRow("3.4e38") << 3.4e38 << 2000 << 20.0;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 2000 << 20.0;
+        QTest::newRow("just beyond an int") << 3.0e7 << 2000 << 20.0;
+    }
+    void numbersBeyondTheSliderAreShownClamped()
+    {
+        QFETCH(double, value);
+        QFETCH(int, sliderPos);
+        QFETCH(double, shown);
+        Bench bench;
+        DoubleValue* v = createDoubleValue(&bench.registry, 0.0);
+        DoubleValueView* view = bench.place(createDoubleValueView(&bench.registry, v, -20, 20, 0.01, 2));
+        v->setValue(value);
+        QCOMPARE(view->slider()->value(), sliderPos);
+        QCOMPARE(view->spinBox()->value(), shown);
+        // NaN reaches the slider as a position inside its range.
+        v->setValue(std::numeric_limits<double>::quiet_NaN());
+        QVERIFY(view->slider()->value() >= -2000 && view->slider()->value() <= 2000);
+    }
+
+    // A value given a range refuses a decoded number outside it or no number at all; a
+    // wider range only adds; a value without one refuses only what is no number.
+    void decodedNumbersOutsideTheRangeAreRefused()
+    {
+        Bench bench;
+        DoubleValue* v = createDoubleValue(&bench.registry, 25.0);
+        v->setByteSize(4);
+        v->setRange(-20.0, 20.0);
+        v->widenRange(v->defaultValue(), v->defaultValue());
+        const auto f32 = [](float x) { return QByteArray(reinterpret_cast<const char*>(&x), 4); };
+        QCOMPARE(v->parsedSize(f32(20.0f).constData(), 4, 0), 4);
+        QCOMPARE(v->parsedSize(f32(25.0f).constData(), 4, 0), 4); // the default
+        QCOMPARE(v->parsedSize(f32(-20.5f).constData(), 4, 0), 0);
+        QCOMPARE(v->parsedSize(f32(std::numeric_limits<float>::quiet_NaN()).constData(), 4, 0), 0);
+        QCOMPARE(v->parse(f32(-7.5e37f).constData(), 4, 0), 0);
+        QCOMPARE(v->value(), 25.0);
+        // A float32 field takes its own rounding of a bound.
+        v->widenRange(-40.0, 0.1);
+        QCOMPARE(v->parsedSize(f32(0.1f).constData(), 4, 0), 4);
+        QCOMPARE(v->parsedSize(f32(-40.0f).constData(), 4, 0), 4);
+        QCOMPARE(v->parsedSize(f32(20.0f).constData(), 4, 0), 4);
+        // A view's range does not bound what an image brings.
+        DoubleValue* open = createDoubleValue(&bench.registry, 0.0);
+        open->setByteSize(4);
+        bench.place(createDoubleValueView(&bench.registry, open, -1, 1, 0.1, 1));
+        QCOMPARE(open->parsedSize(f32(3.0e38f).constData(), 4, 0), 4);
+        QCOMPARE(open->parsedSize(f32(std::numeric_limits<float>::infinity()).constData(), 4, 0), 0);
     }
 
     void intViewBuildsSpinBoxOverSlider()

@@ -95,6 +95,11 @@ AtkNodeEQParam::AtkNodeEQParam(AtkNodeContext* context, AtkNode* node, int segme
                 ByteWriter(&out).i32(m_bitWidth->value());
         },
         [this](ValueGroup*, const QByteArray& extra) {
+            // 16-bit writes no extra data: empty reads back as 16-bit.
+            if (extra.isEmpty()) {
+                m_bitWidth->setValue(0);
+                return true;
+            }
             if (extra.size() < 4)
                 return false;
             ByteReader r(extra);

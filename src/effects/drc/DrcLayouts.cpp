@@ -47,6 +47,19 @@ const std::vector<DrcTypeLayout> kChannelForm{kNone, kLimiter, kMultiBandLimiter
 const std::vector<DrcTypeLayout> kFullForm{kNone,         kLimiter,  kMultiBandLimiter, kCompressor,
                                            kMultiBandCompressor, kFullWdrc, kMultiBandWdrc};
 
+// Whether every value of the list takes its bytes from offset on, each where the
+// previous one ended; changes nothing.
+bool listFits(const std::vector<Value*>& list, int first, int count, const char* data, int length, int offset)
+{
+    for (int i = first; i < first + count && i < int(list.size()); ++i) {
+        const int n = list[size_t(i)]->parsedSize(data, length, offset);
+        if (n <= 0)
+            return false;
+        offset += n;
+    }
+    return true;
+}
+
 // Values of a list from offset on, each where the previous one ended.
 void parseList(const std::vector<Value*>& list, int first, int count, const char* data, int length, int offset)
 {
@@ -152,6 +165,14 @@ bool DrcFormCodec::parse(ValueGroup*, const char* data, int length) const
     }
     if (!layout)
         return false;
+    // Every field is checked before anything changes: a refused image leaves the form
+    // as it was.
+    for (const DrcField& f : layout->fields) {
+        if (f.source == F::List && !listFits(s.lists[layout->type], f.first, f.count, data, length, f.offset))
+            return false;
+        if (f.source == F::Curve && !wdrcBlockFits(data, f.offset, m_state->curves[f.arg]))
+            return false;
+    }
     // The type first, so its tab is shown before its values change.
     s.type->setValue(layout->type);
     const int channelsInImage = std::min(int(uint8_t(data[2])), int(s.channels.size()));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -129,6 +130,24 @@ void writeWdrcBlock(const WdrcCurveSlots& parts, QByteArray& out)
     w.u32(0);
     putPoints(block, kPointsOffset, points, kWdrcCurveMaxPoints);
     out.append(block);
+}
+
+bool wdrcBlockFits(const char* data, int offset, const WdrcCurveSlots& parts)
+{
+    ByteReader r(reinterpret_cast<const uint8_t*>(data + offset), kWdrcCurveBlockSize);
+    r.skip(kPointsOffset);
+    std::vector<float> numbers;
+    for (int i = 0; i < 2 * kWdrcCurveMaxPoints; ++i)
+        numbers.push_back(r.f32());
+    const float inputGain = r.f32();
+    const float outputGain = r.f32();
+    const int count = std::min(int(r.u8()), kWdrcCurveMaxPoints);
+    if (!r.ok())
+        return false;
+    const auto taken = [](const DoubleValue* v, float x) { return v ? v->accepts(x) : std::isfinite(x); };
+    if (!taken(parts.inputGain, inputGain) || !taken(parts.outputGain, outputGain))
+        return false;
+    return std::all_of(numbers.begin(), numbers.begin() + 2 * count, [](float x) { return std::isfinite(x); });
 }
 
 void readWdrcBlock(const char* data, int offset, WdrcCurveSlots& parts)

@@ -77,6 +77,9 @@ void writeWdrcBlock(const WdrcCurveSlots& parts, QByteArray& out);
 // editor gets the first min(count, 6) points. Points that are not numbers leave the
 // editor's curve as it was.
 void readWdrcBlock(const char* data, int offset, WdrcCurveSlots& parts);
+// Whether readWdrcBlock may read the block: both gains taken by their values (finite,
+// within range) and the points it would give the editor finite. Changes nothing.
+bool wdrcBlockFits(const char* data, int offset, const WdrcCurveSlots& parts);
 
 // The 48-byte channel block: attack, release, the corner points of the two-point
 // curve (at most five), their count, rms time, detect mode, curve mode.
