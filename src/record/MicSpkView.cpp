@@ -294,14 +294,16 @@ void MicSpkView::on_btnScanClicked()
     std::vector<std::shared_ptr<QFile>> files;
     std::vector<std::shared_ptr<MicSpkRecordPackageState>> states;
     QDir().mkpath(m_saveDir);
-    const QString stamp = RecordChannelFiles::timeStamp(QDateTime::currentDateTime());
+    // No scan replaces the files of an earlier one.
+    const QString stamp = RecordChannelFiles::freeStamp(
+        m_saveDir, RecordChannelFiles::timeStamp(QDateTime::currentDateTime()), count);
     QByteArray header;
     ByteWriter writer(&header);
     writer.u32(0);
     writer.u32(uint32_t(rate));
     for (int i = 0; i < count; ++i) {
         auto file = std::make_shared<QFile>(QDir(m_saveDir).filePath(RecordChannelFiles::fileName(stamp, i)));
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate) || file->write(header) != kScanHeaderBytes)
+        if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly) || file->write(header) != kScanHeaderBytes)
             file.reset();
         files.push_back(file);
         auto state = std::make_shared<MicSpkRecordPackageState>(channels, mic::kBitsPerSample, rate, m_audioOut,

@@ -3,6 +3,7 @@
 #include "platform/Prompt.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace RecordViewParts {
@@ -24,6 +25,21 @@ qint64 totalSize(const QStringList& paths)
     for (const QString& path : paths)
         bytes += QFileInfo(path).size();
     return bytes;
+}
+
+QString deviceLostText(const char* trContext, qint64 elapsedMs, const QStringList& kept)
+{
+    const QString seconds = QString::number(double(elapsedMs) / 1000.0, 'f', 1);
+    if (kept.isEmpty())
+        return QCoreApplication::translate(trContext, "the device was lost after %1 s; nothing was recorded")
+            .arg(seconds);
+    return QCoreApplication::translate(trContext, "the device was lost after %1 s; what arrived until then is in %2")
+        .arg(seconds, kept.join(QStringLiteral(", ")));
+}
+
+QString autoRunText(const char* trContext, const QString& cause)
+{
+    return QCoreApplication::translate(trContext, "automatic recording: %1").arg(cause);
 }
 
 QString autoRunFailure(const char* trContext, const QStringList& paths, qint64 recorded)
