@@ -276,7 +276,9 @@ void MicDutView::stopTest(bool deviceGone)
     m_running = false;
     // Start again once the device is there: the next information answer enables it.
     m_btnTest->setEnabled(!deviceGone && m_comboSampleRate->count() > 0);
-    m_levelBar->setValue(mic::kLevelMin);
+    // A lost device sends no more levels: the bar must not stay at the last one.
+    if (deviceGone)
+        m_levelBar->setValue(mic::kLevelMin);
     const QStringList names = m_files.openedPaths();
     const qint64 recorded = RecordViewParts::totalSize(names);
     m_files.clear();

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+
 #include <portaudio.h>
 
 using namespace recordtest;
@@ -165,8 +167,18 @@ void MicDutE2eTest::testRunFromTheDeviceBecomesAWav()
     QVERIFY(bytes.size() % (kPkgLen - 4) == 0);
     QByteArray sent;
     for (qint32 seq = 0; sent.size() < bytes.size(); ++seq)
-        sent += devsim::DeviceStreams::recordPackage(seq, kPkgLen).mid(4);
+        sent += devsim::DeviceStreams::recordPackage(seq, kPkgLen, 2).mid(4);
     QVERIFY(bytes == sent);
+    // Two channels as the information says, not one channel read as two: every frame's
+    // second sample is half its first.
+    bool halves = true, sound = false;
+    for (int i = 0; i + 4 <= bytes.size(); i += 4) {
+        const int left = qint16(quint8(bytes[i]) | quint8(bytes[i + 1]) << 8);
+        const int right = qint16(quint8(bytes[i + 2]) | quint8(bytes[i + 3]) << 8);
+        halves = halves && std::abs(2 * right - left) <= 1;
+        sound = sound || left != 0;
+    }
+    QVERIFY(halves && sound);
 
     // Read back by an independent reader: the stream's two channels at 16 kHz.
     const QString wav = QDir(view->saveDir()).filePath(view->wavName());
@@ -222,7 +234,7 @@ void MicDutE2eTest::scanFromTheDeviceAddsACurve()
     const QByteArray bytes = readFile(QDir(view->saveDir()).filePath(raws.first()));
     QByteArray sent;
     for (qint32 seq = 0; sent.size() < 4000; ++seq)
-        sent += devsim::DeviceStreams::recordPackage(seq, kPkgLen).mid(4);
+        sent += devsim::DeviceStreams::recordPackage(seq, kPkgLen, 2).mid(4);
     QCOMPARE(bytes.size(), 8 + 4000);
     QCOMPARE(bytes.left(8).toHex(' '), hex("00 00 00 00 80 3e 00 00").toHex(' '));
     QVERIFY(bytes.mid(8) == sent.left(4000));

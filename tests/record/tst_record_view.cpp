@@ -149,10 +149,12 @@ void RecordViewTest::failedChannelIsSkippedInTheMerge()
     Rig<AudioRecordView> rig(kRecordChannel);
     QVERIFY(rig.ok);
     rig.view->setSampleRate(48000);
-    // A directory in the way of channel 1's file, for every stamp the Start can take.
+    // A dangling link in the way of channel 1's file, for every stamp the Start can take:
+    // the name looks free, but the file is never created through the link.
     const QDateTime now = QDateTime::currentDateTime();
     for (int s = 0; s < 5; ++s)
-        QVERIFY(QDir(rig.dir.path()).mkpath(now.addSecs(s).toString("yyyy-MM-dd_HH_mm_ss") + "-ch-1.raw"));
+        QVERIFY(QFile::link(rig.dir.filePath("nowhere/target"),
+                            rig.dir.filePath(now.addSecs(s).toString("yyyy-MM-dd_HH_mm_ss") + "-ch-1.raw")));
     emit rig.model.infoQueryRecordCount(kRecordChannel, 2, {8, 8});
     QTest::mouseClick(rig.child<QPushButton>("btnStartRecord"), Qt::LeftButton);
     QVERIFY2(rig.log().contains(QRegularExpression("open file .*-ch-1.raw failed, error \\d+")), qPrintable(rig.log()));
@@ -277,13 +279,16 @@ void RecordViewTest::varLenRecordingWritesFilesAndKeepsPositions()
     QVERIFY(rig.log().contains("data 1 skip bytes [0, 19], missing 20 bytes"));
     QVERIFY(QDir(rig.dir.path()).entryList({"*.wav"}).isEmpty());
 
-    // A second recording without a new record count expects the positions to go on.
-    QTRY_VERIFY(QDateTime::currentDateTime().toString("yyyy-MM-dd_HH_mm_ss") != files[0].left(19));
+    // A second recording at once, without a new record count: it starts at its first
+    // position, and the first recording's files stay as they were.
     QTest::mouseClick(rig.child<QPushButton>("btnStartRecord"), Qt::LeftButton);
     rig.feed(0, varPackage(0, a));
     QTest::mouseClick(rig.child<QPushButton>("btnStopRecord"), Qt::LeftButton);
-    QVERIFY(rig.log().contains("data 0 wrap around? acc_len= 0, old = 200"));
-    QCOMPARE(rawFiles(rig.dir.path()).size(), 4);
+    QVERIFY(!rig.log().contains("wrap around"));
+    const QStringList all = rawFiles(rig.dir.path());
+    QCOMPARE(all.size(), 4);
+    QCOMPARE(readFile(QDir(rig.dir.path()).filePath(files[0])), a + b);
+    QCOMPARE(readFile(QDir(rig.dir.path()).filePath(files[1])), QByteArray(20, '\0') + a);
 }
 
 void RecordViewTest::varLenClearLog()
