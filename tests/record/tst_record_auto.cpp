@@ -86,6 +86,15 @@ void startProgram(QProcess& sonark, const devsim::SimulatedDevice& device, const
                                         program()} + arguments);
 }
 
+// The two automatic work types and their channels, as test rows.
+void addRecordTypes()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("channel");
+    QTest::newRow("record") << "record" << kRecordChannel;
+    QTest::newRow("var_record") << "var_record" << kVarRecordChannel;
+}
+
 struct ViewRig
 {
     explicit ViewRig(int channel)
@@ -276,10 +285,7 @@ void RecordAutoTest::varLenRunRecordsAndEnds()
 
 void RecordAutoTest::windowRecordsFromThePortOption_data()
 {
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<int>("channel");
-    QTest::newRow("record") << "record" << kRecordChannel;
-    QTest::newRow("var_record") << "var_record" << kVarRecordChannel;
+    addRecordTypes();
 }
 
 void RecordAutoTest::windowRecordsFromThePortOption()
@@ -475,10 +481,7 @@ void RecordAutoTest::programOnTheWrongLinkEndsWithNoAnswer()
 
 void RecordAutoTest::programReportsTheLostDeviceAndKeepsItsFiles_data()
 {
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<int>("channel");
-    QTest::newRow("record") << "record" << kRecordChannel;
-    QTest::newRow("var_record") << "var_record" << kVarRecordChannel;
+    addRecordTypes();
 }
 
 void RecordAutoTest::programReportsTheLostDeviceAndKeepsItsFiles()
@@ -525,10 +528,7 @@ void RecordAutoTest::programReportsTheLostDeviceAndKeepsItsFiles()
 
 void RecordAutoTest::programStopsAtTheFirstFailedWrite_data()
 {
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<int>("channel");
-    QTest::newRow("record") << "record" << kRecordChannel;
-    QTest::newRow("var_record") << "var_record" << kVarRecordChannel;
+    addRecordTypes();
 }
 
 void RecordAutoTest::programStopsAtTheFirstFailedWrite()
