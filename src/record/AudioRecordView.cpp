@@ -88,6 +88,10 @@ void AudioRecordView::on_queryRecordCount(int channel, int count, std::vector<in
     if (!m_autoWavName.isEmpty())
         m_wavName = m_autoWavName;
     m_auto->recordingStarted();
+    // Unattended, a file that cannot be created is the first failed write: the run
+    // ends now, not after the whole duration.
+    if (!m_files.firstFailure().isEmpty())
+        stopRecording(StopCause::WriteFailed, m_files.firstFailure());
 }
 
 void AudioRecordView::on_btnSelectDir_clicked()

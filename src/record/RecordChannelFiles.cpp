@@ -44,6 +44,7 @@ int RecordChannelFiles::open(const QString& dir, const QString& stamp, int count
 {
     m_files.clear();
     m_stamp = freeStamp(dir, stamp, count);
+    m_firstFailure.clear();
     int opened = 0;
     for (int d = 0; d < count; ++d) {
         auto file = std::make_shared<QFile>(QDir(dir).filePath(fileName(m_stamp, d)));
@@ -54,6 +55,8 @@ int RecordChannelFiles::open(const QString& dir, const QString& stamp, int count
             ++opened;
         } else {
             log(tr("open file %1 failed, error %2").arg(file->fileName()).arg(int(file->error())));
+            if (m_firstFailure.isEmpty())
+                m_firstFailure = tr("writing %1 failed: %2").arg(file->fileName(), file->errorString());
             m_files.push_back(nullptr);
         }
     }

@@ -51,6 +51,9 @@ public:
     // Bytes written so far to each channel's file, in channel order; -1 where the
     // file did not open.
     std::vector<qint64> writtenBytes() const;
+    // "path: reason" of the first file that did not open in the last open(); empty
+    // when all opened.
+    QString firstFailure() const { return m_firstFailure; }
     // Paths of the files that opened, in channel order.
     QStringList openedPaths() const;
     // Closes every file; a failure to write out what was buffered is logged.
@@ -62,5 +65,6 @@ private:
 
     const char* m_context;
     QString m_stamp;
+    QString m_firstFailure;
     std::vector<std::shared_ptr<QFile>> m_files;
 };

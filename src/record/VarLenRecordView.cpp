@@ -67,6 +67,10 @@ void VarLenRecordView::on_queryRecordCount(int channel, int count, std::vector<i
         return;
     on_btnStartRecord_clicked();
     m_auto->recordingStarted();
+    // Unattended, a file that cannot be created is the first failed write: the run
+    // ends now, not after the whole duration.
+    if (!m_files.firstFailure().isEmpty())
+        stopRecording(StopCause::WriteFailed, m_files.firstFailure());
 }
 
 void VarLenRecordView::on_btnSelectSaveDir_clicked()

@@ -201,8 +201,10 @@ void RecordAutoTest::exitCodeSaysWhatWasRecorded_data()
     QTest::newRow("data recorded and merged") << true << true << "ok.wav" << 0 << "";
     QTest::newRow("device silent") << false << true << "ok.wav" << 1
                                    << "automatic recording: no data arrived from the device";
+    // At once, with the path and the system's reason, not after the duration.
     QTest::newRow("no file opened") << true << false << "ok.wav" << 1
-                                    << "automatic recording: no record file could be opened";
+                                    << "automatic recording: writing .*/missing/[0-9_-]+-ch-0.raw failed: No such "
+                                       "file or directory";
     QTest::newRow("merge failed") << true << true << "no/such/dir/x.wav" << 1
                                   << "automatic recording: the merged file no/such/dir/x.wav was not written";
 }
@@ -217,7 +219,7 @@ void RecordAutoTest::exitCodeSaysWhatWasRecorded()
     ViewRig rig(kRecordChannel);
     QVERIFY(rig.ok);
     ScriptedPrompt prompt; // any box the merge shows would be asked here
-    auto view = rig.autoView<AudioRecordView>(50, wavName);
+    auto view = rig.autoView<AudioRecordView>(saveDirExists ? 50 : 600000, wavName);
     if (!saveDirExists)
         view->setSaveDir(rig.dir.filePath("missing"));
     QSignalSpy finished(view.get(), &AudioRecordView::autoRecordFinished);
@@ -229,7 +231,7 @@ void RecordAutoTest::exitCodeSaysWhatWasRecorded()
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toInt(), exitCode);
     if (!message.isEmpty())
-        QVERIFY2(logOf(view.get()).contains(message), qPrintable(logOf(view.get())));
+        QVERIFY2(logOf(view.get()).contains(QRegularExpression(message)), qPrintable(logOf(view.get())));
     // Unattended: the merge's warning went to the log, no box was shown.
     QVERIFY(prompt.asks().isEmpty());
     if (QTest::currentDataTag() == QByteArray("merge failed"))
