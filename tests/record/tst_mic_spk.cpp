@@ -84,6 +84,7 @@ private slots:
     void scanWritesExactlyItsLengthAndAddsACurve();
     void scanCutsItsLastPackage();
     void sequenceJumpCancelsTheScan();
+    void lostDeviceEndsScanAndMonitor();
 };
 
 void MicSpkTest::microphoneListAndSelection()
@@ -311,6 +312,26 @@ void MicSpkTest::sequenceJumpCancelsTheScan()
     QTest::qWait(200);
     QCOMPARE(rig.view->curves()->list()->count(), 0);
     QCOMPARE(rig.view->curves()->pendingCurves(), 0);
+}
+
+void MicSpkTest::lostDeviceEndsScanAndMonitor()
+{
+    Rig rig;
+    QVERIFY(rig.ok);
+    auto* scan = rig.child<QPushButton>("btnScan");
+    auto* monitor = rig.child<QPushButton>("btnMonitor");
+    QTest::mouseClick(scan, Qt::LeftButton);
+    rig.model.drain();
+    for (int seq : {0, 1})
+        rig.feed(0, recordPackage(seq, 1028, seq));
+    rig.model.closeContext(); // unplugged
+    QVERIFY(!rig.view->scanning());
+    QVERIFY(askedFor(rig.prompt, "scan error", "scan error: the device was lost"));
+    // The file keeps what came; nothing starts on a link that is gone.
+    QCOMPARE(readFile(rig.rawPath(0)).size(), 8 + 2 * 1024);
+    QVERIFY(!scan->isEnabled());
+    QVERIFY(!monitor->isEnabled());
+    QCOMPARE(rig.child<QProgressBar>("levelBar")->value(), -91);
 }
 
 QTEST_MAIN(MicSpkTest)
