@@ -65,6 +65,7 @@ void AudioRecordView::on_queryRecordCount(int channel, int count, std::vector<in
     Q_UNUSED(channel)
     closeRecording();
     m_files.clear();
+    m_progress->stop();
     m_recordCount = std::max(0, count);
     if (size_t(m_recordCount) > packageLengths.size()) {
         appendLog(tr("record count %1, but %2 package lengths: only %2 channels are recorded")
@@ -119,6 +120,9 @@ void AudioRecordView::on_btnStartRecord_clicked()
 
 void AudioRecordView::on_btnStopRecord_clicked()
 {
+    // The automatic run stops once, also when it stopped early.
+    if (m_auto->isArmed() && !isRecording())
+        return;
     stopRecording(StopCause::Asked);
 }
 

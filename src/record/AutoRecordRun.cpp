@@ -77,6 +77,8 @@ void AutoRecordRun::recordingStopped(int exitCode, const QString& reason)
     if (m_finishing || m_done)
         return;
     m_finishing = true;
+    // Stopped early (a lost device, a failed write): the duration has nothing left to stop.
+    m_durationTimer->stop();
     m_exitCode = exitCode;
     if (!reason.isEmpty()) {
         emit log(reason);

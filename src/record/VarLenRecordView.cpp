@@ -55,6 +55,7 @@ void VarLenRecordView::on_queryRecordCount(int channel, int count, std::vector<i
     Q_UNUSED(packageLengths)
     closeRecording();
     m_files.clear();
+    m_progress->stop();
     m_recordCount = std::max(0, count);
     m_states.clear();
     for (int d = 0; d < m_recordCount; ++d) {
@@ -97,6 +98,9 @@ void VarLenRecordView::on_btnStartRecord_clicked()
 
 void VarLenRecordView::on_btnStopRecord_clicked()
 {
+    // The automatic run stops once, also when it stopped early.
+    if (m_auto->isArmed() && !isRecording())
+        return;
     stopRecording(StopCause::Asked);
 }
 
