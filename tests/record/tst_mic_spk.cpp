@@ -84,7 +84,8 @@ private slots:
     void scanWritesExactlyItsLengthAndAddsACurve();
     void scanCutsItsLastPackage();
     void sequenceJumpCancelsTheScan();
-    void lostDeviceEndsScanAndMonitor();
+    void lostDeviceEndsTheScan();
+    void lostDeviceStopsTheMonitor();
 };
 
 void MicSpkTest::microphoneListAndSelection()
@@ -314,7 +315,7 @@ void MicSpkTest::sequenceJumpCancelsTheScan()
     QCOMPARE(rig.view->curves()->pendingCurves(), 0);
 }
 
-void MicSpkTest::lostDeviceEndsScanAndMonitor()
+void MicSpkTest::lostDeviceEndsTheScan()
 {
     Rig rig;
     QVERIFY(rig.ok);
@@ -332,6 +333,28 @@ void MicSpkTest::lostDeviceEndsScanAndMonitor()
     QVERIFY(!scan->isEnabled());
     QVERIFY(!monitor->isEnabled());
     QCOMPARE(rig.child<QProgressBar>("levelBar")->value(), -91);
+}
+
+void MicSpkTest::lostDeviceStopsTheMonitor()
+{
+    Rig rig;
+    QVERIFY(rig.ok);
+    RecordingAudioOut* out = rig.outs.last();
+    auto* monitor = rig.child<QPushButton>("btnMonitor");
+    QTest::mouseClick(monitor, Qt::LeftButton);
+    rig.model.drain();
+    rig.feed(0, recordPackage(0, 1028, 0));
+    rig.feed(0, recordPackage(1, 1028, 1)); // writes and measures package 0
+    QVERIFY(rig.child<QProgressBar>("levelBar")->value() > -91);
+    QVERIFY(out->running);
+    rig.model.closeContext(); // unplugged
+    QVERIFY(!rig.view->monitoring());
+    QVERIFY(!out->running);
+    QCOMPARE(monitor->text(), QString("start monitor"));
+    QVERIFY(!monitor->isEnabled());
+    QVERIFY(!rig.child<QPushButton>("btnScan")->isEnabled());
+    QCOMPARE(rig.child<QProgressBar>("levelBar")->value(), -91);
+    QVERIFY(rig.prompt.asks().isEmpty());
 }
 
 QTEST_MAIN(MicSpkTest)
