@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -150,24 +151,35 @@ void CommSettingForm::serialInfoUpdated(QStringList descriptions, QStringList po
     // In proxy mode the panel sits in a disabled tab: its proxy name is never listed.
     if (!isEnabled())
         return;
-    const QString remembered = m_portBox->currentData().toString();
-    m_portBox->clear();
+    // The port chosen last, also across a list that was empty while it was unplugged.
+    if (!m_portBox->currentData().toString().isEmpty())
+        m_chosenPort = m_portBox->currentData().toString();
     const int count = std::min(descriptions.size(), portNames.size());
+    {
+        // Refilling is not the user's choice of a port: the link kind stays as chosen.
+        const QSignalBlocker block(m_portBox);
+        m_portBox->clear();
+        int keep = -1;
+        for (int i = 0; i < count; ++i) {
+            m_portBox->addItem(descriptions.at(i), portNames.at(i));
+            if (keep < 0 && !m_chosenPort.isEmpty() && PortNames::same(portNames.at(i), m_chosenPort))
+                keep = i;
+        }
+        if (keep >= 0)
+            m_portBox->setCurrentIndex(keep);
+    }
     if (count == 0) {
         closeControllerContext();
         return;
     }
-    int keep = -1;
+    // Another port than the one chosen is current now: its kind may suggest a link.
+    if (!PortNames::same(m_portBox->currentData().toString(), m_chosenPort))
+        on_portBox_currentIndexChanged(m_portBox->currentIndex());
     bool openListed = false;
     for (int i = 0; i < count; ++i) {
-        m_portBox->addItem(descriptions.at(i), portNames.at(i));
-        if (!remembered.isEmpty() && PortNames::same(portNames.at(i), remembered))
-            keep = i;
         if (!m_openedPort.isEmpty() && PortNames::same(portNames.at(i), m_openedPort))
             openListed = true;
     }
-    if (keep >= 0)
-        m_portBox->setCurrentIndex(keep);
     if (!openListed)
         closeControllerContext();
 }
@@ -176,6 +188,7 @@ void CommSettingForm::on_portBox_currentIndexChanged(int index)
 {
     if (index < 0)
         return;
+    m_chosenPort = m_portBox->itemData(index).toString();
     if (isBluetoothEntry(m_portBox->itemText(index), m_portBox->itemData(index).toString())) {
         m_radioBluetooth->setChecked(true);
     } else if (m_radioBluetooth->isChecked()) {

@@ -58,6 +58,7 @@ private:
 
     GlobalModel* m_model = nullptr;
     QString m_openedPort;
+    QString m_chosenPort; // the port picked last (by the user or the first list)
 
     QGroupBox* m_groupBox = nullptr;
     QLabel* m_label = nullptr;

@@ -211,6 +211,8 @@ public:
     void setCurrentChannel(int channel) { m_currentChannel = channel; }
     int currentChannel() const { return m_currentChannel; }
     bool closed() const { return m_closed; }
+    // The port of the open connection; empty once it closed.
+    QString portName() const { return m_portName; }
     bool firstSyncAfterOpen() const { return m_firstSyncAfterOpen; }
     void setFirstSyncAfterOpen(bool on) { m_firstSyncAfterOpen = on; }
     void startUpdateSerialInfo();

@@ -104,7 +104,7 @@ const std::vector<ResultRow>& resultRows()
         retryRow(CCRT_MicDutQueryInfoFailed, TR("failed to query info"), &G::fireMicDutQueryInfo),
         {CCRT_QueryFileSizeFailed, Mark::Failed, TR("failed to query file size, retry")},
         {CCRT_ChangeModeFailed, Mark::Failed, TR("change mode failed, retry")},
-        {CCRT_QueryRecordCountFailed, Mark::Failed, TR("failed to query record count")},
+        retryRow(CCRT_QueryRecordCountFailed, TR("failed to query record count"), &G::fireQueryRecordCount),
         argRow(CCRT_QueryRecordPackageLengthFailed, Mark::Failed, TR("failed to query record package for %1"),
                Arg::RecordIndex),
         argRow(CCRT_StartRecord, Mark::Success, TR("star record: %1"), Arg::RecordIndex),

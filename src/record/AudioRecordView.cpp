@@ -4,6 +4,7 @@
 #include "platform/Prompt.h"
 #include "record/RecordLogPrompt.h"
 #include "record/RecordPackageState.h"
+#include "record/RecordProgressLabel.h"
 #include "record/RecordViewParts.h"
 #include "ui_AudioRecordView.h"
 #include "values/MergeRawToWav.h"
@@ -19,7 +20,23 @@ AudioRecordView::AudioRecordView(QWidget* parent, GlobalModel* model)
       m_model(model ? model : GlobalModel::instance()), m_saveDir(QDir::currentPath())
 {
     ui->setupUi(this);
+    // A WAV of 0 Hz is not a file anyone can play.
+    ui->boxSampleRate->setMinimum(1);
     m_auto = RecordViewParts::setUp(this, *ui, m_model, &AudioRecordView::appendLog);
+    m_progress = new RecordProgressLabel(this);
+    ui->gridLayout_2->addWidget(m_progress, 1, 0);
+    m_progress->setSaveDir(m_saveDir);
+}
+
+void AudioRecordView::setSaveDir(const QString& dir)
+{
+    m_saveDir = dir;
+    m_progress->setSaveDir(dir);
+}
+
+bool AudioRecordView::isRecording() const
+{
+    return m_progress->isRunning();
 }
 
 AudioRecordView::~AudioRecordView()
@@ -48,6 +65,7 @@ void AudioRecordView::on_queryRecordCount(int channel, int count, std::vector<in
     Q_UNUSED(channel)
     closeRecording();
     m_files.clear();
+    m_progress->stop();
     m_recordCount = std::max(0, count);
     if (size_t(m_recordCount) > packageLengths.size()) {
         appendLog(tr("record count %1, but %2 package lengths: only %2 channels are recorded")
@@ -71,39 +89,62 @@ void AudioRecordView::on_queryRecordCount(int channel, int count, std::vector<in
     if (!m_autoWavName.isEmpty())
         m_wavName = m_autoWavName;
     m_auto->recordingStarted();
+    // Unattended, a file that cannot be created is the first failed write: the run
+    // ends now, not after the whole duration.
+    if (!m_files.firstFailure().isEmpty())
+        stopRecording(StopCause::WriteFailed, m_files.firstFailure());
 }
 
 void AudioRecordView::on_btnSelectDir_clicked()
 {
     RecordViewParts::pickSaveDir(this, m_model, tr("Select Dir"), m_saveDir);
+    m_progress->setSaveDir(m_saveDir);
 }
 
 void AudioRecordView::on_btnStartRecord_clicked()
 {
     ui->btnStartRecord->setEnabled(false);
     ui->btnStopRecord->setEnabled(true);
-    const QString stamp = RecordChannelFiles::timeStamp(QDateTime::currentDateTime());
-    m_wavName = stamp + QStringLiteral(".wav");
     closeRecording();
-    m_files.open(m_saveDir, stamp, m_recordCount, [this](const QString& m) { appendLog(m); });
+    m_files.open(m_saveDir, RecordChannelFiles::timeStamp(QDateTime::currentDateTime()), m_recordCount,
+                 [this](const QString& m) { appendLog(m); });
+    m_wavName = m_files.stamp() + QStringLiteral(".wav");
+    // The channels of one recording start at the same number.
+    const auto origin = std::make_shared<RecordStreamState::Origin>();
     for (int d = 0; d < m_recordCount; ++d)
-        m_states[size_t(d)]->reset();
+        m_states[size_t(d)]->reset(origin);
+    m_progress->start([this] { return m_files.writtenBytes(); });
     if (m_model)
         m_model->fireStartRecord(m_model->currentChannel(), -1);
 }
 
 void AudioRecordView::on_btnStopRecord_clicked()
 {
-    if (m_model)
+    // The automatic run stops once, also when it stopped early.
+    if (m_auto->isArmed() && !isRecording())
+        return;
+    stopRecording(StopCause::Asked);
+}
+
+void AudioRecordView::deviceLost()
+{
+    if (isRecording())
+        stopRecording(StopCause::DeviceLost);
+}
+
+void AudioRecordView::stopRecording(StopCause cause, const QString& detail)
+{
+    if (m_model && !m_model->closed())
         m_model->fireStopRecord(m_model->currentChannel(), -1);
     closeRecording();
+    m_progress->stop();
     const QStringList paths = m_files.openedPaths();
     const qint64 recorded = RecordViewParts::totalSize(paths);
 
     bool merged = true;
+    const QString wavPath = QDir(m_saveDir).filePath(m_wavName);
     if (ui->checkBoxMergeWAV->isChecked()) {
         std::vector<QString> messages;
-        const QString wavPath = QDir(m_saveDir).filePath(m_wavName);
         // Nobody answers a warning box in an unattended run: it goes to the log.
         std::optional<RecordLogPrompt> quiet;
         if (m_auto->isArmed())
@@ -116,9 +157,19 @@ void AudioRecordView::on_btnStopRecord_clicked()
     ui->btnStopRecord->setEnabled(false);
     ui->btnStartRecord->setEnabled(true);
 
+    QString why = detail;
+    if (cause == StopCause::DeviceLost) {
+        const bool wavWritten = ui->checkBoxMergeWAV->isChecked() && merged && recorded > 0;
+        const QStringList kept = wavWritten ? QStringList{wavPath} + paths : paths;
+        why = RecordViewParts::deviceLostText("AudioRecordView", m_progress->elapsedMs(), recorded > 0 ? kept : QStringList());
+    }
+    if (!why.isEmpty())
+        appendLog(why);
+
     if (!m_auto->isArmed())
         return;
-    QString reason = RecordViewParts::autoRunFailure("AudioRecordView", paths, recorded);
+    QString reason = why.isEmpty() ? RecordViewParts::autoRunFailure("AudioRecordView", paths, recorded)
+                                   : RecordViewParts::autoRunText("AudioRecordView", why);
     if (reason.isEmpty() && !merged)
         reason = tr("automatic recording: the merged file %1 was not written").arg(m_wavName);
     m_auto->recordingStopped(reason.isEmpty() ? 0 : 1, reason);
@@ -140,6 +191,9 @@ void AudioRecordView::on_btnMergeWAV_clicked()
 void AudioRecordView::on_feedRawData(int rawId, std::shared_ptr<QByteArray> data)
 {
     RecordViewParts::feed(m_files, m_states, rawId, data);
+    const QString failure = RecordViewParts::writeFailure("AudioRecordView", m_files, m_states, rawId);
+    if (!failure.isEmpty())
+        stopRecording(StopCause::WriteFailed, failure);
 }
 
 void AudioRecordView::closeRecording()

@@ -12,6 +12,7 @@ class AutoRecordRun;
 class GlobalModel;
 class QByteArray;
 class RecordPackageState;
+class RecordProgressLabel;
 
 namespace Ui {
 class AudioRecordView;
@@ -35,7 +36,8 @@ public:
     void setAutoRecord(bool on, int durationMs, const QString& wavFileName);
 
     QString saveDir() const { return m_saveDir; }
-    void setSaveDir(const QString& dir) { m_saveDir = dir; }
+    void setSaveDir(const QString& dir);
+    bool isRecording() const;
     QString wavName() const { return m_wavName; }
     int recordCount() const { return m_recordCount; }
     const std::vector<std::shared_ptr<RecordPackageState>>& states() const { return m_states; }
@@ -51,15 +53,22 @@ public slots:
     void on_btnStartRecord_clicked();
     void on_btnStopRecord_clicked();
     void on_btnMergeWAV_clicked();
+    // The connection closed (unplugged): a running recording stops, its files are kept.
+    void deviceLost();
 
 private:
+    enum class StopCause { Asked, DeviceLost, WriteFailed };
+
     void appendLog(const QString& msg);
+    // Stop, close, merge; cause and detail say why when it was not asked for.
+    void stopRecording(StopCause cause, const QString& detail = QString());
     // Writes what the states hold and closes the files of the running recording.
     void closeRecording();
 
     std::unique_ptr<Ui::AudioRecordView> ui;
     GlobalModel* m_model = nullptr;
     AutoRecordRun* m_auto = nullptr;
+    RecordProgressLabel* m_progress = nullptr;
     QString m_saveDir;
     RecordChannelFiles m_files{"AudioRecordView"};
     QString m_wavName;

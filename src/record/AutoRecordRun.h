@@ -13,6 +13,10 @@ class QTimer;
 // (answered, failed, or the connection closed), or a bounded wait ran out, so the
 // device is not left recording.
 //
+// The start is bounded too: when no recording has started startWaitMs() after the run
+// was configured (the port opened), whatever the device did or did not send, the run
+// ends with exit code 1.
+//
 // The exit code says whether anything was recorded: a script that runs the tool relies
 // on it. finished() carries it; the shell ends the process.
 class AutoRecordRun : public QObject
@@ -33,7 +37,7 @@ public:
     // Whether a record count starts a recording: the run is on and not past its stop.
     // A count arriving again during the run (a reconnect) starts new files; the run
     // keeps its one stop.
-    bool startsOnCount() const { return m_on && (!m_armed || isRecording()); }
+    bool startsOnCount() const { return m_on && !m_done && (!m_armed || isRecording()); }
 
     // The recording started: stopDue() follows after the duration.
     void recordingStarted();
@@ -43,6 +47,9 @@ public:
 
     // The longest the stop command may take on any link: every attempt's reply wait.
     static int stopConfirmWaitMs();
+    // The longest the recording may take to start: the record count, a package length
+    // and the start, each with every attempt of the slowest link, and the retries.
+    static int startWaitMs();
 
 signals:
     void stopDue();
@@ -52,10 +59,13 @@ signals:
 private:
     bool stopHasLeft() const;
     void poll();
+    void startOverdue();
 
     GlobalModel* m_model = nullptr;
     QTimer* m_durationTimer = nullptr;
     QTimer* m_pollTimer = nullptr;
+    QTimer* m_startTimer = nullptr;
+    QString m_port;
     QElapsedTimer m_waited;
     bool m_on = false;
     bool m_armed = false;

@@ -279,8 +279,10 @@ void LineSeriesControlView::on_actDeleteLineTriggered()
 
 void LineSeriesControlView::on_actDisplayOrHideLineTriggered()
 {
-    if (QLineSeries* series = seriesOf(contextItem))
+    if (QLineSeries* series = seriesOf(contextItem)) {
         series->setVisible(!series->isVisible());
+        chartView->fitToCurves();
+    }
 }
 
 bool LineSeriesControlView::copyCurveFile(const QString& source, const QString& target)

@@ -9,7 +9,9 @@
 #include <QValueAxis>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace QtCharts;
 
@@ -113,7 +115,42 @@ QLineSeries* LineSeriesView::addCurve(const float* freqs, const float* levels, i
     chart()->addSeries(series);
     series->attachAxis(axisX);
     series->attachAxis(axisY);
+    // A new curve may lie far outside the range shown: the chart would look empty.
+    fitToCurves();
     return series;
+}
+
+void LineSeriesView::fitToCurves()
+{
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (QAbstractSeries* s : chart()->series()) {
+        auto* line = qobject_cast<QLineSeries*>(s);
+        const bool isGrid = std::any_of(gridLines.begin(), gridLines.end(),
+                                        [s](const GridLine& g) { return g.series == s; });
+        if (!line || isGrid || !line->isVisible())
+            continue;
+        for (const QPointF& p : line->pointsVector()) {
+            if (!std::isfinite(p.y()))
+                continue;
+            lo = std::min(lo, p.y());
+            hi = std::max(hi, p.y());
+        }
+    }
+    if (lo > hi) {
+        axisY->setRange(kMinDb, kMaxDb);
+    } else {
+        lo = std::floor(lo / kRangeStepDb) * kRangeStepDb;
+        hi = std::ceil(hi / kRangeStepDb) * kRangeStepDb;
+        const double narrowest = -2 * kNarrowestMinDb;
+        if (hi - lo < narrowest) {
+            const double grow = std::ceil((narrowest - (hi - lo)) / 2 / kRangeStepDb) * kRangeStepDb;
+            lo -= grow;
+            hi += grow;
+        }
+        axisY->setRange(lo, hi);
+    }
+    updateLabels();
 }
 
 void LineSeriesView::bringToFront(QAbstractSeries* series)
@@ -128,8 +165,10 @@ void LineSeriesView::bringToFront(QAbstractSeries* series)
 
 void LineSeriesView::removeCurve(QAbstractSeries* series)
 {
-    if (series && series->chart() == chart())
+    if (series && series->chart() == chart()) {
         chart()->removeSeries(series);
+        fitToCurves();
+    }
 }
 
 void LineSeriesView::narrowRange()

@@ -28,6 +28,9 @@ public:
     void bringToFront(QtCharts::QAbstractSeries* series);
     void removeCurve(QtCharts::QAbstractSeries* series);
 
+    // The dB range of the visible curves, in whole steps, at least as wide as the
+    // narrowest range; the default range when no curve is shown.
+    void fitToCurves();
     void narrowRange();
     void widenRange();
     void updateLabels();

@@ -5,6 +5,8 @@
 #include "platform/Prompt.h"
 #include "record/MicControls.h"
 #include "record/MicDutRecordPackageState.h"
+#include "record/RecordProgressLabel.h"
+#include "record/RecordViewParts.h"
 #include "values/MergeRawToWav.h"
 
 #include <QButtonGroup>
@@ -45,6 +47,7 @@ MicDutView::MicDutView(QWidget* parent, GlobalModel* model, MicAudioOutFactory a
         connect(m_model, &GlobalModel::infoMicDutQueryInfo, this, &MicDutView::on_infoMicDutQueryInfo);
         connect(m_model, &GlobalModel::infoQueryRecordCount, this, &MicDutView::on_queryRecordCount);
         connect(m_model, &GlobalModel::feedRawData, this, &MicDutView::on_feedRawData);
+        connect(m_model, &GlobalModel::infoCurrentContextClosed, this, &MicDutView::deviceLost);
     }
     connect(m_micGroup, &QButtonGroup::idToggled, this, &MicDutView::on_buttonToggled);
     connect(m_spinBoxGain, QOverload<int>::of(&QSpinBox::valueChanged), this, &MicDutView::on_spinBoxGainValueChanged);
@@ -104,6 +107,9 @@ void MicDutView::setupUi()
     micBox->setObjectName(QStringLiteral("groupBoxMics"));
     m_micLayout = new QGridLayout(micBox);
     grid->addWidget(micBox, 7, 0, 2, 2);
+    m_progress = new RecordProgressLabel;
+    m_progress->setSaveDir(m_saveDir);
+    grid->addWidget(m_progress, 9, 0, 1, 2);
     m_micGroup = new QButtonGroup(this);
     m_micGroup->setExclusive(true);
     splitter->addWidget(panel);
@@ -123,6 +129,7 @@ void MicDutView::setSaveDir(const QString& dir)
 {
     m_saveDir = dir;
     m_editSaveDir->setText(dir);
+    m_progress->setSaveDir(dir);
 }
 
 void MicDutView::appendLog(const QString& msg)
@@ -178,8 +185,9 @@ void MicDutView::on_infoMicDutQueryInfo(int channel)
         if (!m_micButtons.empty())
             m_micButtons.front()->setChecked(true);
     }
-    // Without an offered rate there is nothing the test could record.
-    m_btnTest->setEnabled(m_comboSampleRate->count() > 0);
+    // Without an offered rate there is nothing the test could record; a second Start
+    // while one runs would leave the first one's files open.
+    m_btnTest->setEnabled(!m_running && m_comboSampleRate->count() > 0);
     on_buttonToggled(0, true);
 }
 
@@ -199,6 +207,8 @@ void MicDutView::on_btnSelectDirClicked()
 
 void MicDutView::on_btnTestClicked()
 {
+    if (m_running)
+        return;
     const int rate = mic::currentRate(m_comboSampleRate);
     if (rate <= 0) {
         appendLog(tr("no sample rate offered by the device: the test does not start"));
@@ -210,7 +220,6 @@ void MicDutView::on_btnTestClicked()
     QDir().mkpath(m_saveDir);
 
     const QString stamp = RecordChannelFiles::timeStamp(QDateTime::currentDateTime());
-    m_wavName = stamp + QStringLiteral(".wav");
     m_testRate = rate;
     m_testChannels = m_model ? mic::streamChannels(m_model->micDutInfo()) : 1;
     int channels = m_recordCount;
@@ -221,6 +230,7 @@ void MicDutView::on_btnTestClicked()
         channels = int(m_packageLengths.size());
     }
     m_files.open(m_saveDir, stamp, channels, ignoreLog);
+    m_wavName = m_files.stamp() + QStringLiteral(".wav");
     for (int d = 0; d < channels; ++d) {
         auto state = std::make_shared<MicDutRecordPackageState>(m_testChannels, mic::kBitsPerSample, rate, m_audioOut,
                                                                 m_packageLengths[size_t(d)]);
@@ -237,24 +247,53 @@ void MicDutView::on_btnTestClicked()
         m_model->fireMicDutStart(m_channel);
     }
     m_comboSampleRate->setEnabled(false);
+    m_running = true;
+    m_btnTest->setEnabled(false);
+    m_progress->start([this] { return m_files.writtenBytes(); });
 }
 
 void MicDutView::on_btnStopClicked()
 {
-    if (m_model)
+    stopTest(false);
+}
+
+void MicDutView::deviceLost()
+{
+    if (m_running)
+        stopTest(true);
+}
+
+void MicDutView::stopTest(bool deviceGone)
+{
+    if (m_model && !deviceGone)
         m_model->fireMicDutStop(m_channel);
     if (m_audioOut)
         m_audioOut->stop();
     m_comboSampleRate->setEnabled(true);
     closeFiles();
+    m_progress->stop();
+    const bool wasRunning = m_running;
+    m_running = false;
+    // Start again once the device is there: the next information answer enables it.
+    m_btnTest->setEnabled(!deviceGone && m_comboSampleRate->count() > 0);
+    // A lost device sends no more levels: the bar must not stay at the last one.
+    if (deviceGone)
+        m_levelBar->setValue(mic::kLevelMin);
     const QStringList names = m_files.openedPaths();
+    const qint64 recorded = RecordViewParts::totalSize(names);
     m_files.clear();
-    if (m_wavName.isEmpty() || names.isEmpty())
-        return;
-    std::vector<QString> messages;
-    mergeRawToWav(m_testRate, m_testChannels, names, QDir(m_saveDir).filePath(m_wavName), true, messages);
-    for (const QString& m : messages)
-        appendLog(m);
+    QStringList kept = names;
+    if (!m_wavName.isEmpty() && !names.isEmpty() && wasRunning) {
+        std::vector<QString> messages;
+        const QString wavPath = QDir(m_saveDir).filePath(m_wavName);
+        if (mergeRawToWav(m_testRate, m_testChannels, names, wavPath, true, messages) && recorded > 0)
+            kept.prepend(wavPath);
+        for (const QString& m : messages)
+            appendLog(m);
+    }
+    if (deviceGone)
+        appendLog(RecordViewParts::deviceLostText("MicDutView", m_progress->elapsedMs(),
+                                                  recorded > 0 ? kept : QStringList()));
 }
 
 void MicDutView::on_buttonToggled(int id, bool checked)

@@ -21,6 +21,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class RecordProgressLabel;
 class QSpinBox;
 
 namespace atk {
@@ -48,6 +49,8 @@ public:
     const std::vector<QPushButton*>& micButtons() const { return m_micButtons; }
     const std::vector<std::shared_ptr<MicDutRecordPackageState>>& states() const { return m_states; }
     std::shared_ptr<atk::AudioDeviceIO> audioOut() const { return m_audioOut; }
+    // Between Start test and Stop test (or the device's loss).
+    bool isRunning() const { return m_running; }
 
 public slots:
     void on_infoMicDutQueryInfo(int channel);
@@ -61,8 +64,12 @@ public slots:
     void on_feedRawData(int rawId, std::shared_ptr<QByteArray> data);
     void on_RMSValue(float level);
     void appendLog(const QString& msg);
+    // The connection closed (unplugged): a running test stops, its files are kept.
+    void deviceLost();
 
 private:
+    // Stop test without telling the device when it is gone.
+    void stopTest(bool deviceGone);
     void setupUi();
     void rebuildMicButtons();
     // Writes what the states hold and closes the files of the running test.
@@ -82,6 +89,7 @@ private:
     QGridLayout* m_micLayout = nullptr;
     QButtonGroup* m_micGroup = nullptr;
     QPlainTextEdit* m_log = nullptr;
+    RecordProgressLabel* m_progress = nullptr;
 
     std::vector<QPushButton*> m_micButtons;
     // The microphone of each button, in button order.
@@ -92,6 +100,7 @@ private:
     RecordChannelFiles m_files{"MicDutView"};
     QString m_wavName;
     int m_testRate = 0;
+    bool m_running = false;
     int m_testChannels = 1;
     std::vector<std::shared_ptr<MicDutRecordPackageState>> m_states;
     std::shared_ptr<atk::AudioDeviceIO> m_audioOut;

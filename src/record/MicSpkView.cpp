@@ -52,6 +52,7 @@ MicSpkView::MicSpkView(QWidget* parent, GlobalModel* model, MicAudioOutFactory a
         connect(m_model, &GlobalModel::infoMicDutQueryInfo, this, &MicSpkView::on_infoMicDutQueryInfo);
         connect(m_model, &GlobalModel::infoQueryRecordCount, this, &MicSpkView::on_queryRecordCount);
         connect(m_model, &GlobalModel::feedRawData, this, &MicSpkView::on_feedRawData);
+        connect(m_model, &GlobalModel::infoCurrentContextClosed, this, &MicSpkView::deviceLost);
     }
 }
 
@@ -294,14 +295,16 @@ void MicSpkView::on_btnScanClicked()
     std::vector<std::shared_ptr<QFile>> files;
     std::vector<std::shared_ptr<MicSpkRecordPackageState>> states;
     QDir().mkpath(m_saveDir);
-    const QString stamp = RecordChannelFiles::timeStamp(QDateTime::currentDateTime());
+    // No scan replaces the files of an earlier one.
+    const QString stamp = RecordChannelFiles::freeStamp(
+        m_saveDir, RecordChannelFiles::timeStamp(QDateTime::currentDateTime()), count);
     QByteArray header;
     ByteWriter writer(&header);
     writer.u32(0);
     writer.u32(uint32_t(rate));
     for (int i = 0; i < count; ++i) {
         auto file = std::make_shared<QFile>(QDir(m_saveDir).filePath(RecordChannelFiles::fileName(stamp, i)));
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate) || file->write(header) != kScanHeaderBytes)
+        if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly) || file->write(header) != kScanHeaderBytes)
             file.reset();
         files.push_back(file);
         auto state = std::make_shared<MicSpkRecordPackageState>(channels, mic::kBitsPerSample, rate, m_audioOut,
@@ -364,6 +367,26 @@ void MicSpkView::on_stopScan()
     for (const QString& path : complete)
         m_curves->addCurveFromFile(path);
     Prompt::instance().information(this, tr("scan finished"), tr("scan finished"));
+}
+
+void MicSpkView::deviceLost()
+{
+    if (m_monitoring)
+        on_btnMonitorClicked();
+    if (m_scanning) {
+        {
+            // What arrived belongs to the file that stays, the package held too.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (size_t i = 0; i < m_files.size() && i < m_states.size(); ++i) {
+                if (m_files[i])
+                    m_states[i]->writePackage(m_files[i].get());
+            }
+        }
+        on_cancelScan(tr("the device was lost"));
+    }
+    m_levelBar->setValue(mic::kLevelMin);
+    m_btnMonitor->setEnabled(false);
+    m_btnScan->setEnabled(false);
 }
 
 void MicSpkView::on_cancelScan(QString msg)

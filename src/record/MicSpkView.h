@@ -62,6 +62,9 @@ public slots:
     void on_btnScanClicked();
     void on_stopScan();
     void on_cancelScan(QString msg);
+    // The connection closed (unplugged): a scan is cancelled (its files stay), the
+    // monitor stops, and nothing can start until the device answers again.
+    void deviceLost();
     void appendLog(const QString& msg);
 
 private:

@@ -13,9 +13,17 @@ bool RecordOutput::write(QIODevice* file, const char* p, qint64 size)
         m_error = QStringLiteral("no file");
         return false;
     }
-    const qint64 n = file->write(p, size);
+    qint64 n = file->write(p, size);
     if (n > 0)
         m_bytesWritten += n;
+    // A short write says nothing of why; the rest, tried once, gets the system's reason.
+    if (n >= 0 && n < size) {
+        const qint64 more = file->write(p + n, size - n);
+        if (more > 0) {
+            m_bytesWritten += more;
+            n += more;
+        }
+    }
     if (n == size)
         return true;
     m_failed = true;
@@ -41,4 +49,11 @@ bool RecordOutput::takeFirstFailure()
         return false;
     m_failureReported = true;
     return true;
+}
+
+void RecordOutput::clearFailure()
+{
+    m_failed = false;
+    m_failureReported = false;
+    m_error.clear();
 }

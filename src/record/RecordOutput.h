@@ -38,6 +38,8 @@ public:
     QString errorString() const { return m_error; }
     // True once, at the first failure: the moment to tell the user.
     bool takeFirstFailure();
+    // A new recording: no failure so far.
+    void clearFailure();
 
 private:
     qint64 m_bytesWritten = 0;

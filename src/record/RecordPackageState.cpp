@@ -8,8 +8,9 @@
 
 RecordPackageState::RecordPackageState(int pkgLen) : m_pkgLen(pkgLen) {}
 
-void RecordPackageState::reset()
+void RecordPackageState::reset(std::shared_ptr<Origin> origin)
 {
+    restart(std::move(origin));
     m_lastSeq = -1;
     m_subPkgs.clear();
     m_pkgReadLen = 0;
@@ -52,10 +53,11 @@ void RecordPackageState::feedFirstSubPkg(int rawId, const PacketSlice& first, QI
     ByteReader reader(reinterpret_cast<const uint8_t*>(first.begin()), first.size);
     const int32_t seq = reader.i32();
     // In 64 bits: a last number of 2^31 - 1 must not wrap the expected one.
-    const qint64 expected = qint64(m_lastSeq) + 1;
+    const bool opening = !started();
+    const qint64 expected = opening ? takeOrigin(seq) : qint64(m_lastSeq) + 1;
     const int32_t previous = m_lastSeq;
     m_lastSeq = seq;
-    if (expected < seq && (fillsGaps() || previous != -1)) {
+    if (expected < seq && (fillsGaps() || !opening)) {
         const qint64 missing = seq - expected;
         sequenceBroken(tr("data %1 skip seq [%2, %3], missing %4 packages")
                            .arg(rawId)
@@ -64,7 +66,7 @@ void RecordPackageState::feedFirstSubPkg(int rawId, const PacketSlice& first, QI
                            .arg(missing));
         if (fillsGaps())
             fillMissing(rawId, missing, seq, file);
-    } else if (seq <= previous) {
+    } else if (!opening && seq <= previous) {
         sequenceBroken(tr("data %1 wrap around? seq= %2 old = %3").arg(rawId).arg(seq).arg(previous));
     }
     m_subPkgs.assign(1, first);
@@ -75,15 +77,15 @@ void RecordPackageState::fillMissing(int rawId, qint64 missing, int32_t seq, QIO
 {
     const qint64 block = m_pkgLen - kSeqBytes;
     const qint64 bytes = missing * block;
-    if (bytes > kMaxGapFillBytes) {
+    if (bytes > fillLeft()) {
         emit emitLog(tr("data %1 gap of %2 bytes too large to fill (at most %3), resync at seq %4")
                          .arg(rawId)
                          .arg(bytes)
-                         .arg(kMaxGapFillBytes)
+                         .arg(fillLeft())
                          .arg(seq));
         return;
     }
-    if (!output().writeZeros(file, bytes))
+    if (!fill(file, bytes))
         reportWriteFailure();
 }
 

@@ -33,8 +33,10 @@ public:
     int pkgLen() const { return m_pkgLen; }
     int32_t lastSeq() const { return m_lastSeq; }
 
-    // For a new recording: nothing held, the next package may start at any number.
-    void reset();
+    // For a new recording: nothing held. The recording starts at the first number its
+    // streams receive (origin, shared by them; null for this stream alone), so a
+    // counter that runs on across recordings adds no leading silence.
+    void reset(std::shared_ptr<Origin> origin = nullptr);
 
     void feedSubPkg(int rawId, const std::shared_ptr<QByteArray>& data, QIODevice* file);
     // Writes the package being assembled, complete or not, and empties it.

@@ -16,3 +16,31 @@ void RecordStreamState::logWriteFailure(const QString& format)
     if (m_output.takeFirstFailure())
         emit emitLog(format.arg(m_rawId).arg(m_output.errorString()));
 }
+
+void RecordStreamState::restart(std::shared_ptr<Origin> origin)
+{
+    m_origin = origin ? std::move(origin) : std::make_shared<Origin>();
+    m_started = false;
+    m_filled = 0;
+    m_output.clearFailure();
+}
+
+qint64 RecordStreamState::takeOrigin(qint64 first)
+{
+    if (!m_origin)
+        m_origin = std::make_shared<Origin>();
+    if (!m_origin->known) {
+        m_origin->known = true;
+        m_origin->value = first;
+    }
+    m_started = true;
+    return m_origin->value;
+}
+
+bool RecordStreamState::fill(QIODevice* file, qint64 count)
+{
+    if (count > fillLeft())
+        return false;
+    m_filled += count;
+    return m_output.writeZeros(file, count);
+}

@@ -3,6 +3,7 @@
 #include "platform/Prompt.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace RecordViewParts {
@@ -32,7 +33,30 @@ qint64 totalSize(const QStringList& paths)
     QT_TRANSLATE_NOOP("AudioRecordView", "automatic recording: no data arrived from the device"),
     QT_TRANSLATE_NOOP("VarLenRecordView", "automatic recording: no record file could be opened"),
     QT_TRANSLATE_NOOP("VarLenRecordView", "automatic recording: no data arrived from the device"),
+    QT_TRANSLATE_NOOP("AudioRecordView", "automatic recording: %1"),
+    QT_TRANSLATE_NOOP("VarLenRecordView", "automatic recording: %1"),
+    QT_TRANSLATE_NOOP("AudioRecordView", "the device was lost after %1 s; nothing was recorded"),
+    QT_TRANSLATE_NOOP("AudioRecordView", "the device was lost after %1 s; what arrived until then is in %2"),
+    QT_TRANSLATE_NOOP("VarLenRecordView", "the device was lost after %1 s; nothing was recorded"),
+    QT_TRANSLATE_NOOP("VarLenRecordView", "the device was lost after %1 s; what arrived until then is in %2"),
+    QT_TRANSLATE_NOOP("MicDutView", "the device was lost after %1 s; nothing was recorded"),
+    QT_TRANSLATE_NOOP("MicDutView", "the device was lost after %1 s; what arrived until then is in %2"),
 };
+
+QString deviceLostText(const char* trContext, qint64 elapsedMs, const QStringList& kept)
+{
+    const QString seconds = QString::number(double(elapsedMs) / 1000.0, 'f', 1);
+    if (kept.isEmpty())
+        return QCoreApplication::translate(trContext, "the device was lost after %1 s; nothing was recorded")
+            .arg(seconds);
+    return QCoreApplication::translate(trContext, "the device was lost after %1 s; what arrived until then is in %2")
+        .arg(seconds, kept.join(QStringLiteral(", ")));
+}
+
+QString autoRunText(const char* trContext, const QString& cause)
+{
+    return QCoreApplication::translate(trContext, "automatic recording: %1").arg(cause);
+}
 
 QString autoRunFailure(const char* trContext, const QStringList& paths, qint64 recorded)
 {

@@ -5,6 +5,7 @@
 #include "record/RecordChannelFiles.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,7 @@ AutoRecordRun* setUp(View* view, Form& ui, GlobalModel* model, void (View::*appe
     if (model) {
         QObject::connect(model, &GlobalModel::infoQueryRecordCount, view, &View::on_queryRecordCount);
         QObject::connect(model, &GlobalModel::feedRawData, view, &View::on_feedRawData);
+        QObject::connect(model, &GlobalModel::infoCurrentContextClosed, view, &View::deviceLost);
     }
     return run;
 }
@@ -69,6 +71,27 @@ void close(RecordChannelFiles& files, const std::vector<std::shared_ptr<State>>&
     }
     files.close(log);
 }
+
+// Why the recording must stop after a packet of channel rawId went to its file: its
+// write failed ("writing <path> failed: <reason>", in the view's context); empty
+// while the writes succeed.
+template <class State>
+QString writeFailure(const char* trContext, const RecordChannelFiles& files,
+                     const std::vector<std::shared_ptr<State>>& states, int rawId)
+{
+    QFile* file = files.file(rawId);
+    if (!file || size_t(rawId) >= states.size() || !states[size_t(rawId)]->writeFailed())
+        return QString();
+    return QCoreApplication::translate(trContext, "writing %1 failed: %2")
+        .arg(file->fileName(), states[size_t(rawId)]->writeError());
+}
+
+// What a recording cut short by the device's loss says: when, and which files hold
+// what arrived.
+QString deviceLostText(const char* trContext, qint64 elapsedMs, const QStringList& kept);
+
+// A reason of the automatic recording's end as printed ("automatic recording: ...").
+QString autoRunText(const char* trContext, const QString& cause);
 
 // The bytes in the given files together.
 qint64 totalSize(const QStringList& paths);

@@ -7,8 +7,9 @@
 
 #include <algorithm>
 
-void VarLenRecordPackageState::reset()
+void VarLenRecordPackageState::reset(std::shared_ptr<Origin> origin)
 {
+    restart(std::move(origin));
     m_subPkgs.clear();
     m_pkgReadLen = 0;
     m_curPkgLen = 0;
@@ -60,6 +61,8 @@ int VarLenRecordPackageState::feedFirstSubPkg(int rawId, const std::shared_ptr<Q
         return rest;
     }
 
+    if (!started())
+        m_totalWrites = takeOrigin(position);
     if (m_totalWrites < position) {
         fillTo(rawId, position, file);
     } else if (position < m_totalWrites) {
@@ -81,15 +84,15 @@ void VarLenRecordPackageState::fillTo(int rawId, qint64 position, QIODevice* fil
                      .arg(m_totalWrites)
                      .arg(position - 1)
                      .arg(missing));
-    if (missing > kMaxGapFillBytes) {
+    if (missing > fillLeft()) {
         emit emitLog(tr("data %1 gap of %2 bytes too large to fill (at most %3), resync at position %4")
                          .arg(rawId)
                          .arg(missing)
-                         .arg(kMaxGapFillBytes)
+                         .arg(fillLeft())
                          .arg(position));
     } else {
         qCDebug(lcRecord) << "fill: " << missing;
-        if (!output().writeZeros(file, missing))
+        if (!fill(file, missing))
             reportWriteFailure();
     }
     m_totalWrites = position;

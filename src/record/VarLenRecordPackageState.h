@@ -27,11 +27,12 @@ public:
     VarLenRecordPackageState() = default;
 
     int curPkgLen() const { return m_curPkgLen; }
-    // The stream position at which the next package is expected; kept across Start.
+    // The stream position at which the next package is expected.
     qint64 totalWrites() const { return m_totalWrites; }
 
-    // For a new recording: nothing held; totalWrites keeps its value.
-    void reset();
+    // For a new recording: nothing held. The recording starts at the first position its
+    // streams receive (origin, shared by them; null for this stream alone).
+    void reset(std::shared_ptr<Origin> origin = nullptr);
 
     void feedSubPkg(int rawId, const std::shared_ptr<QByteArray>& data, QIODevice* file);
     // Writes the package being assembled, complete or not, and empties it.

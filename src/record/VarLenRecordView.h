@@ -11,6 +11,7 @@
 class AutoRecordRun;
 class GlobalModel;
 class QByteArray;
+class RecordProgressLabel;
 class VarLenRecordPackageState;
 
 namespace Ui {
@@ -33,7 +34,8 @@ public:
     void setAutoRecord(bool on, int durationMs, const QString& fileName);
 
     QString saveDir() const { return m_saveDir; }
-    void setSaveDir(const QString& dir) { m_saveDir = dir; }
+    void setSaveDir(const QString& dir);
+    bool isRecording() const;
     int recordCount() const { return m_recordCount; }
     const std::vector<std::shared_ptr<VarLenRecordPackageState>>& states() const { return m_states; }
 
@@ -48,15 +50,21 @@ public slots:
     void on_btnStartRecord_clicked();
     void on_btnStopRecord_clicked();
     void on_btnClearLog_clicked();
+    // The connection closed (unplugged): a running recording stops, its files are kept.
+    void deviceLost();
 
 private:
+    enum class StopCause { Asked, DeviceLost, WriteFailed };
+
     void appendLog(const QString& msg);
+    void stopRecording(StopCause cause, const QString& detail = QString());
     // Writes what the states hold and closes the files of the running recording.
     void closeRecording();
 
     std::unique_ptr<Ui::VarLenRecordView> ui;
     GlobalModel* m_model = nullptr;
     AutoRecordRun* m_auto = nullptr;
+    RecordProgressLabel* m_progress = nullptr;
     QString m_saveDir;
     RecordChannelFiles m_files{"VarLenRecordView"};
     int m_recordCount = 0;

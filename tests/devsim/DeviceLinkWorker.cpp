@@ -27,6 +27,7 @@ constexpr int kMaxSplitsPerRead = 10000;           // caps the splitter loop per
 constexpr int kRecordChunk = 200;                  // raw packets carry at most this much
 constexpr int kTouchChannel = 10;
 constexpr int kVarLenChannel = 19;
+constexpr int kMicChannel = 32;
 
 // A run of touch readings: a baseline with a slow ripple, 32 samples per packet.
 QByteArray touchReadings(quint32 tick)
@@ -457,6 +458,14 @@ void DeviceLinkWorker::autoStreamTick()
             for (int index : active) {
                 if (index < 0 || index > 7)
                     continue;
+                const QPair<int, int> key = qMakePair(ch, index);
+                // Each start begins the stream again, as the firmware's counters do.
+                const quint32 start = s.streamStarts.value(index);
+                if (!m_streamStart.contains(key) || m_streamStart.value(key) != start) {
+                    m_streamStart[key] = start;
+                    m_streamSeq[key] = 0;
+                    m_streamPosition[key] = 0;
+                }
                 if (ch == kTouchChannel) {
                     out.append({index, touchReadings(m_streamPosition[qMakePair(ch, index)]++)});
                 } else if (ch == kVarLenChannel) {
@@ -466,7 +475,9 @@ void DeviceLinkWorker::autoStreamTick()
                     pos += quint32(audio.size());
                 } else if (index < s.packageLengths.size()) {
                     qint32& seq = m_streamSeq[qMakePair(ch, index)];
-                    out.append({index, DeviceStreams::recordPackage(seq, int(s.packageLengths[index]))});
+                    // The microphone stream interleaves the channels its information announces.
+                    const int channels = ch == kMicChannel ? qMax(1, int(s.mic.channelCount)) : 1;
+                    out.append({index, DeviceStreams::recordPackage(seq, int(s.packageLengths[index]), channels)});
                     seq = qint32(quint32(seq) + 1);
                 }
             }

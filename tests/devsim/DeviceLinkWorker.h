@@ -84,6 +84,7 @@ private:
     QTimer* m_streamTimer = nullptr;
     QMap<QPair<int, int>, qint32> m_streamSeq;   // (channel, record index) -> next package
     QMap<QPair<int, int>, quint32> m_streamPosition; // (channel, index) -> stream position or tick
+    QMap<QPair<int, int>, quint32> m_streamStart;    // (channel, index) -> the start it streams for
 };
 
 } // namespace devsim

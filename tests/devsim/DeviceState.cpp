@@ -464,10 +464,13 @@ QByteArray DeviceState::startRecord(ChannelState& s, const QByteArray& p)
 {
     const qint32 index = qint32(word(p, 1));
     if (index < 0) {
-        for (quint32 i = 0; i < s.recordCount; ++i)
+        for (quint32 i = 0; i < s.recordCount; ++i) {
             s.recording.insert(int(i));
+            ++s.streamStarts[int(i)];
+        }
     } else if (quint32(index) < s.recordCount) {
         s.recording.insert(index);
+        ++s.streamStarts[index];
     }
     return ok4();
 }
@@ -519,11 +522,17 @@ QByteArray DeviceState::micSetRate(ChannelState& s, const QByteArray& p)
 
 QByteArray DeviceState::micSwitch(ChannelState& s, const QByteArray& p)
 {
-    switch (word(p, 0)) {
+    const quint32 command = word(p, 0);
+    switch (command) {
     case 0x303: s.mic.running = true; break;
     case 0x304: s.mic.running = false; break;
     case 0x308: s.mic.scanning = true; break;
     default: s.mic.scanning = false; break;
+    }
+    // A test or scan start streams every record index from its beginning.
+    if (command == 0x303 || command == 0x308) {
+        for (quint32 i = 0; i < s.recordCount; ++i)
+            ++s.streamStarts[int(i)];
     }
     return ok();
 }

@@ -77,6 +77,9 @@ struct ChannelState
     quint32 recordCount = 0;
     QVector<quint32> packageLengths;
     QSet<int> recording;                         // record indices started and not stopped
+    // Starts of each record index (record start, microphone test or scan start): a
+    // stream's sequence numbers and positions begin at 0 again at each.
+    QMap<int, quint32> streamStarts;
 
     MicInfo mic;
 

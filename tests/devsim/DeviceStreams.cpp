@@ -11,15 +11,18 @@ QByteArray DeviceStreams::keyEvent(qint32 key, quint32 word0)
     return words({word0, 0, quint32(key)});
 }
 
-QByteArray DeviceStreams::recordPackage(qint32 seq, int packageLength)
+QByteArray DeviceStreams::recordPackage(qint32 seq, int packageLength, int channels)
 {
     QByteArray p;
     putLe32(p, quint32(seq));
-    const int samples = qMax(0, (packageLength - 4) / 2);
+    const int width = qMax(1, channels);
+    const int frames = qMax(0, (packageLength - 4) / 2) / width;
     const double kStep = 2.0 * M_PI * 1000.0 / 16000.0; // 1 kHz at 16 kHz
-    for (int i = 0; i < samples; ++i) {
-        const double n = double(quint32(seq)) * samples + i;
-        putLe16(p, quint16(qint16(std::lround(8000.0 * std::sin(kStep * std::fmod(n, 16.0))))));
+    for (int i = 0; i < frames; ++i) {
+        const double n = double(quint32(seq)) * frames + i;
+        const double value = 8000.0 * std::sin(kStep * std::fmod(n, 16.0));
+        for (int c = 0; c < width; ++c)
+            putLe16(p, quint16(qint16(std::lround(value / (c + 1)))));
     }
     p.append(QByteArray(qMax(0, packageLength - p.size()), '\0'));
     return p.left(qMax(4, packageLength));

@@ -18,7 +18,9 @@ public:
 
     // A fixed-length record package: 32-bit sequence number, then 16-bit PCM (a sine whose
     // phase follows the sequence number, so that consecutive packages join smoothly).
-    static QByteArray recordPackage(qint32 seq, int packageLength);
+    // With several channels the frames are interleaved, channel c at 1/(c+1) of the
+    // first one's amplitude, so that each channel can be told apart.
+    static QByteArray recordPackage(qint32 seq, int packageLength, int channels = 1);
 
     // Packages for the given sequence numbers: gaps, repeats and wraps are the caller's list.
     static QByteArray recordPackages(const QVector<qint32>& seqs, int packageLength);

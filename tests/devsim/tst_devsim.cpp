@@ -15,6 +15,7 @@
 #include <QSerialPort>
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
 
 using devsim::DeviceFault;
@@ -157,6 +158,9 @@ private slots:
     void recordPackagesKeepGapsRepeatsAndWraps();
     void autoStreamFollowsStartAndStopRecord();
     void autoStreamCarriesTouchReadingsAndMicrophone();
+    void autoStreamBeginsAgainAtEachStart();
+    void microphoneStreamCarriesItsChannelCount_data();
+    void microphoneStreamCarriesItsChannelCount();
     void periodicPingKeepsComing();
 
     void baudRateIsReadBackFromTheLine_data();
@@ -837,6 +841,103 @@ void TestDevsim::autoStreamCarriesTouchReadingsAndMicrophone()
     got = got.mid(micStarted.size()) + readBytes(io.get(), 203);
     QCOMPARE(got.left(7).toHex(' '), hex("CA 10 00 00 00 00 00").toHex(' '));
     QVERIFY(dev.channelState(32).mic.running);
+}
+
+namespace {
+
+// The data of Bluetooth packets of raw stream 0 (channel 0x10) in bytes as they came:
+// each packet is its length, then channel, packet number and data.
+QByteArray streamZero(const QByteArray& bytes)
+{
+    QByteArray data;
+    for (int pos = 0; pos < bytes.size();) {
+        const int len = quint8(bytes.at(pos));
+        if (len < 2 || pos + 1 + len > bytes.size())
+            break;
+        if (quint8(bytes.at(pos + 1)) == 0x10)
+            data += bytes.mid(pos + 3, len - 2);
+        pos += 1 + len;
+    }
+    return data;
+}
+
+// Reads until the stream holds at least n data bytes (bounded).
+QByteArray readStream(QIODevice* io, QByteArray got, int n)
+{
+    QDeadlineTimer deadline(5000);
+    while (streamZero(got).size() < n && !deadline.hasExpired()) {
+        if (io->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            got.append(io->readAll());
+    }
+    return streamZero(got);
+}
+
+} // namespace
+
+void TestDevsim::autoStreamBeginsAgainAtEachStart()
+{
+    SimulatedDevice dev(Transport::Bluetooth);
+    QVERIFY(dev.start());
+    dev.setAutoStream(true, 5);
+    auto io = openClient(dev);
+    QVERIFY(io);
+    // Start (0x201) and stop (0x202) all records of channel 9, packet numbers 1, 2, 3, 4.
+    const QByteArray start1 = hex("09 09 01 01 02 00 00 FF FF FF FF");
+    const QByteArray stop2 = hex("09 09 02 02 02 00 00 FF FF FF FF");
+    const QByteArray start3 = hex("09 09 03 01 02 00 00 FF FF FF FF");
+    QVERIFY(sendAll(io.get(), start1));
+    // Package n of stream 0: its number n, little-endian, at every 516th byte.
+    QByteArray first = readStream(io.get(), QByteArray(), 4 * 516);
+    QVERIFY(first.size() >= 4 * 516);
+    QCOMPARE(first.left(4).toHex(' '), hex("00 00 00 00").toHex(' '));
+    QCOMPARE(first.mid(3 * 516, 4).toHex(' '), hex("03 00 00 00").toHex(' '));
+    QVERIFY(sendAll(io.get(), stop2));
+    QTRY_VERIFY(dev.channelState(9).recording.isEmpty());
+    readFor(io.get(), 50);
+    // The second recording begins at package 0 again, as a firmware's counters do.
+    QVERIFY(sendAll(io.get(), start3));
+    const QByteArray second = readStream(io.get(), QByteArray(), 2 * 516);
+    QVERIFY(second.size() >= 2 * 516);
+    QCOMPARE(second.left(516).toHex(), devsim::DeviceStreams::recordPackage(0, 516).toHex());
+    QCOMPARE(second.mid(516, 4).toHex(' '), hex("01 00 00 00").toHex(' '));
+}
+
+void TestDevsim::microphoneStreamCarriesItsChannelCount_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::newRow("mono") << 1;
+    QTest::newRow("stereo, as the standard profile announces") << 2;
+    QTest::newRow("four") << 4;
+}
+
+void TestDevsim::microphoneStreamCarriesItsChannelCount()
+{
+    QFETCH(int, channels);
+    SimulatedDevice dev(Transport::Bluetooth);
+    QVERIFY(dev.start());
+    if (channels != 2)
+        dev.editState([channels](devsim::DeviceState& s) { s.channel(32).mic.channelCount = quint8(channels); });
+    QCOMPARE(int(dev.channelState(32).mic.record().at(6)), channels); // what the information says
+    dev.setAutoStream(true, 5);
+    auto io = openClient(dev);
+    QVERIFY(io);
+    QVERIFY(sendAll(io.get(), hex("05 20 03 03 03 00 00"))); // start the microphone test
+    const QByteArray data = readStream(io.get(), QByteArray(), 516);
+    QVERIFY(data.size() >= 516);
+    QCOMPARE(data.left(4).toHex(' '), hex("00 00 00 00").toHex(' '));
+    // 256 samples: frames of `channels` samples, channel c at 1/(c+1) of channel 0.
+    const QByteArray audio = data.mid(4, 512);
+    bool ok = true, sound = false;
+    for (int frame = 0; (frame + 1) * channels * 2 <= audio.size(); ++frame) {
+        const auto at = [&](int c) {
+            const int i = (frame * channels + c) * 2;
+            return int(qint16(quint8(audio.at(i)) | quint8(audio.at(i + 1)) << 8));
+        };
+        for (int c = 1; c < channels; ++c)
+            ok = ok && std::abs(at(c) * (c + 1) - at(0)) <= c + 1;
+        sound = sound || at(0) != 0;
+    }
+    QVERIFY(ok && sound);
 }
 
 void TestDevsim::periodicPingKeepsComing()

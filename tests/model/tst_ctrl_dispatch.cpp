@@ -351,8 +351,10 @@ void TestCtrlDispatch::everyResultCode_data()
     row("61-record-count", "reccount", 9, CCRT_QueryRecordCount, "01000000", "", "S:record count: 1", "515");
     row("61-record-count-var-record", "reccount", 19, CCRT_QueryRecordCount, "01000000", "",
         "S:record count: 1 | infoInitialSyncFinished(19) | infoQueryRecordCount(19,1,[])", "");
+    // Asked again like every step of the initial query, so that a silent device ends
+    // with the no-answer report.
     row("62-record-count-failed", "reccount", 9, CCRT_QueryRecordCountFailed, "", "",
-        "F:failed to query record count", "");
+        "F:failed to query record count", "512");
     row("63-package-length", "reclen0", 9, CCRT_QueryRecordPackageLength, "04020000", "rec1",
         "S:query record 0, package length 516 | infoInitialSyncFinished(9) | infoQueryRecordCount(9,1,[516])", "");
     row("63-package-length-mic", "reclen0", 32, CCRT_QueryRecordPackageLength, "04020000", "rec1",

@@ -90,6 +90,40 @@ private slots:
         m_dir.reset();
     }
 
+    void axesFitTheCurvesShown_data()
+    {
+        QTest::addColumn<QVector<float>>("levels");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::newRow("far below the default range") << QVector<float>{-63.2f, -48.7f, -55.0f} << -65.0 << -45.0;
+        QTest::newRow("above it") << QVector<float>{12.0f, 31.5f} << 10.0 << 35.0;
+        QTest::newRow("flat: the narrowest range") << QVector<float>{-6.02f, -6.02f} << -15.0 << 0.0;
+        QTest::newRow("inside the default range") << QVector<float>{-3.0f, 4.0f} << -5.0 << 5.0;
+    }
+
+    void axesFitTheCurvesShown()
+    {
+        QFETCH(QVector<float>, levels);
+        LineSeriesView view;
+        QVector<float> freqs;
+        for (int i = 0; i < levels.size(); ++i)
+            freqs << 100.0f * float(i + 1);
+        QLineSeries* curve = view.addCurve(freqs.constData(), levels.constData(), levels.size());
+        QTEST(view.yAxis()->min(), "min");
+        QTEST(view.yAxis()->max(), "max");
+        // Hidden or removed, the curve no longer decides the range.
+        curve->setVisible(false);
+        view.fitToCurves();
+        QCOMPARE(view.yAxis()->min(), -20.0);
+        QCOMPARE(view.yAxis()->max(), 20.0);
+        curve->setVisible(true);
+        view.fitToCurves();
+        QTEST(view.yAxis()->min(), "min");
+        view.removeCurve(curve);
+        QCOMPARE(view.yAxis()->max(), 20.0);
+        delete curve;
+    }
+
     void chartStartsWithItsAxesAndFrequencyGrid()
     {
         LineSeriesView view;

@@ -14,6 +14,10 @@
 #include <QListWidget>
 #include <QSpinBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -22,6 +26,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
 
 #include <portaudio.h>
 
@@ -62,6 +68,7 @@ private slots:
     void workTypeBuildsItsView();
     void testRunFromTheDeviceBecomesAWav();
     void scanFromTheDeviceAddsACurve();
+    void unplugDuringATestStopsItAndKeepsTheFiles();
 
 private:
     QTemporaryDir m_workDir;
@@ -165,8 +172,18 @@ void MicDutE2eTest::testRunFromTheDeviceBecomesAWav()
     QVERIFY(bytes.size() % (kPkgLen - 4) == 0);
     QByteArray sent;
     for (qint32 seq = 0; sent.size() < bytes.size(); ++seq)
-        sent += devsim::DeviceStreams::recordPackage(seq, kPkgLen).mid(4);
+        sent += devsim::DeviceStreams::recordPackage(seq, kPkgLen, 2).mid(4);
     QVERIFY(bytes == sent);
+    // Two channels as the information says, not one channel read as two: every frame's
+    // second sample is half its first.
+    bool halves = true, sound = false;
+    for (int i = 0; i + 4 <= bytes.size(); i += 4) {
+        const int left = qint16(quint8(bytes[i]) | quint8(bytes[i + 1]) << 8);
+        const int right = qint16(quint8(bytes[i + 2]) | quint8(bytes[i + 3]) << 8);
+        halves = halves && std::abs(2 * right - left) <= 1;
+        sound = sound || left != 0;
+    }
+    QVERIFY(halves && sound);
 
     // Read back by an independent reader: the stream's two channels at 16 kHz.
     const QString wav = QDir(view->saveDir()).filePath(view->wavName());
@@ -222,11 +239,72 @@ void MicDutE2eTest::scanFromTheDeviceAddsACurve()
     const QByteArray bytes = readFile(QDir(view->saveDir()).filePath(raws.first()));
     QByteArray sent;
     for (qint32 seq = 0; sent.size() < 4000; ++seq)
-        sent += devsim::DeviceStreams::recordPackage(seq, kPkgLen).mid(4);
+        sent += devsim::DeviceStreams::recordPackage(seq, kPkgLen, 2).mid(4);
     QCOMPARE(bytes.size(), 8 + 4000);
     QCOMPARE(bytes.left(8).toHex(' '), hex("00 00 00 00 80 3e 00 00").toHex(' '));
     QVERIFY(bytes.mid(8) == sent.left(4000));
     QTRY_COMPARE_WITH_TIMEOUT(view->curves()->list()->count(), 1, 20000);
+
+    w.reset();
+    model->closeContext();
+    model->setBluetoothSerial(false);
+}
+
+void MicDutE2eTest::unplugDuringATestStopsItAndKeepsTheFiles()
+{
+    GlobalModel* model = windowrig::controller();
+    ScriptedPrompt prompt;
+    devsim::SimulatedDevice device(devsim::Transport::Bluetooth);
+    QVERIFY(device.start());
+    QTemporaryDir dir;
+    auto w = std::make_unique<MainWindow>(QStringLiteral("mic_dut"), QString(), QString(), QString(), QString(),
+                                          QString(), QString(), QString(), QString(), false, nullptr);
+    auto* view = w->findChild<MicDutView*>();
+    QVERIFY(view);
+    view->setSaveDir(dir.filePath("log_pcm"));
+    QVERIFY(openOnBluetooth(w.get(), model, device));
+    auto* start = view->findChild<QPushButton*>("btnTest");
+    auto* bar = view->findChild<QProgressBar*>("levelBar");
+    QTRY_VERIFY(start->isEnabled());
+
+    device.setAutoStream(true, 10);
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(device.channelState(kMicChannel).mic.running, 5000);
+    QVERIFY(view->isRunning());
+    // A second Start cannot be pressed: the first test's file would be orphaned.
+    QVERIFY(!start->isEnabled());
+    QTest::mouseClick(start, Qt::LeftButton);
+    const QStringList raws = QDir(view->saveDir()).entryList({"*-ch-*.raw"}, QDir::Files);
+    QCOMPARE(raws.size(), 1);
+    const QString raw = QDir(view->saveDir()).filePath(raws.first());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(raw).size() >= 10 * (kPkgLen - 4), 15000);
+    QTRY_VERIFY(bar->value() > -91); // the sine of the device shows
+    auto* progress = view->findChild<QLabel*>("labelProgress");
+    QVERIFY(progress);
+    QVERIFY2(progress->text().contains("recording 00:") && progress->text().contains("ch 0: "),
+             qPrintable(progress->text()));
+
+    // The cable is pulled: the port leaves the list, as the port watcher reports it.
+    QVERIFY(device.unplug());
+    emit model->serialInfoUpdated({}, {});
+    QTRY_VERIFY(!view->isRunning());
+    QCOMPARE(bar->value(), -91);
+    const QString log = view->findChild<QPlainTextEdit*>("logEdit")->toPlainText();
+    const QString wav = QDir(view->saveDir()).filePath(view->wavName());
+    QVERIFY2(log.contains(QRegularExpression("the device was lost after [0-9.]+ s; what arrived until then is in "
+                                             + QRegularExpression::escape(wav))),
+             qPrintable(log));
+    QVERIFY(log.contains(raw));
+    // The files are kept: the raw stream as it came, the WAV merged from it.
+    const QByteArray bytes = readFile(raw);
+    QVERIFY(bytes.size() >= 10 * (kPkgLen - 4));
+    QByteArray sent;
+    for (qint32 seq = 0; sent.size() < bytes.size(); ++seq)
+        sent += devsim::DeviceStreams::recordPackage(seq, kPkgLen, 2).mid(4);
+    QVERIFY(bytes == sent.left(bytes.size()));
+    QCOMPARE(QFileInfo(wav).size(), 44 + bytes.size());
+    QVERIFY(!start->isEnabled()); // until the device answers again
+    QVERIFY(prompt.asks().isEmpty());
 
     w.reset();
     model->closeContext();

@@ -84,6 +84,8 @@ private slots:
     void scanWritesExactlyItsLengthAndAddsACurve();
     void scanCutsItsLastPackage();
     void sequenceJumpCancelsTheScan();
+    void lostDeviceEndsTheScan();
+    void lostDeviceStopsTheMonitor();
 };
 
 void MicSpkTest::microphoneListAndSelection()
@@ -311,6 +313,48 @@ void MicSpkTest::sequenceJumpCancelsTheScan()
     QTest::qWait(200);
     QCOMPARE(rig.view->curves()->list()->count(), 0);
     QCOMPARE(rig.view->curves()->pendingCurves(), 0);
+}
+
+void MicSpkTest::lostDeviceEndsTheScan()
+{
+    Rig rig;
+    QVERIFY(rig.ok);
+    auto* scan = rig.child<QPushButton>("btnScan");
+    auto* monitor = rig.child<QPushButton>("btnMonitor");
+    QTest::mouseClick(scan, Qt::LeftButton);
+    rig.model.drain();
+    for (int seq : {0, 1})
+        rig.feed(0, recordPackage(seq, 1028, seq));
+    rig.model.closeContext(); // unplugged
+    QVERIFY(!rig.view->scanning());
+    QVERIFY(askedFor(rig.prompt, "scan error", "scan error: the device was lost"));
+    // The file keeps what came; nothing starts on a link that is gone.
+    QCOMPARE(readFile(rig.rawPath(0)).size(), 8 + 2 * 1024);
+    QVERIFY(!scan->isEnabled());
+    QVERIFY(!monitor->isEnabled());
+    QCOMPARE(rig.child<QProgressBar>("levelBar")->value(), -91);
+}
+
+void MicSpkTest::lostDeviceStopsTheMonitor()
+{
+    Rig rig;
+    QVERIFY(rig.ok);
+    RecordingAudioOut* out = rig.outs.last();
+    auto* monitor = rig.child<QPushButton>("btnMonitor");
+    QTest::mouseClick(monitor, Qt::LeftButton);
+    rig.model.drain();
+    rig.feed(0, recordPackage(0, 1028, 0));
+    rig.feed(0, recordPackage(1, 1028, 1)); // writes and measures package 0
+    QVERIFY(rig.child<QProgressBar>("levelBar")->value() > -91);
+    QVERIFY(out->running);
+    rig.model.closeContext(); // unplugged
+    QVERIFY(!rig.view->monitoring());
+    QVERIFY(!out->running);
+    QCOMPARE(monitor->text(), QString("start monitor"));
+    QVERIFY(!monitor->isEnabled());
+    QVERIFY(!rig.child<QPushButton>("btnScan")->isEnabled());
+    QCOMPARE(rig.child<QProgressBar>("levelBar")->value(), -91);
+    QVERIFY(rig.prompt.asks().isEmpty());
 }
 
 QTEST_MAIN(MicSpkTest)

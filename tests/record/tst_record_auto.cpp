@@ -1,8 +1,11 @@
 // Automatic recording: the run started by the record count, the stop after the
 // duration, the exit code (data recorded, nothing arrived, no file, failed merge), the
 // wait for the stop command, the main window's --port path against the simulated
-// device, and the program itself writing a WAV that Python's wave module reads back.
+// device, and the program itself writing a WAV that Python's wave module reads back;
+// the bounded wait for the start, a device lost during the run, and a write the
+// system refuses.
 #include "app/MainWindow.h"
+#include "comm/CommTiming.h"
 #include "devsim/DeviceStreams.h"
 #include "platform/ScriptedPrompt.h"
 #include "record/AudioRecordView.h"
@@ -19,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -58,16 +62,37 @@ QString program()
 }
 
 // Starts the program on the device's pty in dir; ptys are not in the system's port list.
+// fileBlocks: a limit on the size of every file the program writes, in blocks of 512
+// bytes, with the signal of a too large file ignored (so a write fails instead).
 void startProgram(QProcess& sonark, const devsim::SimulatedDevice& device, const QString& dir,
-                  const QStringList& args)
+                  const QStringList& args, const QString& type = QStringLiteral("record"),
+                  const QString& port = QString(), int fileBlocks = 0)
 {
+    const QString path = port.isEmpty() ? device.portPath() : port;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SONARK_EXTRA_PORTS", device.portPath());
+    env.insert("SONARK_EXTRA_PORTS", path);
     sonark.setProcessEnvironment(env);
     sonark.setWorkingDirectory(dir);
     sonark.setProcessChannelMode(QProcess::MergedChannels);
-    sonark.start(program(), QStringList{"--type", "record", "--port", device.portPath(), "--file", "out.wav",
-                                        "--save-dir", dir} + args);
+    const QStringList arguments =
+        QStringList{"--type", type, "--port", path, "--file", "out.wav", "--save-dir", dir} + args;
+    if (fileBlocks <= 0) {
+        sonark.start(program(), arguments);
+        return;
+    }
+    // An ignored signal stays ignored across exec.
+    sonark.start("/bin/sh", QStringList{"-c", QStringLiteral("ulimit -f %1; trap '' XFSZ; exec \"$0\" \"$@\"")
+                                                  .arg(fileBlocks),
+                                        program()} + arguments);
+}
+
+// The two automatic work types and their channels, as test rows.
+void addRecordTypes()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("channel");
+    QTest::newRow("record") << "record" << kRecordChannel;
+    QTest::newRow("var_record") << "var_record" << kVarRecordChannel;
 }
 
 struct ViewRig
@@ -114,6 +139,12 @@ private slots:
     void windowExitsWhenTheDeviceDoesNotAnswer();
     void programWritesWavFromDevice();
     void programWithSilentDeviceExitsNonZero();
+    void startWaitIsBoundedWhateverTheDeviceDoes();
+    void programOnTheWrongLinkEndsWithNoAnswer();
+    void programReportsTheLostDeviceAndKeepsItsFiles_data();
+    void programReportsTheLostDeviceAndKeepsItsFiles();
+    void programStopsAtTheFirstFailedWrite_data();
+    void programStopsAtTheFirstFailedWrite();
 
 private:
     QTemporaryDir m_workDir;
@@ -170,8 +201,10 @@ void RecordAutoTest::exitCodeSaysWhatWasRecorded_data()
     QTest::newRow("data recorded and merged") << true << true << "ok.wav" << 0 << "";
     QTest::newRow("device silent") << false << true << "ok.wav" << 1
                                    << "automatic recording: no data arrived from the device";
+    // At once, with the path and the system's reason, not after the duration.
     QTest::newRow("no file opened") << true << false << "ok.wav" << 1
-                                    << "automatic recording: no record file could be opened";
+                                    << "automatic recording: writing .*/missing/[0-9_-]+-ch-0.raw failed: No such "
+                                       "file or directory";
     QTest::newRow("merge failed") << true << true << "no/such/dir/x.wav" << 1
                                   << "automatic recording: the merged file no/such/dir/x.wav was not written";
 }
@@ -186,7 +219,7 @@ void RecordAutoTest::exitCodeSaysWhatWasRecorded()
     ViewRig rig(kRecordChannel);
     QVERIFY(rig.ok);
     ScriptedPrompt prompt; // any box the merge shows would be asked here
-    auto view = rig.autoView<AudioRecordView>(50, wavName);
+    auto view = rig.autoView<AudioRecordView>(saveDirExists ? 50 : 600000, wavName);
     if (!saveDirExists)
         view->setSaveDir(rig.dir.filePath("missing"));
     QSignalSpy finished(view.get(), &AudioRecordView::autoRecordFinished);
@@ -198,7 +231,7 @@ void RecordAutoTest::exitCodeSaysWhatWasRecorded()
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toInt(), exitCode);
     if (!message.isEmpty())
-        QVERIFY2(logOf(view.get()).contains(message), qPrintable(logOf(view.get())));
+        QVERIFY2(logOf(view.get()).contains(QRegularExpression(message)), qPrintable(logOf(view.get())));
     // Unattended: the merge's warning went to the log, no box was shown.
     QVERIFY(prompt.asks().isEmpty());
     if (QTest::currentDataTag() == QByteArray("merge failed"))
@@ -254,10 +287,7 @@ void RecordAutoTest::varLenRunRecordsAndEnds()
 
 void RecordAutoTest::windowRecordsFromThePortOption_data()
 {
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<int>("channel");
-    QTest::newRow("record") << "record" << kRecordChannel;
-    QTest::newRow("var_record") << "var_record" << kVarRecordChannel;
+    addRecordTypes();
 }
 
 void RecordAutoTest::windowRecordsFromThePortOption()
@@ -404,6 +434,131 @@ void RecordAutoTest::programWithSilentDeviceExitsNonZero()
     QVERIFY2(output.contains("automatic recording: no data arrived from the device"), qPrintable(output));
     QVERIFY(!QFile::exists(QDir(dir.path()).filePath("out.wav")));
     QVERIFY(device.channelState(kRecordChannel).recording.isEmpty());
+}
+
+void RecordAutoTest::startWaitIsBoundedWhateverTheDeviceDoes()
+{
+    // Waits short enough for a test; the bound follows the links' waits.
+    const CommTiming saved = CommTiming::current();
+    CommTiming t = saved;
+    t.bluetoothReplyWaitMs = t.asyncReplyWaitMs = t.proxyReplyWaitMs = 50;
+    t.bluetoothResends = t.asyncResends = t.proxyResends = 1;
+    t.ackWaitMs = 100;
+    CommTiming::setCurrent(t);
+    const int bound = AutoRecordRun::startWaitMs();
+    ViewRig rig(kRecordChannel);
+    QVERIFY(rig.ok);
+    auto view = rig.autoView<AudioRecordView>(500, QStringLiteral("take.wav"));
+    CommTiming::setCurrent(saved);
+    QSignalSpy finished(view.get(), &AudioRecordView::autoRecordFinished);
+    // The record count never comes, and no command fails either.
+    QVERIFY(finished.wait(bound + 10000));
+    QCOMPARE(finished.first().first().toInt(), 1);
+    QVERIFY2(logOf(view.get()).contains("automatic recording: the device does not answer on port"),
+             qPrintable(logOf(view.get())));
+    // A count after the end starts nothing.
+    emit rig.model.infoQueryRecordCount(kRecordChannel, 1, {8});
+    QVERIFY(QDir(rig.dir.path()).entryList(QDir::Files).isEmpty());
+    QCOMPARE(finished.count(), 1);
+}
+
+void RecordAutoTest::programOnTheWrongLinkEndsWithNoAnswer()
+{
+    if (!QFileInfo::exists(program()))
+        QSKIP("the sonark program is not built in this tree");
+    // A device of the default link behind the Bluetooth link the automatic run uses.
+    devsim::SimulatedDevice device(devsim::Transport::Sync);
+    QVERIFY(device.start());
+    QTemporaryDir dir;
+    QProcess sonark;
+    startProgram(sonark, device, dir.path(), {"--duration", "3000"});
+    QVERIFY2(sonark.waitForFinished(120000), "the start wait has no end");
+    const QString output = QString::fromLocal8Bit(sonark.readAll());
+    QCOMPARE(sonark.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(sonark.exitCode() == 1, qPrintable(output));
+    QVERIFY2(output.contains(QRegularExpression("does not answer on port " + QRegularExpression::escape(device.portPath()))),
+             qPrintable(output));
+    QVERIFY(QDir(dir.path()).entryList({"*.raw", "*.wav"}, QDir::Files).isEmpty());
+}
+
+void RecordAutoTest::programReportsTheLostDeviceAndKeepsItsFiles_data()
+{
+    addRecordTypes();
+}
+
+void RecordAutoTest::programReportsTheLostDeviceAndKeepsItsFiles()
+{
+    QFETCH(QString, type);
+    QFETCH(int, channel);
+    if (!QFileInfo::exists(program()))
+        QSKIP("the sonark program is not built in this tree");
+    devsim::SimulatedDevice device(devsim::Transport::Bluetooth);
+    QVERIFY(device.start());
+    device.setAutoStream(true, 10);
+    QTemporaryDir dir;
+    QProcess sonark;
+    // The stable link: it goes from the port list when the cable is pulled.
+    startProgram(sonark, device, dir.path(), {"--duration", "60000", "--samplerate", "16000"}, type,
+                 device.stablePortPath());
+    QVERIFY(sonark.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!device.channelState(channel).recording.isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(dir.path()).entryList({"*-ch-0.raw"}).isEmpty()
+                                 && QFileInfo(QDir(dir.path()).filePath(QDir(dir.path()).entryList({"*-ch-0.raw"}).first()))
+                                        .size() >= 4096,
+                             20000);
+    QVERIFY(device.unplug());
+    QVERIFY2(sonark.waitForFinished(30000), "the lost device went unnoticed");
+    const QString output = QString::fromLocal8Bit(sonark.readAll());
+    QCOMPARE(sonark.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(sonark.exitCode() == 1, qPrintable(output));
+    QVERIFY2(output.contains(QRegularExpression("automatic recording: the device was lost after [0-9.]+ s; what "
+                                               "arrived until then is in ")),
+             qPrintable(output));
+    const QStringList raws = QDir(dir.path()).entryList({"*-ch-*.raw"}, QDir::Files);
+    QVERIFY(!raws.isEmpty());
+    for (const QString& r : raws) {
+        QVERIFY2(QFileInfo(QDir(dir.path()).filePath(r)).size() > 0, qPrintable(r));
+        QVERIFY2(output.contains(QDir(dir.path()).filePath(r)), qPrintable(output));
+    }
+    if (channel == kRecordChannel) {
+        // The WAV merged from what arrived, named in the line.
+        const QString wav = QDir(dir.path()).filePath("out.wav");
+        QVERIFY(QFileInfo(wav).size() > 44);
+        QVERIFY2(output.contains(wav), qPrintable(output));
+    }
+}
+
+void RecordAutoTest::programStopsAtTheFirstFailedWrite_data()
+{
+    addRecordTypes();
+}
+
+void RecordAutoTest::programStopsAtTheFirstFailedWrite()
+{
+    QFETCH(QString, type);
+    QFETCH(int, channel);
+    if (!QFileInfo::exists(program()))
+        QSKIP("the sonark program is not built in this tree");
+    devsim::SimulatedDevice device(devsim::Transport::Bluetooth);
+    QVERIFY(device.start());
+    device.setAutoStream(true, 5);
+    QTemporaryDir dir;
+    QProcess sonark;
+    constexpr int kBlocks = 64; // 32 KiB per file
+    startProgram(sonark, device, dir.path(), {"--duration", "120000"}, type, QString(), kBlocks);
+    QVERIFY(sonark.waitForStarted());
+    // Long before the duration: the first refused write ends the run.
+    QVERIFY2(sonark.waitForFinished(60000), "the run went on after a failed write");
+    const QString output = QString::fromLocal8Bit(sonark.readAll());
+    QCOMPARE(sonark.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(sonark.exitCode() == 1, qPrintable(output));
+    const QRegularExpression line("automatic recording: writing (\\S+-ch-[0-9]+\\.raw) failed: File too large");
+    const QRegularExpressionMatch m = line.match(output);
+    QVERIFY2(m.hasMatch(), qPrintable(output));
+    QCOMPARE(QFileInfo(m.captured(1)).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    // The file holds what could be written, up to the limit.
+    QCOMPARE(QFileInfo(m.captured(1)).size(), qint64(kBlocks * 512));
+    QTRY_VERIFY_WITH_TIMEOUT(device.channelState(channel).recording.isEmpty(), 5000);
 }
 
 QTEST_MAIN(RecordAutoTest)

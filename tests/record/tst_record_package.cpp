@@ -4,6 +4,7 @@
 #include "support/RecordFixtures.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <limits>
@@ -22,6 +23,8 @@ private slots:
     void handWrittenGapFill();
     void packageIsWrittenWhenTheNextOneBegins();
     void resetForgetsSequenceAndHeldPackage();
+    void channelsOfOneRecordingStartTogether();
+    void fillIsBoundedPerStream();
     void writeFailureIsReportedOnce();
     void invalidLengthDropsEverything();
 
@@ -74,9 +77,10 @@ void RecordPackageTest::streamGivesFileBytesAndMessages_data()
     QTest::newRow("two packages in one packet") << 516 << Packets{p0 + p1} << p0.mid(4) + p1.mid(4) << QStringList{};
 
     const QByteArray p3 = recordPackage(3, 516, 3);
-    QTest::newRow("first sequence 3: three zero blocks")
-        << 516 << Packets{p3} << zeros512 + zeros512 + zeros512 + p3.mid(4)
-        << QStringList{"data 0 skip seq [0, 2], missing 3 packages"};
+    // A counter that runs on across recordings: the recording starts where it is.
+    QTest::newRow("first sequence 3: no leading silence")
+        << 516 << Packets{p3, p5} << p3.mid(4) + zeros512 + p5.mid(4)
+        << QStringList{"data 0 skip seq [4, 4], missing 1 packages"};
 
     const QByteArray p1again = recordPackage(1, 516, 7);
     QTest::newRow("equal sequence: wrap around, package kept")
@@ -97,10 +101,8 @@ void RecordPackageTest::streamGivesFileBytesAndMessages_data()
     const QByteArray almost = recordPackage(std::numeric_limits<qint32>::max() - 1, 516, 2);
     const QByteArray top = recordPackage(std::numeric_limits<qint32>::max(), 516, 1);
     QTest::newRow("largest sequence then 0: no overflow")
-        << 516 << Packets{almost, top, p0} << almost.mid(4) + top.mid(4) + p0.mid(4) << QStringList{"data 0 skip seq [0, 2147483645], missing 2147483646 packages",
-                                       "data 0 gap of 1099511626752 bytes too large to fill (at most 16777216), "
-                                       "resync at seq 2147483646",
-                                       "data 0 wrap around? seq= 0 old = 2147483647"};
+        << 516 << Packets{almost, top, p0} << almost.mid(4) + top.mid(4) + p0.mid(4)
+        << QStringList{"data 0 wrap around? seq= 0 old = 2147483647"};
 
     QTest::newRow("no packets") << 516 << Packets{} << QByteArray() << QStringList{};
 }
@@ -161,9 +163,63 @@ void RecordPackageTest::resetForgetsSequenceAndHeldPackage()
     QObject::connect(&state, &RecordPackageState::emitLog, [&log](const QString& m) { log << m; });
     state.feedSubPkg(0, packet(hex("00000000 0a0b0c0d")), &file);
     state.writePackage(&file);
-    // Five zero blocks for the first package's number, then only the new package.
-    QCOMPARE(bytes.toHex(), (QByteArray(20, '\0') + hex("0a0b0c0d")).toHex());
+    // The package held before the reset is gone; the new recording starts at 0.
+    QCOMPARE(bytes.toHex(), hex("0a0b0c0d").toHex());
     QVERIFY(log.isEmpty());
+}
+
+void RecordPackageTest::channelsOfOneRecordingStartTogether()
+{
+    RecordPackageState a(8), b(8);
+    QByteArray bytesA, bytesB;
+    QBuffer fileA(&bytesA), fileB(&bytesB);
+    fileA.open(QIODevice::WriteOnly);
+    fileB.open(QIODevice::WriteOnly);
+    const auto origin = std::make_shared<RecordStreamState::Origin>();
+    a.reset(origin);
+    b.reset(origin);
+    // The device's counter stands at 40 when the recording starts; stream b's first
+    // package (42) arrives after packages 40 and 41 of stream b were lost.
+    a.feedSubPkg(0, packet(hex("28000000 01010101")), &fileA);
+    b.feedSubPkg(1, packet(hex("2a000000 02020202")), &fileB);
+    a.feedSubPkg(0, packet(hex("29000000 03030303")), &fileA);
+    a.writePackage(&fileA);
+    b.writePackage(&fileB);
+    QCOMPARE(bytesA.toHex(' '), hex("01010101 03030303").toHex(' '));
+    QCOMPARE(bytesB.toHex(' '), hex("00000000 00000000 02020202").toHex(' '));
+    QVERIFY(origin->known);
+    QCOMPARE(origin->value, qint64(40));
+
+    // The next recording has an origin of its own.
+    const auto next = std::make_shared<RecordStreamState::Origin>();
+    a.reset(next);
+    bytesA.clear();
+    fileA.seek(0);
+    a.feedSubPkg(0, packet(hex("00000000 04040404")), &fileA);
+    a.writePackage(&fileA);
+    QCOMPARE(bytesA.toHex(' '), hex("04040404").toHex(' '));
+}
+
+void RecordPackageTest::fillIsBoundedPerStream()
+{
+    // Packages of 8 bytes whose numbers jump by 2^22 + 1: each gap alone is 16 MiB of
+    // zeros, at the bound; 64 of them must not write 1 GiB.
+    RecordPackageState state(8);
+    QStringList log;
+    QObject::connect(&state, &RecordPackageState::emitLog, [&log](const QString& m) { log << m; });
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
+    const qint64 jump = (qint64(1) << 22) + 1;
+    for (int i = 0; i < 64; ++i)
+        state.feedSubPkg(0, packet(le32(quint32(i * jump)) + hex("01020304")), &file);
+    state.writePackage(&file);
+    QCOMPARE(state.filled(), RecordStreamState::kMaxFillBytes);
+    QCOMPARE(qint64(bytes.size()), RecordStreamState::kMaxFillBytes + 64 * 4);
+    QCOMPARE(bytes.right(4).toHex(), QByteArray("01020304"));
+    QCOMPARE(log.filter("too large to fill (at most 0)").size(), 62);
+    QCOMPARE(log.filter(QRegularExpression("resync at seq 8388610$")).size(), 1);
+    QCOMPARE(log.filter("skip seq").size(), 63);
 }
 
 void RecordPackageTest::writeFailureIsReportedOnce()

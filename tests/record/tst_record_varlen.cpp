@@ -19,7 +19,7 @@ private slots:
     void streamGivesFileBytesAndMessages();
     void handWrittenHeaderAndGap();
     void completedByLaterPacketIsWrittenAtOnce();
-    void positionsGoOnAcrossStart();
+    void eachStartBeginsAtItsFirstPosition();
     void gapBeyondBoundResyncs();
 };
 
@@ -48,9 +48,9 @@ void RecordVarLenTest::streamGivesFileBytesAndMessages_data()
     QTest::newRow("packet past the announced length is cut there")
         << Packets{big.left(600), big.mid(600) + next} << big.mid(16) + next.mid(16) << QStringList{};
 
-    QTest::newRow("first package at position 50")
-        << Packets{varPackage(50, a)} << QByteArray(50, '\0') + a
-        << QStringList{"data 0 skip bytes [0, 49], missing 50 bytes"};
+    // A position that runs on across recordings: the recording starts where it is.
+    QTest::newRow("first package at position 50: no leading silence")
+        << Packets{varPackage(50, a), varPackage(150, b)} << a + b << QStringList{};
 
     QTest::newRow("version 1") << Packets{varPackage(0, a, 1)} << QByteArray()
                                << QStringList{"unknown package version 1"};
@@ -122,23 +122,32 @@ void RecordVarLenTest::completedByLaterPacketIsWrittenAtOnce()
     QCOMPARE(bytes.size(), 1000);
 }
 
-void RecordVarLenTest::positionsGoOnAcrossStart()
+void RecordVarLenTest::eachStartBeginsAtItsFirstPosition()
 {
     VarLenRecordPackageState state;
     QStringList log;
     QObject::connect(&state, &VarLenRecordPackageState::emitLog, [&log](const QString& m) { log << m; });
-    QByteArray first, second;
-    QBuffer out1(&first), out2(&second);
+    QByteArray first, second, third;
+    QBuffer out1(&first), out2(&second), out3(&third);
     out1.open(QIODevice::WriteOnly);
     out2.open(QIODevice::WriteOnly);
+    out3.open(QIODevice::WriteOnly);
     state.feedSubPkg(0, packet(varPackage(0, audio(1, 100))), &out1);
     state.writePackage(&out1);
-    state.reset(); // Stop, then Start without a new record count
-    QCOMPARE(state.totalWrites(), qint64(100));
+    // Stop, then Start without a new record count: a device that begins again at 0 ...
+    state.reset();
     state.feedSubPkg(0, packet(varPackage(0, audio(2, 100))), &out2);
     state.writePackage(&out2);
-    QCOMPARE(log, QStringList{"data 0 wrap around? acc_len= 0, old = 100"});
+    // ... and one whose position runs on: neither gets zeros or a message.
+    state.reset();
+    state.feedSubPkg(0, packet(varPackage(5000, audio(3, 100))), &out3);
+    state.feedSubPkg(0, packet(varPackage(5100, audio(4, 100))), &out3);
+    state.writePackage(&out3);
+    QCOMPARE(log, QStringList{});
+    QCOMPARE(first, audio(1, 100));
     QCOMPARE(second, audio(2, 100));
+    QCOMPARE(third, audio(3, 100) + audio(4, 100));
+    QCOMPARE(state.totalWrites(), qint64(5200));
 }
 
 void RecordVarLenTest::gapBeyondBoundResyncs()

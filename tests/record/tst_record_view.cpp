@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace recordtest;
 
 namespace {
@@ -65,6 +68,10 @@ private slots:
     void recordCountEnablesStart();
     void recordingWritesRawFilesAndMergedWav();
     void failedChannelIsSkippedInTheMerge();
+    void recordingNeverReplacesAnEarlierOne_data();
+    void recordingNeverReplacesAnEarlierOne();
+    void sampleRateZeroCannotBeChosen();
+    void writeFailureStopsTheRecording();
     void streamsWithoutFileAreIgnored();
     void countBeyondPackageLengthsIsCut();
     void selectDirAsksFromLastDirectory();
@@ -149,10 +156,12 @@ void RecordViewTest::failedChannelIsSkippedInTheMerge()
     Rig<AudioRecordView> rig(kRecordChannel);
     QVERIFY(rig.ok);
     rig.view->setSampleRate(48000);
-    // A directory in the way of channel 1's file, for every stamp the Start can take.
+    // A dangling link in the way of channel 1's file, for every stamp the Start can take:
+    // the name looks free, but the file is never created through the link.
     const QDateTime now = QDateTime::currentDateTime();
     for (int s = 0; s < 5; ++s)
-        QVERIFY(QDir(rig.dir.path()).mkpath(now.addSecs(s).toString("yyyy-MM-dd_HH_mm_ss") + "-ch-1.raw"));
+        QVERIFY(QFile::link(rig.dir.filePath("nowhere/target"),
+                            rig.dir.filePath(now.addSecs(s).toString("yyyy-MM-dd_HH_mm_ss") + "-ch-1.raw")));
     emit rig.model.infoQueryRecordCount(kRecordChannel, 2, {8, 8});
     QTest::mouseClick(rig.child<QPushButton>("btnStartRecord"), Qt::LeftButton);
     QVERIFY2(rig.log().contains(QRegularExpression("open file .*-ch-1.raw failed, error \\d+")), qPrintable(rig.log()));
@@ -166,6 +175,89 @@ void RecordViewTest::failedChannelIsSkippedInTheMerge()
     QCOMPARE(bytes.toHex(' '), hex("52494646 28000000 57415645 666d7420 10000000 0100 0100 80bb0000 00770100 0200 1000"
                                    " 64617461 04000000 01020304")
                                    .toHex(' '));
+}
+
+void RecordViewTest::recordingNeverReplacesAnEarlierOne_data()
+{
+    QTest::addColumn<QString>("taken"); // what an earlier recording left under the stamp
+    QTest::newRow("raw file of channel 1") << "-ch-1.raw";
+    QTest::newRow("merged WAV only") << ".wav";
+}
+
+void RecordViewTest::recordingNeverReplacesAnEarlierOne()
+{
+    QFETCH(QString, taken);
+    Rig<AudioRecordView> rig(kRecordChannel);
+    QVERIFY(rig.ok);
+    // An earlier recording in this second and the next few, whichever the Start takes.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList earlier;
+    for (int s = 0; s < 5; ++s) {
+        const QString name = rig.dir.filePath(now.addSecs(s).toString("yyyy-MM-dd_HH_mm_ss") + taken);
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+        earlier << name;
+    }
+    emit rig.model.infoQueryRecordCount(kRecordChannel, 2, {8, 8});
+    QTest::mouseClick(rig.child<QPushButton>("btnStartRecord"), Qt::LeftButton);
+    rig.feed(0, hex("00000000 01020304"));
+    rig.feed(1, hex("00000000 05060708"));
+    QTest::mouseClick(rig.child<QPushButton>("btnStopRecord"), Qt::LeftButton);
+    for (const QString& name : earlier)
+        QCOMPARE(readFile(name), QByteArray("earlier"));
+    // The new recording's names carry a suffix, all of them alike.
+    const QString wav = rig.view->wavName();
+    QVERIFY2(wav.endsWith("_2.wav"), qPrintable(wav));
+    const QString stamp = wav.left(wav.size() - 4);
+    QCOMPARE(readFile(rig.dir.filePath(stamp + "-ch-0.raw")).toHex(), QByteArray("01020304"));
+    QCOMPARE(readFile(rig.dir.filePath(stamp + "-ch-1.raw")).toHex(), QByteArray("05060708"));
+    QCOMPARE(readFile(rig.dir.filePath(wav)).mid(44).toHex(), QByteArray("0102050603040708"));
+}
+
+void RecordViewTest::sampleRateZeroCannotBeChosen()
+{
+    Rig<AudioRecordView> rig(kRecordChannel);
+    auto* rate = rig.child<QSpinBox>("boxSampleRate");
+    rate->setValue(0);
+    QCOMPARE(rate->value(), 1);
+    QCOMPARE(rate->minimum(), 1);
+}
+
+void RecordViewTest::writeFailureStopsTheRecording()
+{
+    Rig<AudioRecordView> rig(kRecordChannel);
+    QVERIFY(rig.ok);
+    rig.child<QCheckBox>("checkBoxMergeWAV")->setChecked(false);
+    emit rig.model.infoQueryRecordCount(kRecordChannel, 1, {8});
+    QTest::mouseClick(rig.child<QPushButton>("btnStartRecord"), Qt::LeftButton);
+    rig.model.completeInFlight();
+    const QStringList files = rawFiles(rig.dir.path());
+    QCOMPARE(files.size(), 1);
+    const QString raw = rig.dir.filePath(files.first());
+
+    // Files of this process may grow to 6 bytes while the packages arrive: the second
+    // package's write is cut, as on a full disk.
+    struct rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 6;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    rig.feed(0, hex("00000000 01020304"));
+    rig.feed(0, hex("01000000 05060708"));
+    rig.feed(0, hex("02000000 090a0b0c")); // writes package 1
+    const bool stoppedAtOnce = !rig.child<QPushButton>("btnStopRecord")->isEnabled();
+    rig.feed(0, hex("03000000 0d0e0f10")); // after the stop: dropped
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(stoppedAtOnce);
+    QVERIFY(rig.child<QPushButton>("btnStartRecord")->isEnabled());
+    QCOMPARE(rig.lastCommand(), QString(kStopAll));
+    QVERIFY2(rig.log().contains("writing " + raw + " failed: File too large"), qPrintable(rig.log()));
+    // What was written stays.
+    QCOMPARE(readFile(raw).toHex(), QByteArray("010203040506"));
 }
 
 void RecordViewTest::streamsWithoutFileAreIgnored()
@@ -277,13 +369,16 @@ void RecordViewTest::varLenRecordingWritesFilesAndKeepsPositions()
     QVERIFY(rig.log().contains("data 1 skip bytes [0, 19], missing 20 bytes"));
     QVERIFY(QDir(rig.dir.path()).entryList({"*.wav"}).isEmpty());
 
-    // A second recording without a new record count expects the positions to go on.
-    QTRY_VERIFY(QDateTime::currentDateTime().toString("yyyy-MM-dd_HH_mm_ss") != files[0].left(19));
+    // A second recording at once, without a new record count: it starts at its first
+    // position, and the first recording's files stay as they were.
     QTest::mouseClick(rig.child<QPushButton>("btnStartRecord"), Qt::LeftButton);
     rig.feed(0, varPackage(0, a));
     QTest::mouseClick(rig.child<QPushButton>("btnStopRecord"), Qt::LeftButton);
-    QVERIFY(rig.log().contains("data 0 wrap around? acc_len= 0, old = 200"));
-    QCOMPARE(rawFiles(rig.dir.path()).size(), 4);
+    QVERIFY(!rig.log().contains("wrap around"));
+    const QStringList all = rawFiles(rig.dir.path());
+    QCOMPARE(all.size(), 4);
+    QCOMPARE(readFile(QDir(rig.dir.path()).filePath(files[0])), a + b);
+    QCOMPARE(readFile(QDir(rig.dir.path()).filePath(files[1])), QByteArray(20, '\0') + a);
 }
 
 void RecordViewTest::varLenClearLog()

@@ -4,6 +4,7 @@
 #include "model/GlobalModel.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 
 #include <iterator>
@@ -50,6 +51,21 @@ IoTestForm::IoTestForm(QWidget* parent, GlobalModel* model)
             m_pinStates.insert(key, 0);
         }
     }
+    auto* legend = new QLabel(tr("red: level 1 sent, green: level 0 sent, blue: level 2 sent; "
+                                 "the colour shows what was sent, not what the device did"),
+                              this);
+    legend->setObjectName(QStringLiteral("labelLegend"));
+    legend->setWordWrap(true);
+    outer->addWidget(legend, 1, 0);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("labelStatus"));
+    m_status->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    outer->addWidget(m_status, 2, 0);
+}
+
+QString IoTestForm::statusText() const
+{
+    return m_status->text();
 }
 
 QString IoTestForm::pinName(int port, int pin)
@@ -65,9 +81,14 @@ void IoTestForm::onPinClicked(int key)
     const int state = m_pinStates.value(key, -1);
     if (!button || state < 0 || state >= int(std::size(kCycle)))
         return;
+    // The colour says a level was sent: without a connection nothing is.
+    if (!m_model || m_model->closed()) {
+        m_status->setText(tr("not connected"));
+        return;
+    }
+    m_status->clear();
     const ClickStep& step = kCycle[state];
-    if (m_model)
-        m_model->fireIoTestSetLevel(DeviceChannel::kIoTest, port, pin, step.level);
+    m_model->fireIoTestSetLevel(DeviceChannel::kIoTest, port, pin, step.level);
     button->setStyleSheet(QLatin1String(step.style));
     m_pinStates[key] = step.next;
 }

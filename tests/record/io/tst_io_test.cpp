@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QMenu>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -160,12 +161,16 @@ void IoTestTest::pinsKeepTheirOwnState()
     QCOMPARE(form.button(IoTestForm::pinKey(0, 1))->styleSheet(), QString());
     QCOMPARE(form.pinState(IoTestForm::pinKey(0, 0)), 1);
 
-    // Without a connection nothing is queued, but the button still shows the level sent.
+    // Without a connection nothing is queued, the colour stays, and the form says why.
+    QVERIFY(form.statusText().isEmpty());
     model.closeContext();
     const size_t before = model.sink().pushed.size();
     QTest::mouseClick(form.button(IoTestForm::pinKey(0, 0)), Qt::LeftButton);
     QCOMPARE(model.sink().pushed.size(), before);
-    QCOMPARE(form.button(IoTestForm::pinKey(0, 0))->styleSheet(), QString(kGreen));
+    QCOMPARE(form.button(IoTestForm::pinKey(0, 0))->styleSheet(), QString(kRed));
+    QCOMPARE(form.pinState(IoTestForm::pinKey(0, 0)), 1);
+    QCOMPARE(form.statusText(), QString("not connected"));
+    QVERIFY(form.findChild<QLabel*>("labelLegend")->text().contains("red: level 1 sent"));
 }
 
 void IoTestTest::windowClickReachesTheDevice()
@@ -205,6 +210,19 @@ void IoTestTest::windowClickReachesTheDevice()
 
     QTest::mouseClick(form->button(IoTestForm::pinKey(2, 5)), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(device.channelState(kIoChannel).ioLevels.value(qMakePair(2, 5)), 0, 5000);
+    QCOMPARE(device.channelState(kIoChannel).ioLog.size(), 2);
+    QCOMPARE(form->button(IoTestForm::pinKey(2, 5))->styleSheet(), QString(kGreen));
+
+    // Unplugged: the port leaves the list, as the port watcher reports it, and the
+    // connection closes. A click then sends nothing and says so.
+    QVERIFY(device.unplug());
+    emit model->serialInfoUpdated({}, {});
+    QTRY_VERIFY(model->closed());
+    QTest::mouseClick(form->button(IoTestForm::pinKey(2, 5)), Qt::LeftButton);
+    QCOMPARE(form->statusText(), QString("not connected"));
+    QCOMPARE(form->button(IoTestForm::pinKey(2, 5))->styleSheet(), QString(kGreen));
+    QVERIFY(model->pendingCommands().empty());
+    QCOMPARE(model->inFlight(), 0);
     QCOMPARE(device.channelState(kIoChannel).ioLog.size(), 2);
     QVERIFY2(prompt.asks().isEmpty(), windowrig::askList(prompt).constData());
     model->closeContext();
