@@ -9,7 +9,7 @@ class QFile;
 // Files the user names (command line, file dialogs) are opened only when they are
 // regular files, so that a FIFO cannot block open() and a device such as /dev/zero
 // cannot be read without end; whole-file reads stop at the format's limit whatever
-// the file claims its size is. Resource paths (":/...") are read as they are.
+// the file claims its size is. Resource paths (beginning ":/") are read as they are.
 namespace RegularFile {
 
 // Opens path read-only into file (which must not be open). The file is opened from its
