@@ -122,6 +122,7 @@ void TstRobustWindow::saveConfigEndsOnEveryOutcome_data()
     QTest::newRow("device says unknown command") << "er" << prepare;
     QTest::newRow("device does not answer") << "silent" << prepare;
     QTest::newRow("file in flash: written") << "placed" << QString();
+    QTest::newRow("the device's own file: written") << "as-shipped" << QString();
 }
 
 void TstRobustWindow::saveConfigEndsOnEveryOutcome()
@@ -132,6 +133,11 @@ void TstRobustWindow::saveConfigEndsOnEveryOutcome()
     QVERIFY(rig.openWindow());
     AudioEffectView* view = rig.effectView();
     QVERIFY(view->saveConfigButton()->isVisibleTo(view));
+    if (outcome == QLatin1String("absent"))
+        rig.device().editState([](devsim::DeviceState& s) {
+            s.channel(6).files.remove(2);
+            s.flash().placements.remove(2);
+        });
     if (outcome == QLatin1String("er"))
         rig.device().injectFault(devsim::DeviceFault::make(devsim::DeviceFault::Kind::AnswerEr).forWord(kPrepareWord));
     if (outcome == QLatin1String("silent"))
