@@ -101,6 +101,7 @@ private slots:
     void missingRandomSheetStopsProcessing();
     void fileWithFailedChecksIsMarked();
     void failedProcessWritesNoFile();
+    void twoRunTrainingAfterAFailedProcessReachesTheLevels();
     void tooFewFilesAreRefused();
     void unwritableSourceIsReported();
 };
@@ -244,6 +245,22 @@ void TouchCTableTest::failedProcessWritesNoFile()
     QCOMPARE(titles(rig.prompt), (QStringList{"select file", "invalid data"}));
     QVERIFY(rig.prompt.asks()[1].text.startsWith("file " + files[7] + " contains errors"));
     QVERIFY(QDir(dir.path()).entryList({"*.c"}).isEmpty());
+}
+
+void TouchCTableTest::twoRunTrainingAfterAFailedProcessReachesTheLevels()
+{
+    Rig rig(QStringLiteral("ZQ24N"));
+    QTemporaryDir dir;
+    rig.prompt.answerPaths(tenWorkbooks(dir, -1, 3));
+    QVERIFY(!rig.form->processMultipleData(10));
+    QVERIFY(!rig.form->tableValid());
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    rig.trainTwoRuns();
+    QDir::setCurrent(oldDir);
+    // The training's own table is good: the level is asked for.
+    QVERIFY(rig.form->tableValid());
+    QCOMPARE(rig.levelAsks, QList<int>{5});
 }
 
 void TouchCTableTest::tooFewFilesAreRefused()

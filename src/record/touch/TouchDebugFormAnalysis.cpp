@@ -87,6 +87,8 @@ bool TouchDebugForm::twoRunAnalysis(const QString& workbookName)
         warnAbnormal();
         return false;
     }
+    // The table just built passed its checks, whatever an earlier processing left.
+    m_tableValid = true;
     return true;
 }
 
