@@ -132,6 +132,8 @@ void TstRobustWindow::saveConfigEndsOnEveryOutcome()
     QFETCH(QString, message);
     Rig rig;
     QVERIFY(rig.openWindow());
+    // The device's own configuration file was read and taken at the connection.
+    QVERIFY2(!asked(rig.prompt(), QStringLiteral("invalid config file")), askList(rig.prompt()));
     AudioEffectView* view = rig.effectView();
     QVERIFY(view->saveConfigButton()->isVisibleTo(view));
     if (outcome == QLatin1String("absent"))
