@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
   libqt5serialport5-dev libqt5charts5-dev libqt5svg5-dev
   libqcustomplot-dev portaudio19-dev libsamplerate0-dev libeigen3-dev
-  libquazip1-qt5-dev zlib1g-dev
+  libxlsxwriter-dev libminizip-dev zlib1g-dev
   libbenchmark-dev libasound2 libasound2-dev
   qtmultimedia5-dev libqt5multimedia5-plugins
   sox ghostscript python3-scipy python3-numpy python3-openpyxl

@@ -70,6 +70,7 @@ private slots:
     void offlineResyncSaysSoAndKeepsTheView();
     void saveConfigEndsOnEveryOutcome_data();
     void saveConfigEndsOnEveryOutcome();
+    void slowWriteCanBeCutByUnplugging();
     void damagedStartupFilesGetTheMenuBox_data();
     void damagedStartupFilesGetTheMenuBox();
 };
@@ -122,6 +123,7 @@ void TstRobustWindow::saveConfigEndsOnEveryOutcome_data()
     QTest::newRow("device says unknown command") << "er" << prepare;
     QTest::newRow("device does not answer") << "silent" << prepare;
     QTest::newRow("file in flash: written") << "placed" << QString();
+    QTest::newRow("the device's own file: written") << "as-shipped" << QString();
 }
 
 void TstRobustWindow::saveConfigEndsOnEveryOutcome()
@@ -130,8 +132,15 @@ void TstRobustWindow::saveConfigEndsOnEveryOutcome()
     QFETCH(QString, message);
     Rig rig;
     QVERIFY(rig.openWindow());
+    // The device's own configuration file was read and taken at the connection.
+    QVERIFY2(!asked(rig.prompt(), QStringLiteral("invalid config file")), askList(rig.prompt()));
     AudioEffectView* view = rig.effectView();
     QVERIFY(view->saveConfigButton()->isVisibleTo(view));
+    if (outcome == QLatin1String("absent"))
+        rig.device().editState([](devsim::DeviceState& s) {
+            s.channel(6).files.remove(2);
+            s.flash().placements.remove(2);
+        });
     if (outcome == QLatin1String("er"))
         rig.device().injectFault(devsim::DeviceFault::make(devsim::DeviceFault::Kind::AnswerEr).forWord(kPrepareWord));
     if (outcome == QLatin1String("silent"))
@@ -158,6 +167,31 @@ void TstRobustWindow::saveConfigEndsOnEveryOutcome()
     QVERIFY(view->saveConfigButton()->isEnabled());
     QVERIFY(!asked(rig.prompt(), QStringLiteral("unknown command")));
     rig.device().clearFaults();
+}
+
+void TstRobustWindow::slowWriteCanBeCutByUnplugging()
+{
+    Rig rig;
+    QVERIFY(rig.openWindow());
+    AudioEffectView* view = rig.effectView();
+    // Below the shortened reply wait of these tests (400 ms), as the profile is below the real one.
+    rig.device().editState([](devsim::DeviceState& s) { s.setSlowWrites(300); });
+    rig.device().clearRequests();
+    view->saveConfigButton()->click();
+    QVERIFY(!view->saveConfigButton()->isEnabled());
+    // The write is under way (the sector was erased or is being written) when the cable goes.
+    const auto writing = [&rig] {
+        for (const devsim::RecordedRequest& r : rig.device().requests()) {
+            if (r.payload.size() >= 4 && (quint8(r.payload.at(0)) == 36 || quint8(r.payload.at(0)) == 37))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(writing(), 10000);
+    QVERIFY(rig.device().unplug());
+    QTRY_VERIFY2_WITH_TIMEOUT(asked(rig.prompt(), QStringLiteral("failed to write to device")), askList(rig.prompt()),
+                              15000);
+    QVERIFY(!asked(rig.prompt(), QStringLiteral("ok"), QStringLiteral("write to device finished")));
 }
 
 void TstRobustWindow::damagedStartupFilesGetTheMenuBox_data()

@@ -10,6 +10,8 @@ QVector<DeviceFault> DeviceCore::takeFaults(const QByteArray& payload)
     for (DeviceFault& f : faults) {
         if (!f.matches(payload))
             continue;
+        if (++f.seen % f.every != 0)
+            continue;
         taken.append(f);
         if (f.count > 0)
             --f.count;

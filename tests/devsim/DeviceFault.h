@@ -29,6 +29,8 @@ struct DeviceFault
     Kind kind = Kind::NoReply;
     int count = 1;
     qint64 commandWord = -1; // only requests whose first 32-bit word is this; -1 any
+    int every = 1;           // acts on every n-th matching request only
+    int seen = 0;            // matching requests so far, for `every`
     int delayMs = 0;
     int chunkSize = 1;
     QByteArray bytes;
@@ -71,6 +73,12 @@ struct DeviceFault
     {
         DeviceFault f = *this;
         f.commandWord = word;
+        return f;
+    }
+    DeviceFault everyNth(int n) const
+    {
+        DeviceFault f = *this;
+        f.every = qMax(1, n);
         return f;
     }
 };

@@ -29,12 +29,21 @@ constexpr int kTouchChannel = 10;
 constexpr int kVarLenChannel = 19;
 constexpr int kMicChannel = 32;
 
-// A run of touch readings: a baseline with a slow ripple, 32 samples per packet.
-QByteArray touchReadings(quint32 tick)
+// Touch readings, 32 samples per packet: a baseline with a small ripple, and 300 lower
+// while a finger is on the key, as a capacitive key reads.
+constexpr quint16 kTouchBaseline = 2000;
+constexpr quint16 kTouchDepth = 300;
+constexpr quint32 kTouchRipple = 8;
+// A Bluetooth packet has no start mark: what is left of one after this pause is dropped,
+// so that bytes of another framing cannot keep the splitter out of step.
+constexpr int kBluetoothIdleDropMs = 250;
+
+QByteArray touchReadings(quint32 tick, bool touched)
 {
+    const quint16 level = touched ? quint16(kTouchBaseline - kTouchDepth) : kTouchBaseline;
     QVector<quint16> samples;
     for (int i = 0; i < 32; ++i)
-        samples.append(quint16(2000 + ((tick * 32 + quint32(i)) % 64)));
+        samples.append(quint16(level + ((tick * 32 + quint32(i)) % kTouchRipple)));
     return DeviceStreams::touchSamples(samples);
 }
 
@@ -187,6 +196,27 @@ void DeviceLinkWorker::onMasterReadable()
         break; // EAGAIN, or EIO while no slave is open (cannot happen while ours is kept)
     }
     processInput(m_rx);
+    if (m_transport != Transport::Bluetooth)
+        return;
+    if (!m_idleTimer) {
+        m_idleTimer = new QTimer(this);
+        m_idleTimer->setSingleShot(true);
+        connect(m_idleTimer, &QTimer::timeout, this, &DeviceLinkWorker::dropIncompleteInput);
+    }
+    if (m_rx.isEmpty())
+        m_idleTimer->stop();
+    else
+        m_idleTimer->start(kBluetoothIdleDropMs);
+}
+
+void DeviceLinkWorker::dropIncompleteInput()
+{
+    if (m_rx.isEmpty())
+        return;
+    QMutexLocker lock(&m_core->mutex);
+    m_core->rejected.append(QStringLiteral("%1 bytes of an incomplete packet dropped after a pause").arg(m_rx.size()));
+    m_rx.clear();
+    m_core->changed.wakeAll();
 }
 
 void DeviceLinkWorker::onNewConnection()
@@ -279,6 +309,8 @@ void DeviceLinkWorker::handleRequest(const DeviceRequest& request)
         if (!replaced && resent) {
             data = m_lastAnswer;
         } else if (!replaced) {
+            if (const int slow = m_core->state.slowWriteDelayMs(request.payload))
+                faults.append(DeviceFault::late(slow));
             data = m_core->state.execute(request.channel, request.payload);
             m_haveLast = true;
             m_lastRequest = request;
@@ -467,7 +499,7 @@ void DeviceLinkWorker::autoStreamTick()
                     m_streamPosition[key] = 0;
                 }
                 if (ch == kTouchChannel) {
-                    out.append({index, touchReadings(m_streamPosition[qMakePair(ch, index)]++)});
+                    out.append({index, touchReadings(m_streamPosition[qMakePair(ch, index)]++, s.keyTouched)});
                 } else if (ch == kVarLenChannel) {
                     quint32& pos = m_streamPosition[qMakePair(ch, index)];
                     const QByteArray audio = DeviceStreams::recordPackage(qint32(pos / 256), 260).mid(4);

@@ -58,6 +58,7 @@ private:
     void writeNow(const QByteArray& bytes);
     void flushPty();
     void autoStreamTick();
+    void dropIncompleteInput();
 
     Transport m_transport;
     DeviceFraming m_framing;
@@ -82,6 +83,7 @@ private:
 
     QMap<int, QTimer*> m_repeaters;
     QTimer* m_streamTimer = nullptr;
+    QTimer* m_idleTimer = nullptr; // Bluetooth: drops a packet left incomplete
     QMap<QPair<int, int>, qint32> m_streamSeq;   // (channel, record index) -> next package
     QMap<QPair<int, int>, quint32> m_streamPosition; // (channel, index) -> stream position or tick
     QMap<QPair<int, int>, quint32> m_streamStart;    // (channel, index) -> the start it streams for

@@ -7,6 +7,9 @@ namespace devsim {
 
 namespace {
 
+// Below the asynchronous link's reply wait of 1 s, so nothing times out.
+constexpr int kSlowWriteMs = 600;
+
 void setIdentity(ChannelState& s, const QByteArray& sdk, quint8 a, quint8 b, quint8 c, quint8 d)
 {
     s.sdkName = sdk;
@@ -23,6 +26,13 @@ Mode mode(const QByteArray& name, quint32 seq, QVector<quint16> groups)
     m.seq = seq;
     m.groupIds = std::move(groups);
     return m;
+}
+
+// The bytes of a literal, without the terminating zero: no length to keep in step.
+template <int N>
+QByteArray literal(const char (&bytes)[N])
+{
+    return QByteArray(bytes, N - 1);
 }
 
 // n CPUs, used and total RAM in bytes, then one load percentage per CPU.
@@ -46,6 +56,17 @@ void standard(DeviceState& st)
     eff.modes = {mode("Music", 0x3000, {0x1001, 0x1002, 0x1009}), mode("Movie", 0x3001, {0x1001, 0x1003})};
     eff.sysInfoSupported = true;
     eff.sysInfo = sysInfoRecord();
+    // The effects configuration file (id 2) of these modes and groups as the tool builds
+    // it, in flash so that "Save Config To Device" can rewrite it.
+    eff.files[2] = QByteArray::fromHex(
+        "020100000000300201fd5401104000640000005000000046000000d00700003c000000b40000006400000064000000000000"
+        "006400000046000000983a0000f40100000a00000050460000504600005f2d021004006400000018a20910ac00000000000a"
+        "000000ff0300000000020019000000000000003333b3000100020035000000000000003333b3000200020071000000000000"
+        "003333b30003000200f0000000000000003333b30004000200fd010000000000003333b300050002003a040000000000003333"
+        "b30006000200fb080000000000003333b3000700020015130000000000003333b300080002008a280000000000003333b30009"
+        "000200f0550000000000003333b30001305800fd5401104000640000005000000046000000d00700003c000000b40000006400"
+        "000064000000000000006400000046000000983a0000f40100000a0000005046000050460000ffa103100c0000000000640000"
+        "0064000000ffff0c00054d75736963054d6f766965");
 
     ChannelState& aec = st.channel(8);
     setIdentity(aec, "SONARK-SIM", 1, 0, 0, 0);
@@ -61,7 +82,8 @@ void standard(DeviceState& st)
     setIdentity(touch, "SONARK-SIM", 0, 0, 2, 0);
     touch.touchConfigSupported = true;
     touch.touchConfig = QByteArray("\x03\x03\x03\x00\x07\x07", 6);
-    touch.files[-1] = QByteArray("\x01K1\x00\x01\x05K2\x00\x01\x06", 12);
+    // Two keys that report touch (10), release (11) and a single (0) or double click (4).
+    touch.files[-1] = literal("\x01K1\x00\x03\x0a\x0b\x00K2\x00\x03\x0a\x0b\x04");
     // Record index 0 is the stream of raw touch readings.
     touch.recordCount = 1;
 
@@ -83,6 +105,7 @@ void standard(DeviceState& st)
 
     st.channel(18);
     st.placeFileInFlash(17, 3, 0x4000);
+    st.placeFileInFlash(6, 2, 0x6000);
 
     ChannelState& var = st.channel(19);
     var.recordCount = 1;
@@ -97,7 +120,8 @@ void standard(DeviceState& st)
 QStringList DeviceProfile::names()
 {
     return {QStringLiteral("standard"), QStringLiteral("zq33n-0711"), QStringLiteral("zq32n"),
-            QStringLiteral("many-groups"), QStringLiteral("resend")};
+            QStringLiteral("many-groups"), QStringLiteral("resend"), QStringLiteral("zq51n"),
+            QStringLiteral("slow")};
 }
 
 bool DeviceProfile::apply(const QString& name, DeviceState& state)
@@ -123,6 +147,12 @@ bool DeviceProfile::apply(const QString& name, DeviceState& state)
         eq.modes = {mode("MUSIC_EQ", 0x3000, ids), mode("CALL_EQ", 0x3001, ids.mid(0, 3))};
     } else if (name == QLatin1String("resend")) {
         st.reboot();
+    } else if (name == QLatin1String("zq51n")) {
+        // A touch chip without the random-touch run.
+        setIdentity(st.channel(10), "ZQ51N", 0, 0, 2, 0);
+    } else if (name == QLatin1String("slow")) {
+        // Long enough per step that a write to the device can be cut by hand.
+        st.setSlowWrites(kSlowWriteMs);
     }
     state = st;
     return true;

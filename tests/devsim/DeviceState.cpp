@@ -367,6 +367,21 @@ void DeviceState::placeFileInFlash(int channel, qint32 fileId, quint32 address)
         m_flash.memory.replace(int(address), content.size(), content);
 }
 
+int DeviceState::slowWriteDelayMs(const QByteArray& payload) const
+{
+    if (m_slowWriteMs <= 0 || payload.size() < 4)
+        return 0;
+    switch (le32(payload, 0)) {
+    case 33: // file content write
+    case 39: // flash read (the backup before an erase)
+    case 36: // flash erase
+    case 37: // flash write
+        return m_slowWriteMs;
+    default:
+        return 0;
+    }
+}
+
 void DeviceState::reboot()
 {
     for (ChannelState& s : m_channels) {

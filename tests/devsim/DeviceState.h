@@ -87,6 +87,7 @@ struct ChannelState
     QByteArray sysInfo;
     bool touchConfigSupported = false;
     QByteArray touchConfig;                      // six bytes
+    bool keyTouched = false;                     // a finger on the touch key: its readings drop
 
     QMap<QPair<int, int>, int> ioLevels;         // (port, bit) -> level
     QVector<QByteArray> ioLog;
@@ -136,6 +137,11 @@ public:
 
     // Firmware restart: asks for all values again.
     void reboot();
+
+    // A slow flash: the answers to file writes and flash reads, erases and writes leave
+    // this much later (0: at once).
+    void setSlowWrites(int delayMs) { m_slowWriteMs = delayMs; }
+    int slowWriteDelayMs(const QByteArray& payload) const;
 
     static QByteArray ok() { return QByteArrayLiteral("OK"); }
     static QByteArray er() { return QByteArrayLiteral("ER"); }
@@ -196,6 +202,7 @@ private:
 
     QMap<int, ChannelState> m_channels;
     FlashState m_flash;
+    int m_slowWriteMs = 0;
 };
 
 } // namespace devsim

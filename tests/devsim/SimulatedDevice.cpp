@@ -298,6 +298,24 @@ bool SimulatedDevice::pushKeyEvent(qint32 key, quint32 word0)
     return true;
 }
 
+bool SimulatedDevice::setKeyTouched(bool touched)
+{
+    bool changed = false;
+    editState([&changed, touched](DeviceState& s) {
+        ChannelState& key = s.channel(kTouchKeyChannel);
+        changed = key.keyTouched != touched;
+        key.keyTouched = touched;
+    });
+    if (!changed)
+        return true;
+    return pushKeyEvent(touched ? kKeyTouch : kKeyRelease);
+}
+
+bool SimulatedDevice::isKeyTouched() const
+{
+    return channelState(kTouchKeyChannel).keyTouched;
+}
+
 bool SimulatedDevice::pushRaw(int stream, const QByteArray& data, int maxChunk)
 {
     if (!streamsTravel() || stream < 0 || stream > 7)

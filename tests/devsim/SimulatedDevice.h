@@ -93,6 +93,14 @@ public:
     bool pushLog(const QByteArray& text);
     bool pushPing();
     bool pushKeyEvent(qint32 key, quint32 word0 = 0x3100);
+    // A finger on the touch key (or off it): the touch readings drop while it is there,
+    // and the key reports "touch" (10) as it comes and "release" (11) as it goes. False
+    // when the key event cannot travel on this link (the readings change all the same).
+    bool setKeyTouched(bool touched);
+    bool isKeyTouched() const;
+    static constexpr int kTouchKeyChannel = 10;
+    static constexpr qint32 kKeyTouch = 10;
+    static constexpr qint32 kKeyRelease = 11;
     bool pushRaw(int stream, const QByteArray& data, int maxChunk = 200);
     bool pushRecordPackages(int stream, const QVector<qint32>& seqs, int packageLength, int maxChunk = 200);
     bool pushVarLenPackage(int stream, quint32 position, const QByteArray& audio, int maxChunk = 200);

@@ -1,7 +1,9 @@
 // sonark-devsim: runs the simulated device on a pty or a local socket so that sonark can be
 // connected to it by hand. Prints the port path (or the server name) on the first line of
 // standard output and runs until SIGINT or SIGTERM. SIGUSR1 pulls the cable out, and the
-// next SIGUSR1 plugs it in again; --link names the stable link to the port.
+// next SIGUSR1 plugs it in again; SIGUSR2 puts a finger on the touch key, and the next
+// SIGUSR2 lifts it; --link names the stable link to the port. The fault options make the
+// link misbehave as the test API can: lost, damaged, late or junk-led answers, or none.
 
 #include "devsim/DeviceProfile.h"
 #include "devsim/SimulatedDevice.h"
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QVector>
 
 #include <algorithm>
 #include <csignal>
@@ -25,16 +28,45 @@ int g_signalPipe[2] = {-1, -1};
 
 constexpr char kStopByte = 1;
 constexpr char kCableByte = 2;
+constexpr char kFingerByte = 3;
 
 void onSignal(int signal)
 {
-    const char c = signal == SIGUSR1 ? kCableByte : kStopByte;
+    const char c = signal == SIGUSR1 ? kCableByte : signal == SIGUSR2 ? kFingerByte : kStopByte;
     // Only async-signal-safe work here: wake the event loop.
     if (::write(g_signalPipe[1], &c, 1) < 0)
         return;
 }
 
 const int kChannels[] = {5, 6, 8, 9, 10, 11, 17, 18, 19, 32};
+
+// Bytes that start no frame of any of the framings.
+const QByteArray kJunk = QByteArray::fromHex("0013377fff");
+
+using devsim::DeviceFault;
+using Kind = devsim::DeviceFault::Kind;
+
+// The fault options: each takes n and acts on every n-th request.
+struct FaultOption
+{
+    const char* name;
+    Kind kind;
+    const char* help;
+};
+
+const FaultOption kFaultOptions[] = {
+    {"drop", Kind::ReplyLost, "Every n-th request is carried out, but its answer is lost."},
+    {"corrupt", Kind::BadChecksum, "Every n-th answer has a damaged check sum (sync and async)."},
+    {"junk", Kind::GarbagePrefix, "Junk bytes go out before every n-th answer."},
+    {"no-answer", Kind::NoReply, "Every n-th request is lost: not carried out, not answered (1: a silent device)."},
+};
+
+bool positive(const QString& text, int* value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok && *value > 0;
+}
 
 } // namespace
 
@@ -57,6 +89,14 @@ int main(int argc, char** argv)
                       QStringLiteral("Path of the stable link to the port (sync, async, bt); the same path after "
                                      "a replug and after a restart. Default: a new one in a temporary directory."),
                       QStringLiteral("path")});
+    for (const FaultOption& f : kFaultOptions)
+        parser.addOption({QString::fromLatin1(f.name), QString::fromLatin1(f.help), QStringLiteral("n")});
+    parser.addOption({QStringLiteral("delay"), QStringLiteral("Every answer leaves this many milliseconds late."),
+                      QStringLiteral("ms")});
+    parser.addOption({QStringLiteral("fault-word"),
+                      QStringLiteral("The fault options act only on requests with this command word (e.g. 0x21, "
+                                     "a file content write)."),
+                      QStringLiteral("word")});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -75,6 +115,44 @@ int main(int argc, char** argv)
     if (!devsim::DeviceProfile::names().contains(profile)) {
         err << "unknown profile: " << profile << "\n";
         return 2;
+    }
+
+    QVector<DeviceFault> faults;
+    for (const FaultOption& f : kFaultOptions) {
+        const QString name = QString::fromLatin1(f.name);
+        if (!parser.isSet(name))
+            continue;
+        int n = 0;
+        if (!positive(parser.value(name), &n)) {
+            err << "--" << name << " takes a whole number from 1: " << parser.value(name) << "\n";
+            return 2;
+        }
+        if (f.kind == Kind::BadChecksum && transport != devsim::Transport::Sync && transport != devsim::Transport::Async) {
+            err << "--corrupt needs the sync or async transport: the other framings carry no check sum\n";
+            return 2;
+        }
+        DeviceFault fault = DeviceFault::make(f.kind, -1).everyNth(n);
+        if (f.kind == Kind::GarbagePrefix)
+            fault.bytes = kJunk;
+        faults.append(fault);
+    }
+    if (parser.isSet(QStringLiteral("delay"))) {
+        int ms = 0;
+        if (!positive(parser.value(QStringLiteral("delay")), &ms)) {
+            err << "--delay takes milliseconds from 1: " << parser.value(QStringLiteral("delay")) << "\n";
+            return 2;
+        }
+        faults.append(DeviceFault::late(ms, -1));
+    }
+    if (parser.isSet(QStringLiteral("fault-word"))) {
+        bool ok = false;
+        const uint word = parser.value(QStringLiteral("fault-word")).toUInt(&ok, 0);
+        if (!ok) {
+            err << "unknown command word: " << parser.value(QStringLiteral("fault-word")) << "\n";
+            return 2;
+        }
+        for (DeviceFault& f : faults)
+            f = f.forWord(word);
     }
 
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -102,6 +180,13 @@ int main(int argc, char** argv)
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&device, &err] {
         char c = 0;
         while (::read(g_signalPipe[0], &c, 1) == 1) {
+            if (c == kFingerByte) {
+                const bool touched = !device.isKeyTouched();
+                device.setKeyTouched(touched);
+                err << (touched ? "finger on the touch key\n" : "finger off the touch key\n");
+                err.flush();
+                continue;
+            }
             if (c != kCableByte) {
                 QCoreApplication::quit();
                 return;
@@ -125,6 +210,7 @@ int main(int argc, char** argv)
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGUSR1, &sa, nullptr);
+    sigaction(SIGUSR2, &sa, nullptr);
 
     QString error;
     if (!device.start(&error)) {
@@ -132,6 +218,8 @@ int main(int argc, char** argv)
         return 1;
     }
     device.setAutoStream(true);
+    for (const DeviceFault& f : faults)
+        device.injectFault(f);
 
     QTextStream out(stdout);
     out << device.endpoint() << "\n";
@@ -140,7 +228,10 @@ int main(int argc, char** argv)
     err << "transport " << devsim::transportName(transport) << ", channel " << channel << ", profile " << profile;
     if (transport != devsim::Transport::Proxy)
         err << ", stable path " << device.stablePortPath();
-    err << "\nunplug and plug in again: kill -USR1 " << QCoreApplication::applicationPid() << "; stop: Ctrl+C";
+    err << "\nunplug and plug in again: kill -USR1 " << QCoreApplication::applicationPid()
+        << "; touch key on and off: kill -USR2 " << QCoreApplication::applicationPid() << "; stop: Ctrl+C";
+    if (!faults.isEmpty())
+        err << "\n" << faults.size() << " fault(s) on the link";
     err << "\nsdk \"" << QString::fromUtf8(s.sdkName) << "\" " << s.version[0] << "." << s.version[1] << "."
         << s.version[2] << "." << s.version[3] << ", " << s.modes.size() << " modes, " << s.eqGroups.size()
         << " EQ groups\n";

@@ -138,10 +138,14 @@ private slots:
     void valueWritesAreStoredPerModeAndGroup();
     void resendFlagIsAnsweredOnceAndCleared();
     void profilesChangeIdentity();
+    void standardProfileFilesAreWhole();
+    void slowProfileAnswersWritesLate();
 
     void replyFaults_data();
     void replyFaults();
     void noReplyLosesOnlyTheNextRequest();
+    void faultCanActOnEveryNthRequest();
+    void bluetoothAnswersAgainAfterAnotherFraming();
     void lostReplyStillCarriesTheRequestOut();
     void resentFrameCanBeAnsweredFromTheLastReply();
     void lateReplyArrivesAfterTheDelay();
@@ -161,6 +165,7 @@ private slots:
     void autoStreamBeginsAgainAtEachStart();
     void microphoneStreamCarriesItsChannelCount_data();
     void microphoneStreamCarriesItsChannelCount();
+    void fingerOnTheKeyLowersReadingsAndReportsKeys();
     void periodicPingKeepsComing();
 
     void baudRateIsReadBackFromTheLine_data();
@@ -230,11 +235,12 @@ void TestDevsim::commandAnswers_data()
     QTest::newRow("valid-points") << 5u << hex("0D 00 00 00 03 20 00 00") << hex("08");
     QTest::newRow("valid-points-unknown-group") << 5u << hex("0D 00 00 00 09 20 00 00") << QByteArray("ER");
     QTest::newRow("password-not-required") << 6u << hex("09 00 00 00") << hex("00");
-    QTest::newRow("file-size-absent") << 6u << hex("0B 00 00 00 02 00 00 00") << hex("00 00 00 00");
-    QTest::newRow("touch-file-size") << 10u << hex("0B 00 00 00 FF FF FF FF") << hex("0C 00 00 00");
+    QTest::newRow("file-size-absent") << 6u << hex("0B 00 00 00 05 00 00 00") << hex("00 00 00 00");
+    QTest::newRow("effects-config-size") << 6u << hex("0B 00 00 00 02 00 00 00") << hex("77 01 00 00");
+    QTest::newRow("touch-file-size") << 10u << hex("0B 00 00 00 FF FF FF FF") << hex("0F 00 00 00");
     QTest::newRow("touch-file-chunk") << 10u << hex("0C 00 00 00 FF FF FF FF 04 00 00 00 04 00 00 00")
-                                      << hex("01 05 4B 32");
-    QTest::newRow("file-chunk-past-end") << 10u << hex("0C 00 00 00 FF FF FF FF 0A 00 00 00 04 00 00 00")
+                                      << hex("03 0A 0B 00");
+    QTest::newRow("file-chunk-past-end") << 10u << hex("0C 00 00 00 FF FF FF FF 0C 00 00 00 04 00 00 00")
                                          << QByteArray("ER");
     QTest::newRow("change-mode-unknown") << 6u << hex("0E 00 00 00 05 00 00 00") << QByteArray("NO");
     QTest::newRow("resend-not-needed") << 6u << hex("04 00 00 00 07 00 00 00") << QByteArray("NO");
@@ -471,6 +477,43 @@ void TestDevsim::profilesChangeIdentity()
     QCOMPARE(s.execute(6, hex("04 00 00 00 00 00 00 00")), QByteArray("OK"));
 }
 
+void TestDevsim::standardProfileFilesAreWhole()
+{
+    devsim::DeviceState s;
+    QVERIFY(devsim::DeviceProfile::apply(QStringLiteral("standard"), s));
+    // Touch description: format 1, "K1" with touch, release, single click, "K2" with
+    // touch, release, double click; nothing after the last code.
+    QCOMPARE(s.channel(10).files.value(-1).toHex(' '),
+             hex("01 4B 31 00 03 0A 0B 00 4B 32 00 03 0A 0B 04").toHex(' '));
+    // The effects configuration (channel 6, file 2) lies in flash where the flash chain
+    // finds it: the placement has the file's size, and the flash holds its bytes.
+    const QByteArray config = s.channel(6).files.value(2);
+    QCOMPARE(config.size(), 375);
+    QCOMPARE(config.left(4).toHex(' '), hex("02 01 00 00").toHex(' '));
+    QCOMPARE(s.execute(18, hex("22 00 00 00 02 00 00 00 00 00 00 00")).toHex(' '),
+             hex("00 60 00 00 77 01 00 00 00 10 00 00").toHex(' '));
+    QCOMPARE(s.flash().memory.mid(0x6000, config.size()), config);
+    // Not over the audio-toolkit file's region.
+    QVERIFY(s.flash().placements.value(3).address + s.flash().placements.value(3).size <= 0x6000);
+}
+
+void TestDevsim::slowProfileAnswersWritesLate()
+{
+    SimulatedDevice dev(Transport::Bluetooth, QStringLiteral("slow"));
+    QVERIFY(dev.start());
+    auto io = openClient(dev);
+    QVERIFY(io);
+    // A mode change is answered at once, ...
+    QCOMPARE(exchange(io.get(), hex("09 06 07 0E 00 00 00 00 00 00 00"), 5).toHex(' '), hex("04 00 07 4F 4B").toHex(' '));
+    // ... an erase of the effects file's sector (channel 18) only after 0.6 s.
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(sendAll(io.get(), hex("0D 12 08 24 00 00 00 00 60 00 00 00 10 00 00")));
+    QCOMPARE(readBytes(io.get(), 5, 5000).toHex(' '), hex("04 00 08 4F 4B").toHex(' '));
+    QVERIFY2(t.elapsed() >= 550, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(dev.state().flash().erases, 1);
+}
+
 void TestDevsim::replyFaults_data()
 {
     QTest::addColumn<Transport>("transport");
@@ -539,6 +582,43 @@ void TestDevsim::noReplyLosesOnlyTheNextRequest()
     // A re-send with the same bytes gets its answer.
     QCOMPARE(exchange(io.get(), hex(kAsyncModeChange0Seq9), 10).toHex(' '), hex(kAsyncOkSeq9).toHex(' '));
     QCOMPARE(dev.requests().size(), 2);
+}
+
+void TestDevsim::faultCanActOnEveryNthRequest()
+{
+    SimulatedDevice dev(Transport::Bluetooth);
+    QVERIFY(dev.start());
+    dev.injectFault(DeviceFault::make(Kind::ReplyLost, -1).everyNth(2));
+    auto io = openClient(dev);
+    QVERIFY(io);
+    for (int seq = 1; seq <= 4; ++seq) {
+        QByteArray request = hex("09 06 00 0E 00 00 00 00 00 00 00");
+        request[2] = char(seq);
+        QVERIFY(sendAll(io.get(), request));
+        QVERIFY(dev.waitForRequests(seq, 2000));
+        QByteArray ok = hex("04 00 00 4F 4B");
+        ok[2] = char(seq);
+        // The 2nd and 4th answers are lost; every request is carried out.
+        QCOMPARE(readFor(io.get(), 150).toHex(' '), seq % 2 ? ok.toHex(' ') : QByteArray());
+    }
+    QCOMPARE(dev.channelState(6).modeChanges.size(), 4);
+    QCOMPARE(dev.pendingFaults().size(), 1); // until cleared
+}
+
+void TestDevsim::bluetoothAnswersAgainAfterAnotherFraming()
+{
+    SimulatedDevice dev(Transport::Bluetooth);
+    QVERIFY(dev.start());
+    auto io = openClient(dev);
+    QVERIFY(io);
+    // An asynchronous frame read as a Bluetooth packet: length byte 0x5A wants 92 bytes.
+    QVERIFY(sendAll(io.get(), hex(kAsyncModeChange0Seq9)));
+    QVERIFY(dev.waitForRejected(1, 3000));
+    QVERIFY2(dev.rejectedFrames().last().contains("16 bytes of an incomplete packet"),
+             qPrintable(dev.rejectedFrames().join('|')));
+    QCOMPARE(dev.requests().size(), 0);
+    // The right framing afterwards is answered.
+    QCOMPARE(exchange(io.get(), hex("09 06 07 0E 00 00 00 00 00 00 00"), 5).toHex(' '), hex("04 00 07 4F 4B").toHex(' '));
 }
 
 void TestDevsim::lostReplyStillCarriesTheRequestOut()
@@ -827,7 +907,7 @@ void TestDevsim::autoStreamCarriesTouchReadingsAndMicrophone()
     QCOMPARE(got.left(3).toHex(' '), hex("42 10 00").toHex(' '));
     for (int i = 0; i < 32; ++i) {
         const int sample = quint8(got.at(3 + 2 * i)) | quint8(got.at(4 + 2 * i)) << 8;
-        QVERIFY2(sample >= 2000 && sample < 2064, qPrintable(QString::number(sample)));
+        QVERIFY2(sample >= 2000 && sample < 2008, qPrintable(QString::number(sample)));
     }
     QVERIFY(sendAll(io.get(), hex("09 0A 02 02 02 00 00 00 00 00 00")));
     QVERIFY(dev.waitForRequests(2, 2000));
@@ -938,6 +1018,45 @@ void TestDevsim::microphoneStreamCarriesItsChannelCount()
         sound = sound || at(0) != 0;
     }
     QVERIFY(ok && sound);
+}
+
+void TestDevsim::fingerOnTheKeyLowersReadingsAndReportsKeys()
+{
+    SimulatedDevice dev(Transport::Bluetooth);
+    QVERIFY(dev.start());
+    dev.setAutoStream(true, 10);
+    auto io = openClient(dev);
+    QVERIFY(io);
+    QCOMPARE(exchange(io.get(), hex("09 0A 01 01 02 00 00 00 00 00 00"), 7).left(7).toHex(' '),
+             hex("06 00 01 4F 4B 00 00").toHex(' '));
+    QVERIFY(dev.setKeyTouched(true));
+    QVERIFY(dev.isKeyTouched());
+    // The "touch" key event (10) on remote channel 10, then readings 300 lower.
+    const QByteArray touchEvent = hex("0E 0A 00 00 31 00 00 00 00 00 00 0A 00 00 00");
+    QByteArray got;
+    QDeadlineTimer deadline(5000);
+    int at = -1;
+    while ((at < 0 || got.size() < at + touchEvent.size() + 67) && !deadline.hasExpired()) {
+        got += readBytes(io.get(), got.size() + 1, 200).mid(0);
+        at = got.indexOf(touchEvent);
+    }
+    QVERIFY2(at >= 0, qPrintable(got.toHex(' ')));
+    const QByteArray after = got.mid(at + touchEvent.size());
+    QCOMPARE(after.left(3).toHex(' '), hex("42 10 00").toHex(' '));
+    for (int i = 0; i < 32; ++i) {
+        const int sample = quint8(after.at(3 + 2 * i)) | quint8(after.at(4 + 2 * i)) << 8;
+        QVERIFY2(sample >= 1700 && sample < 1708, qPrintable(QString::number(sample)));
+    }
+    // Lifting it reports "release" (11); a second lift reports nothing more.
+    QVERIFY(dev.setKeyTouched(false));
+    const QByteArray releaseEvent = hex("0E 0A 00 00 31 00 00 00 00 00 00 0B 00 00 00");
+    got.clear();
+    deadline.setRemainingTime(5000);
+    while (!got.contains(releaseEvent) && !deadline.hasExpired())
+        got += readBytes(io.get(), 1, 200);
+    QVERIFY(got.contains(releaseEvent));
+    QVERIFY(dev.setKeyTouched(false));
+    QVERIFY(!dev.isKeyTouched());
 }
 
 void TestDevsim::periodicPingKeepsComing()

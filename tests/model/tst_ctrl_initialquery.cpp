@@ -51,6 +51,7 @@ QByteArray oneItemImage(int seq, int groupId, char value)
 enum class Setup {
     None,
     EffFiles,
+    EffOwnFile,
     ToolkitFile,
     ToolkitNoFile,
     ToolkitSkipRead,
@@ -98,6 +99,14 @@ void TestCtrlInitialQuery::initialQueryPerChannel_data()
         << 6 << "standard" << int(Setup::EffFiles)
         << "open 5 260 261 13 11:18 12:18 " + effModes + " 9 11:2 12:2 14:0 14:0"
         << "infoInitialQueryFinished(6) infoModeChanged(6,0) infoInitialSyncFinished(6) infoModeChanged(6,0)";
+    // The standard simulated device's own 375-byte configuration file: read in 12 chunks.
+    QString chunks;
+    for (int i = 0; i < 12; ++i)
+        chunks += " 12:2";
+    QTest::newRow("eff-the-device-s-own-config-file")
+        << 6 << "standard" << int(Setup::EffOwnFile)
+        << "open 5 260 261 13 11:18 " + effModes + " 9 11:2" + chunks + " 14:0 14:0"
+        << "infoInitialQueryFinished(6) infoModeChanged(6,0) infoInitialSyncFinished(6) infoModeChanged(6,0)";
     QTest::newRow("eq-standard")
         << 5 << "standard" << int(Setup::None)
         << "open 5 260 261 13 13 13 11:17 256 257 262 258 259 257 262 258 259 9 11:1 w2001 w2002 w2003 14:0"
@@ -124,7 +133,7 @@ void TestCtrlInitialQuery::initialQueryPerChannel_data()
     QTest::newRow("mic-count-zero") << 32 << "standard" << int(Setup::NoRecords) << "open 512 768"
                                     << "infoInitialSyncFinished(32) infoMicDutQueryInfo(32)";
     QTest::newRow("touch") << 10 << "standard" << int(Setup::None) << "open 5 11:-1 12:-1"
-                           << "infoDescFile(10,-1,014b310001054b3200010600) infoInitialSyncFinished(10)";
+                           << "infoDescFile(10,-1,014b3100030a0b004b3200030a0b04) infoInitialSyncFinished(10)";
     QTest::newRow("touch-no-file-stops-silently")
         << 10 << "standard" << int(Setup::NoTouchFile) << "open 5 11:-1" << "";
     QTest::newRow("io-test-syncs-at-once") << 11 << "standard" << int(Setup::None) << "open"
@@ -161,9 +170,16 @@ void TestCtrlInitialQuery::initialQueryPerChannel()
     LifecycleSignalLog log(&model);
     LifecycleCommandDevice device;
     QVERIFY(devsim::DeviceProfile::apply(profile, device.state));
+    device.state.channel(6).files.remove(2); // no effect panels to apply it to (EffOwnFile puts it back)
     devsim::ChannelState& st = device.state.channel(channel);
     QByteArray toolkitFile;
     switch (Setup(setup)) {
+    case Setup::EffOwnFile: {
+        devsim::DeviceState shipped;
+        devsim::DeviceProfile::apply(QStringLiteral("standard"), shipped);
+        st.files[2] = shipped.channel(6).files.value(2);
+        break;
+    }
     case Setup::EffFiles:
         st.files[18] = QByteArray::fromHex("0100010000000110");
         st.files[2] = oneItemImage(0x3000, 0x1001, 42);

@@ -80,6 +80,13 @@ private:
     QTimer m_poll;
 };
 
+// The query below is that of a device without its effects configuration file: the tool
+// sends its values instead of reading them. The standard simulated device carries one.
+void withoutEffectsConfig(devsim::SimulatedDevice& dev)
+{
+    dev.editState([](devsim::DeviceState& s) { s.channel(6).files.remove(2); });
+}
+
 const QString kEffQuery = QStringLiteral(
     "5 260 261 13 11:18 256 257 262 258 259 257 262 258 259 9 11:2 w1001 w1002 w1009 w1001 w1003 14:0");
 
@@ -127,6 +134,7 @@ void TestE2eConnection::effectChannelFromOpenToOfflineModel()
 {
     devsim::SimulatedDevice dev(devsim::Transport::Sync);
     QVERIFY(dev.start());
+    withoutEffectsConfig(dev);
     GlobalModel model;
     LifecycleSignalLog log(&model);
     WindowStandIn window(&model, 6);
@@ -266,6 +274,7 @@ void TestE2eConnection::secondOpenInTheMiddleOfTheQueryStartsAgain()
 {
     devsim::SimulatedDevice dev(devsim::Transport::Sync);
     QVERIFY(dev.start());
+    withoutEffectsConfig(dev);
     GlobalModel model;
     LifecycleSignalLog log(&model);
 
@@ -291,6 +300,7 @@ void TestE2eConnection::proxyConnectionRunsTheSameQuery()
 {
     devsim::SimulatedDevice dev(devsim::Transport::Proxy);
     QVERIFY(dev.start());
+    withoutEffectsConfig(dev);
     GlobalModel model;
     model.setProxyMode(true);
     LifecycleSignalLog log(&model);

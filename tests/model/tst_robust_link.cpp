@@ -55,6 +55,8 @@ private slots:
     void noAnswerOnThePortSaysSo_data();
     void noAnswerOnThePortSaysSo();
     void aGoodAnswerEndsTheRunOfFailures();
+    void bluetoothDeviceAnswersAfterAnotherLinkKind_data();
+    void bluetoothDeviceAnswersAfterAnotherLinkKind();
 
 private:
     CommTiming m_savedTiming;
@@ -187,6 +189,42 @@ void TestRobustLink::aGoodAnswerEndsTheRunOfFailures()
     QCOMPARE(log.count(QStringLiteral("F:failed to query version")), 3);
     QCOMPARE(log.count(QStringLiteral("F:failed to query eq group count, retry")), 3);
     QCOMPARE(countStartingWith(log.entries, QStringLiteral("infoDeviceNotAnswering")), 0);
+}
+
+void TestRobustLink::bluetoothDeviceAnswersAfterAnotherLinkKind_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QString>("link");
+    using C = CommThread::Transport;
+    QTest::newRow("Default link first") << int(C::Sync) << "Default";
+    QTest::newRow("Async link first") << int(C::Async) << "Async";
+}
+
+void TestRobustLink::bluetoothDeviceAnswersAfterAnotherLinkKind()
+{
+    QFETCH(int, tool);
+    QFETCH(QString, link);
+    devsim::SimulatedDevice dev(devsim::Transport::Bluetooth);
+    QVERIFY(dev.start());
+    GlobalModel model;
+    const auto setLink = [&model](CommThread::Transport transport) {
+        model.setBluetoothSerial(transport == CommThread::Transport::Bluetooth);
+        model.setAsyncSerial(transport == CommThread::Transport::Async);
+    };
+    setLink(CommThread::Transport(tool));
+    LifecycleSignalLog log(&model);
+    model.openPort(6, dev.endpoint(), 115200);
+    const QString text = QStringLiteral("the device does not answer on port %1 with the %2 link").arg(dev.endpoint(), link);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("infoDeviceNotAnswering(6,%1)").arg(text)), 1, 20000);
+
+    // The same port with the right link kind: the device answers and the query completes.
+    model.closeContext();
+    setLink(CommThread::Transport::Bluetooth);
+    log.clear();
+    model.openPort(6, dev.endpoint(), 115200);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("infoInitialSyncFinished(6)")), 1, 30000);
+    QCOMPARE(countStartingWith(log.entries, QStringLiteral("infoDeviceNotAnswering")), 0);
+    model.closeContext();
 }
 
 QTEST_MAIN(TestRobustLink)

@@ -100,6 +100,8 @@ private slots:
     void multipleFilesBuildTableAndCompile();
     void missingRandomSheetStopsProcessing();
     void fileWithFailedChecksIsMarked();
+    void failedProcessWritesNoFile();
+    void twoRunTrainingAfterAFailedProcessReachesTheLevels();
     void tooFewFilesAreRefused();
     void unwritableSourceIsReported();
 };
@@ -216,11 +218,10 @@ void TouchCTableTest::fileWithFailedChecksIsMarked()
     const QString odd = "a&b<c>-curve.xlsx";
     const QStringList files = tenWorkbooks(dir, -1, 2, odd);
     rig.prompt.answerPaths(files);
-    QVERIFY(rig.form->processMultipleData(10));
+    QVERIFY(!rig.form->processMultipleData(10));
     QVERIFY(!rig.form->tableValid());
     QCOMPARE(rig.prompt.asks()[1].title, QString("invalid data"));
-    QCOMPARE(rig.prompt.asks()[1].text,
-             "file " + files[2] + ", contains error, see comment in output file for detail");
+    QCOMPARE(rig.prompt.asks()[1].text, "file " + files[2] + " contains errors (see the output pane); no table is written");
     const std::vector<QString>& header = rig.form->headerLines();
     QCOMPARE(header[2], files[2] + ", diff: 40, base: 1002, change: 204, rate: 0.2036, abnormal:");
     QCOMPARE(header[3], QString(" error: 0, jitter(no touch data) too large: 40 > 32"));
@@ -231,6 +232,35 @@ void TouchCTableTest::fileWithFailedChecksIsMarked()
     const QString path = rig.form->saveSensitivityTable(dir.filePath("t.c"), false);
     QVERIFY(readText(path).endsWith("*/\n"));
     QVERIFY(!readText(path).contains("ch_adjust_table"));
+}
+
+void TouchCTableTest::failedProcessWritesNoFile()
+{
+    Rig rig;
+    QTemporaryDir dir;
+    const QStringList files = tenWorkbooks(dir, -1, 7);
+    rig.prompt.answerPaths(files);
+    rig.form->on_btnProcessMultipleData_clicked();
+    // The failed workbook is named, no source is offered, written or announced.
+    QCOMPARE(titles(rig.prompt), (QStringList{"select file", "invalid data"}));
+    QVERIFY(rig.prompt.asks()[1].text.startsWith("file " + files[7] + " contains errors"));
+    QVERIFY(QDir(dir.path()).entryList({"*.c"}).isEmpty());
+}
+
+void TouchCTableTest::twoRunTrainingAfterAFailedProcessReachesTheLevels()
+{
+    Rig rig(QStringLiteral("ZQ24N"));
+    QTemporaryDir dir;
+    rig.prompt.answerPaths(tenWorkbooks(dir, -1, 3));
+    QVERIFY(!rig.form->processMultipleData(10));
+    QVERIFY(!rig.form->tableValid());
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    rig.trainTwoRuns();
+    QDir::setCurrent(oldDir);
+    // The training's own table is good: the level is asked for.
+    QVERIFY(rig.form->tableValid());
+    QCOMPARE(rig.levelAsks, QList<int>{5});
 }
 
 void TouchCTableTest::tooFewFilesAreRefused()

@@ -73,6 +73,8 @@ private slots:
     void descriptionFillsChannelBox();
     void otherFormatGivesEmptyBoxAndStartDoesNothing();
     void shortDescriptionKeepsBoxAndChannelsInStep();
+    void damagedDescriptionIsShown_data();
+    void damagedDescriptionIsShown();
     void twoRunDetection_data();
     void twoRunDetection();
     void analogQueryOnlyForVersion0020();
@@ -96,7 +98,7 @@ void TouchFlowTest::descriptionTable_data()
     QTest::newRow("format 1, two channels") << QByteArray("014b31000 20a0b4b320001 00").replace(' ', "")
                                             << "K1:10,11;K2:0";
     QTest::newRow("negative code") << QByteArray("014b0001ff") << "K:-1";
-    QTest::newRow("codes cut short keep what is there") << QByteArray("014b3100030a") << "K1:10";
+    QTest::newRow("codes cut short keep what is there") << QByteArray("014b3100030a") << "K1:10!";
     QTest::newRow("no codes") << QByteArray("014b310000") << "K1:";
     QTest::newRow("format 2") << QByteArray("024b31000100") << "";
     QTest::newRow("empty") << QByteArray("") << "!";
@@ -146,14 +148,22 @@ void TouchFlowTest::otherFormatGivesEmptyBoxAndStartDoesNothing()
 void TouchFlowTest::shortDescriptionKeepsBoxAndChannelsInStep()
 {
     Rig rig(QStringLiteral("ZQ33N"), EQVer{0, 0, 2, 0});
-    // Cut off after the second name: the first entry stays, nothing is sent, and the
-    // form that never had a full description stays disabled.
+    // Cut off after the second name: the first entry stays, the user is told where the
+    // description broke, and the form works with what was read.
     rig.describe(QByteArray::fromHex("014b3100010a4b32"));
     auto* box = rig.child<QComboBox>("boxChannels");
     QCOMPARE(int(rig.form->touchChannels().size()), 1);
     QCOMPARE(box->count(), 1);
-    QVERIFY(!rig.form->isEnabled());
-    QCOMPARE(rig.pendingFrom(0), QStringList());
+    QVERIFY(rig.form->isEnabled());
+    QCOMPARE(rig.prompt.asks().size(), 1);
+    QCOMPARE(rig.prompt.asks()[0].kind, Prompt::Kind::Warning);
+    QCOMPARE(rig.prompt.asks()[0].title, QString("damaged touch description"));
+    QCOMPARE(rig.prompt.asks()[0].text,
+             QString("The device's touch description (8 bytes) ends early at byte 8, in entry 2 \"K2\": its event "
+                     "count is missing. The 1 touch channel(s) read are kept."));
+    // Version 0.0.2.0: the kept channel is asked for its analog configuration.
+    QVERIFY(rig.pendingFrom(0).contains(kAnaQuery));
+    QCOMPARE(rig.pendingFrom(0).first(), kChangeMode0);
 
     // A full description with three channels, then an empty one: the box follows the
     // channel list each time, so no index can point past it.
@@ -167,6 +177,37 @@ void TouchFlowTest::shortDescriptionKeepsBoxAndChannelsInStep()
     QTest::mouseClick(rig.child<QPushButton>("btnStart"), Qt::LeftButton);
     QCOMPARE(rig.form->trainingState(), int(Idle));
     QCOMPARE(rig.pendingFrom(mark), QStringList());
+}
+
+void TouchFlowTest::damagedDescriptionIsShown_data()
+{
+    QTest::addColumn<QByteArray>("hex");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("codes cut short") << QByteArray("014b31000100" "4b3200030a0b") << 2
+                                     << "(12 bytes) ends early at byte 12, in entry 2 \"K2\": 2 of its 3 event codes "
+                                        "are there. The 2 touch channel(s) read are kept.";
+    QTest::newRow("only a name") << QByteArray("014b31") << 0
+                                 << "(3 bytes) ends early at byte 3, in entry 1 \"K1\": its event count is missing. "
+                                    "The 0 touch channel(s) read are kept.";
+}
+
+void TouchFlowTest::damagedDescriptionIsShown()
+{
+    QFETCH(QByteArray, hex);
+    QFETCH(int, kept);
+    QFETCH(QString, text);
+    Rig rig;
+    rig.describe(QByteArray::fromHex(hex));
+    QCOMPARE(rig.prompt.asks().size(), 1);
+    QCOMPARE(rig.prompt.asks()[0].title, QString("damaged touch description"));
+    QCOMPARE(rig.prompt.asks()[0].text, "The device's touch description " + text);
+    QCOMPARE(rig.child<QComboBox>("boxChannels")->count(), kept);
+    QVERIFY(rig.form->isEnabled());
+    // A whole description afterwards is taken without a word.
+    rig.describe(touchrig::description({{"a", ""}}));
+    QCOMPARE(rig.prompt.asks().size(), 1);
+    QCOMPARE(rig.child<QComboBox>("boxChannels")->count(), 1);
 }
 
 void TouchFlowTest::twoRunDetection_data()

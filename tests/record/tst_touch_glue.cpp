@@ -57,6 +57,38 @@ void onModals(QList<std::function<void(QWidget*)>> acts)
     });
 }
 
+// A person at the simulated device: when a box tells them to touch the key, the finger
+// goes on it, and OK is pressed once the key's readings have dropped.
+class FingerAtTheKey : public ScriptedPrompt
+{
+public:
+    FingerAtTheKey(devsim::SimulatedDevice& device, GlobalModel* model) : m_device(device), m_model(model) {}
+
+protected:
+    QMessageBox::StandardButton showMessage(Kind kind, QWidget* parent, const QString& title, const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) override
+    {
+        if (title == QLatin1String("Start Recording Touching Data")) {
+            bool dropped = false;
+            QObject context;
+            QObject::connect(m_model, &GlobalModel::feedRawData, &context,
+                             [&dropped](int, std::shared_ptr<QByteArray> data) {
+                                 dropped = dropped || (data && data->size() >= 2 && quint8(data->at(1)) < 0x07);
+                             });
+            m_device.setKeyTouched(true);
+            // Readings below 0x0700 (1792): the finger is seen, nothing older is in flight.
+            if (!QTest::qWaitFor([&dropped] { return dropped; }, 5000))
+                qWarning() << "the touch readings did not drop";
+        }
+        return ScriptedPrompt::showMessage(kind, parent, title, text, buttons, defaultButton);
+    }
+
+private:
+    devsim::SimulatedDevice& m_device;
+    GlobalModel* m_model;
+};
+
 } // namespace
 
 class TouchGlueTest : public QObject
@@ -70,6 +102,7 @@ private slots:
     void closedDetectDialogAsksForTheLevelAgain();
     void multipleDataProcessFromTheWindow();
     void trainingAgainstSimulatedDevice();
+    void keyDetectionAgainstSimulatedDevice();
 };
 
 void TouchGlueTest::initTestCase()
@@ -267,6 +300,70 @@ void TouchGlueTest::trainingAgainstSimulatedDevice()
     QCOMPARE(ch.values.value(qMakePair(0u, 0x3000u)), QByteArray::fromHex("0a000f001600"));
     QCOMPARE(ch.values.value(qMakePair(0u, 0x3100u)), QByteArray());
     QCOMPARE(QDir(dir.path()).entryList({"*-left-curve.xlsx"}).size(), 1);
+    model->closeContext();
+}
+
+void TouchGlueTest::keyDetectionAgainstSimulatedDevice()
+{
+    // The device streams its own readings; the test only moves the finger.
+    devsim::SimulatedDevice device(devsim::Transport::Async, QStringLiteral("zq51n"));
+    QString error;
+    QVERIFY2(device.start(&error), qPrintable(error));
+    device.setAutoStream(true);
+    QTemporaryDir dir;
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    GlobalModel* model = windowrig::controller();
+    ScopeGuard restore([model, oldDir] {
+        model->closeContext();
+        model->setAsyncSerial(false);
+        QDir::setCurrent(oldDir);
+    });
+    FingerAtTheKey prompt(device, model);
+    model->setCurrentChannel(10);
+    TouchDebugForm form(model);
+    form.findChild<QSpinBox*>("boxNoTouchRecordTime")->setValue(1);
+    form.findChild<QSpinBox*>("boxTouchRecordTime")->setValue(1);
+    model->setAsyncSerial(true);
+    model->openPort(10, device.portPath(), 115200);
+    // The device's own description parses whole: no word, two keys.
+    QTRY_VERIFY_WITH_TIMEOUT(form.isEnabled(), 10000);
+    QVERIFY(form.isTwoRunDevice());
+    QCOMPARE(int(form.touchChannels().size()), 2);
+    QCOMPARE(form.touchChannels().at(0).events, (std::vector<int>{10, 11, 0}));
+    QTRY_VERIFY_WITH_TIMEOUT(model->pendingCommands().empty() && model->inFlight() == 0, 5000);
+
+    int releases = -1;
+    int touches = -1;
+    onModals({
+        [](QWidget* modal) { QTest::mouseClick(modal->findChild<QPushButton*>("btnOK"), Qt::LeftButton); },
+        [&device, &releases, &touches](QWidget* modal) {
+            auto* dialog = static_cast<KeyTouchDetectDialog*>(modal);
+            QCOMPARE(dialog->rows().size(), size_t(3));
+            // The finger still rests on the key from the touch run: lift it, touch again.
+            QVERIFY(device.setKeyTouched(false));
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->rows().at(1).count, 1, 5000);
+            QCOMPARE(dialog->findChild<QLabel*>("labelStatus")->text(), QString("event: release"));
+            QVERIFY(device.setKeyTouched(true));
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->rows().at(0).count, 1, 5000);
+            QCOMPARE(dialog->findChild<QLabel*>("labelStatus")->text(), QString("event: touch"));
+            releases = dialog->rows().at(1).count;
+            touches = dialog->rows().at(0).count;
+            QTest::mouseClick(modal->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        },
+    });
+    form.on_btnStart_clicked();
+    // The training passes on the device's own readings; the level is tried and kept.
+    QTRY_VERIFY_WITH_TIMEOUT(device.channelState(10).values.contains(qMakePair(0u, 0x3100u)), 20000);
+    QCOMPARE(releases, 1);
+    QCOMPARE(touches, 1);
+    QVERIFY(!windowrig::asked(prompt, QStringLiteral("invalid operation")));
+    const devsim::ChannelState ch = device.channelState(10);
+    QVERIFY(!ch.recording.contains(0));
+    // Readings 2000..2007 untouched and 1700..1707 touched: depth 300, thresholds 10 and 15.
+    const QByteArray tried = ch.values.value(qMakePair(0u, 0x3000u));
+    QCOMPARE(tried.left(4).toHex(' '), QByteArray("0a 00 0f 00"));
+    QCOMPARE(int(quint8(tried.at(4)) | quint8(tried.at(5)) << 8), int(0.55 * 300));
     model->closeContext();
 }
 

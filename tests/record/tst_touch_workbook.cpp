@@ -5,12 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <quazip.h>
-#include <quazipfile.h>
+#include <zip.h>
 
 using touchrig::packet;
 using touchrig::Rig;
@@ -34,20 +34,23 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A package of hand-written parts.
+// A package of hand-written parts, deflated.
 bool writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& parts)
 {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
         return false;
+    bool ok = true;
     for (const auto& part : parts) {
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(part.first)) || file.write(part.second) != part.second.size())
-            return false;
-        file.close();
+        const zip_fileinfo info = {};
+        ok = ok
+             && zipOpenNewFileInZip64(zip, part.first.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                      Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0)
+                    == ZIP_OK
+             && zipWriteInFileInZip(zip, part.second.constData(), unsigned(part.second.size())) == ZIP_OK
+             && zipCloseFileInZip(zip) == ZIP_OK;
     }
-    zip.close();
-    return zip.getZipError() == 0;
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
 const QByteArray kWorkbookXml =
@@ -76,6 +79,7 @@ private slots:
     void readsWhatSpreadsheetProgramsWrite();
     void badPackagesAreRefused_data();
     void badPackagesAreRefused();
+    void repeatedPartIsRefusedByTheTotalBound();
     void saveFailuresAreReported();
     void formReportsFailedSave();
     void twoRunWorkbookNameFromDeviceIsSafe();
@@ -196,6 +200,7 @@ void TouchWorkbookTest::badPackagesAreRefused_data()
     QTest::newRow("not a zip") << "garbage";
     QTest::newRow("empty file") << "empty";
     QTest::newRow("truncated package") << "truncated";
+    QTest::newRow("sheet data damaged") << "flipped";
     QTest::newRow("sheet part missing") << "no-sheet";
     QTest::newRow("malformed sheet XML") << "bad-xml";
     QTest::newRow("damage below the first empty cell") << "bad-xml-below";
@@ -216,7 +221,15 @@ void TouchWorkbookTest::badPackagesAreRefused()
         QVERIFY(writeFile(path, QByteArray()));
     else if (kind == "truncated")
         QVERIFY(writeFile(path, readFile(good).left(readFile(good).size() / 2)));
-    else if (kind == "no-sheet")
+    else if (kind == "flipped") {
+        // A byte inside the deflated data of a sheet: inflating or its check sum fails.
+        QByteArray bytes = readFile(good);
+        const QByteArray name = "xl/worksheets/sheet2.xml";
+        const int at = bytes.indexOf(name);
+        QVERIFY(at > 0);
+        bytes[at + name.size() + 20] = char(bytes[at + name.size() + 20] ^ 0x5A);
+        QVERIFY(writeFile(path, bytes));
+    } else if (kind == "no-sheet")
         QVERIFY(writeZip(path, {{"xl/workbook.xml", kWorkbookXml}, {"xl/_rels/workbook.xml.rels", kAbsoluteRels}}));
     else if (kind == "bad-xml")
         QVERIFY(writeZip(path, {{"xl/workbook.xml", kWorkbookXml},
@@ -245,6 +258,25 @@ void TouchWorkbookTest::badPackagesAreRefused()
     QVERIFY(!book.load(path, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(readSampleColumn(book, "touch"), asDoubles(runs.touch));
+}
+
+void TouchWorkbookTest::repeatedPartIsRefusedByTheTotalBound()
+{
+    // 102 KB holding one sheet part of 100 MiB that workbook.xml lists eight times.
+    const QString path = qEnvironmentVariable("SONARK_TEST_DATA") + "/workbook/one-part-listed-8-times.xlsx";
+    QVERIFY2(QFileInfo(path).size() < 200 * 1024, qPrintable(path));
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.xlsx");
+    const touchbooks::Runs runs = touchbooks::passingRuns(20);
+    QVERIFY(touchbooks::write(good, runs));
+    Workbook book;
+    QString error;
+    QVERIFY(book.load(good, &error));
+    QVERIFY(!book.load(path, &error));
+    QCOMPARE(error, QString("the workbook inflates to more than 512 MiB"));
+    // What was loaded before stays.
+    QCOMPARE(readSampleColumn(book, "touch"), asDoubles(runs.touch));
+    QCOMPARE(book.sheetNames(), (QStringList{"Sheet1", "no-touch", "touch", "random-touch"}));
 }
 
 void TouchWorkbookTest::saveFailuresAreReported()

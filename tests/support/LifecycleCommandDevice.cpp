@@ -20,6 +20,9 @@ qint32 wordAt(const QByteArray& payload, int index)
 LifecycleCommandDevice::LifecycleCommandDevice()
 {
     devsim::DeviceProfile::apply(QStringLiteral("standard"), state);
+    // The controller tests build no effect panels, so the effects configuration file the
+    // standard device carries could not be applied: these devices come without it.
+    state.channel(6).files.remove(2);
 }
 
 QString LifecycleCommandDevice::label(const CommCmd& cmd, const QByteArray& payload)

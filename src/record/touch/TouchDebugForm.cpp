@@ -297,20 +297,40 @@ void TouchDebugForm::on_infoDescFile(int channel, int fileId, QByteArray buf)
     const TouchDescription description = TouchDescription::parse(buf);
     m_touchChannels = description.channels;
     // The box always lists exactly touchChannels, so its index is always valid for
-    // it; a description that ends early refills it without sending anything.
+    // it; an empty description refills it without sending anything.
+    const bool empty = description.damage == TouchDescription::Damage::Empty;
     {
-        const QSignalBlocker blocker(description.complete ? nullptr : boxChannels);
+        const QSignalBlocker blocker(empty ? boxChannels : nullptr);
         boxChannels->clear();
         for (const TouchChannelEntry& entry : m_touchChannels)
             boxChannels->addItem(entry.name);
     }
-    if (!description.complete)
+    if (empty)
         return;
+    // A damaged description is said, and what was read before the damage stays usable.
+    if (!description.complete)
+        warnDamagedDescription(description, buf.size());
     setEnabled(true);
     if (m_model && m_model->versions()[channel] == kAnaCfgVersion)
         on_btn_queryLevel_clicked();
     else
         setAnalogDefaults();
+}
+
+void TouchDebugForm::warnDamagedDescription(const TouchDescription& description, int size)
+{
+    const QString what = description.damage == TouchDescription::Damage::ShortCodes
+                             ? tr("%1 of its %2 event codes are there").arg(description.codesFound).arg(description.codesExpected)
+                             : tr("its event count is missing");
+    const QString text = tr("The device's touch description (%1 bytes) ends early at byte %2, in entry %3 \"%4\": %5. "
+                            "The %n touch channel(s) read are kept.",
+                            nullptr, int(description.channels.size()))
+                             .arg(size)
+                             .arg(description.damageOffset)
+                             .arg(description.damagedEntry + 1)
+                             .arg(description.damagedName, what);
+    qWarning().noquote() << text;
+    Prompt::instance().warning(this, tr("damaged touch description"), text);
 }
 
 void TouchDebugForm::setSpin(QSpinBox* box, int maximum, int value)

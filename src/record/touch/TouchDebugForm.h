@@ -120,6 +120,7 @@ private:
     void retranslateUi();
     void connectController();
     void setAnalogDefaults();
+    void warnDamagedDescription(const TouchDescription& description, int size);
     void setSpin(QSpinBox* box, int maximum, int value);
     // Takes the channel box's choice into channelIndex/channelName; false when there is none.
     bool takeChannelChoice();

@@ -87,6 +87,8 @@ bool TouchDebugForm::twoRunAnalysis(const QString& workbookName)
         warnAbnormal();
         return false;
     }
+    // The table just built passed its checks, whatever an earlier processing left.
+    m_tableValid = true;
     return true;
 }
 
@@ -214,7 +216,7 @@ bool TouchDebugForm::processMultipleData(int minFiles)
             const QString header = QStringLiteral("%1, %2").arg(line, tr("abnormal:"));
             m_headerLines.push_back(header);
             Prompt::instance().warning(this, tr("invalid data"),
-                                       tr("file %1, contains error, see comment in output file for detail").arg(path));
+                                       tr("file %1 contains errors (see the output pane); no table is written").arg(path));
             appendOutput(header, true);
             for (size_t k = 0; k < errors.size(); ++k) {
                 const QString e = tr(" error: %1, %2").arg(k).arg(errors[k]);
@@ -254,7 +256,9 @@ bool TouchDebugForm::processMultipleData(int minFiles)
         touch::defineLine(QStringLiteral("LPCTMU_VL_LEVEL"), boxVolLowerLimitLevel->value(), tr("vol lower limit level")),
         touch::defineLine(QStringLiteral("LPCTMU_CUR_LEVEL"), boxChargeCurrentLevel->value(), tr("charge current level")),
     };
-    return true;
+    // A table built from workbooks with errors is no table: nothing is written from it,
+    // and the warnings above named the workbooks.
+    return m_tableValid;
 }
 
 QString TouchDebugForm::saveSensitivityTable(const QString& defaultName, bool ask)

@@ -7,6 +7,7 @@ TouchDescription TouchDescription::parse(const QByteArray& content)
     TouchDescription out;
     if (content.isEmpty()) {
         out.complete = false;
+        out.damage = Damage::Empty;
         return out;
     }
     ByteReader in(content);
@@ -22,11 +23,26 @@ TouchDescription TouchDescription::parse(const QByteArray& content)
         // The zero byte, then the count; a name at the very end has neither.
         if (!in.seek(nameEnd) || !in.skip(1) || !in.has(1)) {
             out.complete = false;
+            out.damage = Damage::NoCount;
+            out.damagedEntry = int(out.channels.size());
+            out.damagedName = entry.name;
+            out.damageOffset = content.size();
             return out;
         }
         const int count = in.u8();
         for (int i = 0; i < count && in.has(1); ++i)
             entry.events.push_back(in.i8());
+        if (int(entry.events.size()) < count) {
+            out.complete = false;
+            out.damage = Damage::ShortCodes;
+            out.damagedEntry = int(out.channels.size());
+            out.damagedName = entry.name;
+            out.damageOffset = content.size();
+            out.codesExpected = count;
+            out.codesFound = int(entry.events.size());
+            out.channels.push_back(std::move(entry));
+            return out;
+        }
         out.channels.push_back(std::move(entry));
     }
     return out;

@@ -2,28 +2,27 @@
 
 #include "platform/RegularFile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipfileinfo.h>
+#include <QTemporaryDir>
+
+#include <unzip.h>
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <functional>
 
 namespace {
 
-// A package part larger than this is not a touch workbook (and not inflated).
-constexpr qint64 kMaxPartBytes = 512ll * 1024 * 1024;
+// All parts of one workbook together inflate to at most this: the largest workbook the
+// tool writes (four sheets of a million rows) stays below it.
+constexpr qint64 kMaxInflatedBytes = 512ll * 1024 * 1024;
 
 // "B12" -> column 2, row 12; zero for what is not a cell reference.
 void parseCellRef(const QByteArray& ref, int* column, int* row)
@@ -74,77 +73,47 @@ std::map<QString, QString> readRelationships(const QByteArray& xml, QString* off
 
 namespace {
 
-const char* const kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const char* const kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const char* const kPkgRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
-const char* const kDocRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-// One part of the package, written through a callback on an XML writer.
-bool writePart(QuaZip& zip, const QString& name, const std::function<void(QXmlStreamWriter&)>& body)
-{
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
-        return false;
-    {
-        QXmlStreamWriter xml(&file);
-        xml.writeStartDocument(QStringLiteral("1.0"), true);
-        body(xml);
-        xml.writeEndDocument();
-        if (xml.hasError())
-            return false;
-    }
-    file.close();
-    return file.getZipError() == ZIP_OK;
-}
-
-void relationship(QXmlStreamWriter& xml, const QString& id, const QString& type, const QString& target)
-{
-    xml.writeStartElement(QStringLiteral("Relationship"));
-    xml.writeAttribute(QStringLiteral("Id"), id);
-    xml.writeAttribute(QStringLiteral("Type"), QLatin1String(kDocRelType) + type);
-    xml.writeAttribute(QStringLiteral("Target"), target);
-    xml.writeEndElement();
-}
-
-void sheetXml(QXmlStreamWriter& xml, const std::vector<uint16_t>& samples)
-{
-    xml.writeStartElement(QStringLiteral("worksheet"));
-    xml.writeDefaultNamespace(QLatin1String(kMainNs));
-    xml.writeStartElement(QStringLiteral("sheetData"));
-    // Header: shared strings 0 ("Seq") and 1 ("Val").
-    xml.writeStartElement(QStringLiteral("row"));
-    xml.writeAttribute(QStringLiteral("r"), QStringLiteral("1"));
-    for (const char* ref : {"A1", "B1"}) {
-        xml.writeStartElement(QStringLiteral("c"));
-        xml.writeAttribute(QStringLiteral("r"), QLatin1String(ref));
-        xml.writeAttribute(QStringLiteral("t"), QStringLiteral("s"));
-        xml.writeTextElement(QStringLiteral("v"), ref[0] == 'A' ? QStringLiteral("0") : QStringLiteral("1"));
-        xml.writeEndElement();
-    }
-    xml.writeEndElement();
-    for (size_t j = 0; j < samples.size(); ++j) {
-        const QString r = QString::number(j + 2);
-        xml.writeStartElement(QStringLiteral("row"));
-        xml.writeAttribute(QStringLiteral("r"), r);
-        xml.writeStartElement(QStringLiteral("c"));
-        xml.writeAttribute(QStringLiteral("r"), QLatin1Char('A') + r);
-        xml.writeTextElement(QStringLiteral("v"), QString::number(j + 1));
-        xml.writeEndElement();
-        xml.writeStartElement(QStringLiteral("c"));
-        xml.writeAttribute(QStringLiteral("r"), QLatin1Char('B') + r);
-        xml.writeTextElement(QStringLiteral("v"), QString::number(samples[j]));
-        xml.writeEndElement();
-        xml.writeEndElement();
-    }
-    xml.writeEndElement();
-    xml.writeEndElement();
-}
-
 // Sheet names a spreadsheet program accepts.
 bool validSheetName(const QString& name)
 {
     return !name.isEmpty() && name.size() <= 31 && !name.contains(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]")))
            && !name.startsWith(QLatin1Char('\'')) && !name.endsWith(QLatin1Char('\''));
+}
+
+// Writes the sheets with libxlsxwriter to `file`; an empty name takes the library's default.
+lxw_error writeXlsx(const QString& file, const QString& tmpDir, const std::vector<Workbook::SampleSheet>& sheets)
+{
+    const QByteArray fileName = QFile::encodeName(file);
+    QByteArray tmp = QFile::encodeName(tmpDir);
+    lxw_workbook_options options = {};
+    // Rows go out as they are written: a sheet of a million rows needs no memory for them.
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tmp.data();
+    lxw_workbook* book = workbook_new_opt(fileName.constData(), &options);
+    if (!book)
+        return LXW_ERROR_CREATING_XLSX_FILE;
+    lxw_error result = LXW_NO_ERROR;
+    for (const Workbook::SampleSheet& sheet : sheets) {
+        const QByteArray name = sheet.name.toUtf8();
+        lxw_worksheet* ws = workbook_add_worksheet(book, sheet.name.isEmpty() ? nullptr : name.constData());
+        if (!ws) {
+            result = LXW_ERROR_MEMORY_MALLOC_FAILED;
+            break;
+        }
+        worksheet_write_string(ws, 0, 0, "Seq", nullptr);
+        worksheet_write_string(ws, 0, 1, "Val", nullptr);
+        for (size_t j = 0; j < sheet.samples.size() && result == LXW_NO_ERROR; ++j) {
+            const lxw_row_t row = lxw_row_t(j + 1);
+            result = worksheet_write_number(ws, row, 0, double(j + 1), nullptr);
+            if (result == LXW_NO_ERROR)
+                result = worksheet_write_number(ws, row, 1, double(sheet.samples[j]), nullptr);
+        }
+        if (result != LXW_NO_ERROR)
+            break;
+    }
+    // Closing frees the workbook also after an error; its result is the file's.
+    const lxw_error closed = workbook_close(book);
+    return result != LXW_NO_ERROR ? result : closed;
 }
 
 } // namespace
@@ -175,166 +144,219 @@ bool Workbook::save(const QString& path, const std::vector<SampleSheet>& input, 
         return false;
     }
 
-    // The package is built in memory, then replaces the target in one step.
-    QByteArray package;
-    {
-        QBuffer buffer(&package);
-        QuaZip zip(&buffer);
-        if (!zip.open(QuaZip::mdCreate)) {
-            *error = QObject::tr("cannot create the package");
-            return false;
-        }
-        bool ok = writePart(zip, QStringLiteral("[Content_Types].xml"), [&sheets](QXmlStreamWriter& xml) {
-            const QString ct = QStringLiteral("application/vnd.openxmlformats-");
-            xml.writeStartElement(QStringLiteral("Types"));
-            xml.writeDefaultNamespace(QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
-            const auto def = [&xml](const char* ext, const QString& type) {
-                xml.writeStartElement(QStringLiteral("Default"));
-                xml.writeAttribute(QStringLiteral("Extension"), QLatin1String(ext));
-                xml.writeAttribute(QStringLiteral("ContentType"), type);
-                xml.writeEndElement();
-            };
-            const auto over = [&xml](const QString& part, const QString& type) {
-                xml.writeStartElement(QStringLiteral("Override"));
-                xml.writeAttribute(QStringLiteral("PartName"), part);
-                xml.writeAttribute(QStringLiteral("ContentType"), type);
-                xml.writeEndElement();
-            };
-            def("rels", ct + QStringLiteral("package.relationships+xml"));
-            def("xml", QStringLiteral("application/xml"));
-            over(QStringLiteral("/xl/workbook.xml"), ct + QStringLiteral("officedocument.spreadsheetml.sheet.main+xml"));
-            for (size_t i = 0; i < sheets.size(); ++i)
-                over(QStringLiteral("/xl/worksheets/sheet%1.xml").arg(i + 1),
-                     ct + QStringLiteral("officedocument.spreadsheetml.worksheet+xml"));
-            over(QStringLiteral("/xl/styles.xml"), ct + QStringLiteral("officedocument.spreadsheetml.styles+xml"));
-            over(QStringLiteral("/xl/sharedStrings.xml"),
-                 ct + QStringLiteral("officedocument.spreadsheetml.sharedStrings+xml"));
-            xml.writeEndElement();
-        });
-        ok = ok && writePart(zip, QStringLiteral("_rels/.rels"), [](QXmlStreamWriter& xml) {
-            xml.writeStartElement(QStringLiteral("Relationships"));
-            xml.writeDefaultNamespace(QLatin1String(kPkgRelNs));
-            relationship(xml, QStringLiteral("rId1"), QStringLiteral("officeDocument"), QStringLiteral("xl/workbook.xml"));
-            xml.writeEndElement();
-        });
-        ok = ok && writePart(zip, QStringLiteral("xl/workbook.xml"), [&sheets](QXmlStreamWriter& xml) {
-            xml.writeStartElement(QStringLiteral("workbook"));
-            xml.writeDefaultNamespace(QLatin1String(kMainNs));
-            xml.writeNamespace(QLatin1String(kRelNs), QStringLiteral("r"));
-            xml.writeStartElement(QStringLiteral("sheets"));
-            for (size_t i = 0; i < sheets.size(); ++i) {
-                xml.writeStartElement(QStringLiteral("sheet"));
-                xml.writeAttribute(QStringLiteral("name"), sheets[i].name);
-                xml.writeAttribute(QStringLiteral("sheetId"), QString::number(i + 1));
-                xml.writeAttribute(QLatin1String(kRelNs), QStringLiteral("id"), QStringLiteral("rId%1").arg(i + 1));
-                xml.writeEndElement();
-            }
-            xml.writeEndElement();
-            xml.writeEndElement();
-        });
-        ok = ok && writePart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), [&sheets](QXmlStreamWriter& xml) {
-            xml.writeStartElement(QStringLiteral("Relationships"));
-            xml.writeDefaultNamespace(QLatin1String(kPkgRelNs));
-            const size_t n = sheets.size();
-            for (size_t i = 0; i < n; ++i)
-                relationship(xml, QStringLiteral("rId%1").arg(i + 1), QStringLiteral("worksheet"),
-                             QStringLiteral("worksheets/sheet%1.xml").arg(i + 1));
-            relationship(xml, QStringLiteral("rId%1").arg(n + 1), QStringLiteral("styles"), QStringLiteral("styles.xml"));
-            relationship(xml, QStringLiteral("rId%1").arg(n + 2), QStringLiteral("sharedStrings"),
-                         QStringLiteral("sharedStrings.xml"));
-            xml.writeEndElement();
-        });
-        ok = ok && writePart(zip, QStringLiteral("xl/styles.xml"), [](QXmlStreamWriter& xml) {
-            // The least a spreadsheet program wants: one font, fill, border and format.
-            xml.writeStartElement(QStringLiteral("styleSheet"));
-            xml.writeDefaultNamespace(QLatin1String(kMainNs));
-            xml.writeStartElement(QStringLiteral("fonts"));
-            xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
-            xml.writeStartElement(QStringLiteral("font"));
-            xml.writeEmptyElement(QStringLiteral("sz"));
-            xml.writeAttribute(QStringLiteral("val"), QStringLiteral("11"));
-            xml.writeEmptyElement(QStringLiteral("name"));
-            xml.writeAttribute(QStringLiteral("val"), QStringLiteral("Calibri"));
-            xml.writeEndElement();
-            xml.writeEndElement();
-            xml.writeStartElement(QStringLiteral("fills"));
-            xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
-            xml.writeStartElement(QStringLiteral("fill"));
-            xml.writeEmptyElement(QStringLiteral("patternFill"));
-            xml.writeAttribute(QStringLiteral("patternType"), QStringLiteral("none"));
-            xml.writeEndElement();
-            xml.writeEndElement();
-            xml.writeStartElement(QStringLiteral("borders"));
-            xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
-            xml.writeEmptyElement(QStringLiteral("border"));
-            xml.writeEndElement();
-            xml.writeStartElement(QStringLiteral("cellXfs"));
-            xml.writeAttribute(QStringLiteral("count"), QStringLiteral("1"));
-            xml.writeEmptyElement(QStringLiteral("xf"));
-            for (const char* a : {"numFmtId", "fontId", "fillId", "borderId"})
-                xml.writeAttribute(QLatin1String(a), QStringLiteral("0"));
-            xml.writeEndElement();
-            xml.writeEndElement();
-        });
-        ok = ok && writePart(zip, QStringLiteral("xl/sharedStrings.xml"), [](QXmlStreamWriter& xml) {
-            xml.writeStartElement(QStringLiteral("sst"));
-            xml.writeDefaultNamespace(QLatin1String(kMainNs));
-            xml.writeAttribute(QStringLiteral("count"), QStringLiteral("2"));
-            xml.writeAttribute(QStringLiteral("uniqueCount"), QStringLiteral("2"));
-            for (const char* text : {"Seq", "Val"}) {
-                xml.writeStartElement(QStringLiteral("si"));
-                xml.writeTextElement(QStringLiteral("t"), QLatin1String(text));
-                xml.writeEndElement();
-            }
-            xml.writeEndElement();
-        });
-        for (size_t i = 0; ok && i < sheets.size(); ++i)
-            ok = writePart(zip, QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
-                           [&sheets, i](QXmlStreamWriter& xml) { sheetXml(xml, sheets[i].samples); });
-        zip.close();
-        if (!ok || zip.getZipError() != ZIP_OK) {
-            *error = QObject::tr("cannot write the package");
+    // The library writes to a path of its own; the target is replaced in one step after.
+    QTemporaryDir tmp;
+    if (!tmp.isValid()) {
+        *error = tmp.errorString();
+        return false;
+    }
+    const QString built = tmp.filePath(QStringLiteral("book.xlsx"));
+    const lxw_error result = writeXlsx(built, tmp.path(), sheets);
+    if (result != LXW_NO_ERROR) {
+        *error = QObject::tr("cannot write the workbook: %1").arg(QString::fromUtf8(lxw_strerror(result)));
+        return false;
+    }
+    QFile in(built);
+    QSaveFile out(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.errorString();
+        return false;
+    }
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = out.errorString();
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+            *error = chunk.isEmpty() ? in.errorString() : out.errorString();
+            out.cancelWriting();
             return false;
         }
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(package) != package.size() || !out.commit()) {
+    if (!out.commit()) {
         *error = out.errorString();
         return false;
     }
     return true;
 }
 
+namespace {
+
+// minizip reads the package through the open file: no second open by name.
+voidpf ZCALLBACK deviceOpen(voidpf, const void* device, int)
+{
+    return const_cast<void*>(device);
+}
+
+uLong ZCALLBACK deviceRead(voidpf, voidpf stream, void* buf, uLong size)
+{
+    const qint64 n = static_cast<QIODevice*>(stream)->read(static_cast<char*>(buf), qint64(size));
+    return n < 0 ? 0 : uLong(n);
+}
+
+uLong ZCALLBACK deviceWrite(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK deviceTell(voidpf, voidpf stream)
+{
+    return ZPOS64_T(static_cast<QIODevice*>(stream)->pos());
+}
+
+long ZCALLBACK deviceSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* device = static_cast<QIODevice*>(stream);
+    qint64 base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = device->pos();
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = device->size();
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+        return -1;
+    const qint64 to = base + qint64(offset);
+    return to >= 0 && to <= device->size() && device->seek(to) ? 0 : -1;
+}
+
+int ZCALLBACK deviceClose(voidpf, voidpf)
+{
+    return 0;
+}
+
+int ZCALLBACK deviceError(voidpf, voidpf)
+{
+    return 0;
+}
+
+// The parts of one package, each inflated against a budget shared by the whole load.
+class PackageReader
+{
+public:
+    explicit PackageReader(QIODevice* device)
+    {
+        zlib_filefunc64_def io = {};
+        io.zopen64_file = deviceOpen;
+        io.zread_file = deviceRead;
+        io.zwrite_file = deviceWrite;
+        io.ztell64_file = deviceTell;
+        io.zseek64_file = deviceSeek;
+        io.zclose_file = deviceClose;
+        io.zerror_file = deviceError;
+        m_zip = unzOpen2_64(device, &io);
+    }
+    ~PackageReader()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    PackageReader(const PackageReader&) = delete;
+    PackageReader& operator=(const PackageReader&) = delete;
+
+    bool isOpen() const { return m_zip != nullptr; }
+    bool overBudget() const { return m_overBudget; }
+
+    // What the part says it inflates to; -1 when there is no such part.
+    qint64 declaredSize(const QString& name)
+    {
+        unz_file_info64 info;
+        if (!locate(name) || unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return -1;
+        return info.uncompressed_size > ZPOS64_T(LLONG_MAX) ? LLONG_MAX : qint64(info.uncompressed_size);
+    }
+
+    // Refuses up front what the parts' own sizes already put over the budget.
+    bool reserve(qint64 bytes)
+    {
+        if (bytes > kMaxInflatedBytes - m_inflated) {
+            m_overBudget = true;
+            return false;
+        }
+        return true;
+    }
+
+    // Inflates one part. A part that inflates beyond its declared size, or beyond what is
+    // left of the budget, or whose check sum fails, is not read.
+    bool part(const QString& name, QByteArray* bytes)
+    {
+        bytes->clear();
+        const qint64 declared = declaredSize(name);
+        if (declared < 0)
+            return false;
+        if (!reserve(declared))
+            return false;
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return false;
+        QByteArray out;
+        out.resize(int(qMin<qint64>(declared, 1 << 20)));
+        qint64 got = 0;
+        bool ok = true;
+        char chunk[64 * 1024];
+        for (;;) {
+            const int n = unzReadCurrentFile(m_zip, chunk, sizeof chunk);
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (got + n > declared) {
+                ok = false;
+                break;
+            }
+            if (got + n > out.size())
+                out.resize(int(qMin<qint64>(declared, qMax<qint64>(got + n, qint64(out.size()) * 2))));
+            memcpy(out.data() + got, chunk, size_t(n));
+            got += n;
+        }
+        // Closing checks the CRC once the whole part was read.
+        const int closed = unzCloseCurrentFile(m_zip);
+        if (!ok || closed != UNZ_OK || got != declared)
+            return false;
+        m_inflated += got;
+        out.resize(int(got));
+        *bytes = std::move(out);
+        return true;
+    }
+
+private:
+    bool locate(const QString& name)
+    {
+        // Case-sensitive: part names are.
+        return !name.isEmpty() && unzLocateFile(m_zip, name.toUtf8().constData(), 1) == UNZ_OK;
+    }
+
+    unzFile m_zip = nullptr;
+    qint64 m_inflated = 0;
+    bool m_overBudget = false;
+};
+
+} // namespace
+
 bool Workbook::load(const QString& path, QString* error)
 {
-    // The package is read where it lies, part by part, each part within its limit.
+    // The package is read where it lies, part by part, against one budget.
     QFile file;
     QString why;
     if (!RegularFile::open(file, path, &why)) {
         *error = why;
         return false;
     }
-    if (file.size() > kMaxPartBytes) {
-        *error = RegularFile::tooLargeText(file.size(), kMaxPartBytes);
+    if (file.size() > kMaxInflatedBytes) {
+        *error = RegularFile::tooLargeText(file.size(), kMaxInflatedBytes);
         return false;
     }
-    QuaZip zip(&file);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    PackageReader zip(&file);
+    if (!zip.isOpen()) {
         *error = QObject::tr("not a zip package");
         return false;
     }
-    const auto part = [&zip](const QString& name, QByteArray* bytes) {
-        if (!zip.setCurrentFile(name, QuaZip::csSensitive))
-            return false;
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info) || qint64(info.uncompressedSize) > kMaxPartBytes)
-            return false;
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        *bytes = file.readAll();
-        file.close();
-        return file.getZipError() == UNZ_OK;
+    const QString tooLarge = QObject::tr("the workbook inflates to more than %1 MiB").arg(kMaxInflatedBytes >> 20);
+    const auto part = [&zip](const QString& name, QByteArray* bytes) { return zip.part(name, bytes); };
+    // A part refused for the budget says so, whatever part it was.
+    const auto fail = [&zip, &tooLarge, error](const QString& why) {
+        *error = zip.overBudget() ? tooLarge : why;
+        return false;
     };
 
     QByteArray xml;
@@ -345,10 +367,10 @@ bool Workbook::load(const QString& path, QString* error)
         if (!office.isEmpty())
             workbookPath = resolveTarget(QString(), office);
     }
-    if (!part(workbookPath, &xml)) {
-        *error = QObject::tr("no workbook part");
-        return false;
-    }
+    if (zip.overBudget())
+        return fail(QString());
+    if (!part(workbookPath, &xml))
+        return fail(QObject::tr("no workbook part"));
     const QString baseDir = QFileInfo(workbookPath).path();
     struct SheetRef
     {
@@ -379,10 +401,8 @@ bool Workbook::load(const QString& path, QString* error)
     QByteArray relsXml;
     const QString relsPath = baseDir + QStringLiteral("/_rels/") + QFileInfo(workbookPath).fileName()
                              + QStringLiteral(".rels");
-    if (!part(relsPath, &relsXml)) {
-        *error = QObject::tr("no workbook relationships");
-        return false;
-    }
+    if (!part(relsPath, &relsXml))
+        return fail(QObject::tr("no workbook relationships"));
     const std::map<QString, QString> rels = readRelationships(relsXml, nullptr);
 
     std::vector<QString> shared;
@@ -391,6 +411,8 @@ bool Workbook::load(const QString& path, QString* error)
         if (rel.second.endsWith(QLatin1String("sharedStrings.xml")) && part(resolveTarget(baseDir, rel.second), &sharedXml))
             break;
     }
+    if (zip.overBudget())
+        return fail(QString());
     if (!sharedXml.isEmpty()) {
         QXmlStreamReader reader(sharedXml);
         while (!reader.atEnd()) {
@@ -425,15 +447,31 @@ bool Workbook::load(const QString& path, QString* error)
         }
     }
 
-    QStringList names;
-    std::map<QString, QByteArray> sheets;
+    // Every listing of a sheet is inflated and counted, also when it names a part already
+    // listed: the sum the parts declare is refused before any of them is inflated.
+    std::vector<QString> sheetParts;
+    qint64 declared = 0;
     for (const SheetRef& ref : refs) {
         const auto rel = rels.find(ref.relId);
-        QByteArray sheetXml;
-        if (rel == rels.end() || !part(resolveTarget(baseDir, rel->second), &sheetXml)) {
+        const QString target = rel == rels.end() ? QString() : resolveTarget(baseDir, rel->second);
+        const qint64 size = target.isEmpty() ? -1 : zip.declaredSize(target);
+        if (size < 0) {
             *error = QObject::tr("sheet %1 is missing").arg(ref.name);
             return false;
         }
+        declared = size > LLONG_MAX - declared ? LLONG_MAX : declared + size;
+        sheetParts.push_back(target);
+    }
+    if (!zip.reserve(declared))
+        return fail(QString());
+
+    QStringList names;
+    std::map<QString, QByteArray> sheets;
+    for (size_t i = 0; i < refs.size(); ++i) {
+        const SheetRef& ref = refs[i];
+        QByteArray sheetXml;
+        if (!part(sheetParts[i], &sheetXml))
+            return fail(QObject::tr("sheet %1 is missing").arg(ref.name));
         names << ref.name;
         sheets[ref.name] = std::move(sheetXml);
     }
