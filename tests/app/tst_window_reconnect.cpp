@@ -27,40 +27,19 @@ namespace {
 const QString kRestoreQuestion =
     QStringLiteral("Please confirm whether to synchronize the last automatically saved data to the device?");
 
-QStringList portNames(QComboBox* box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemData(i).toString();
-    return out;
-}
-
-// Sets SONARK_EXTRA_PORTS for the life of the object.
-struct ExtraPorts
-{
-    explicit ExtraPorts(const QString& value) : m_old(qgetenv("SONARK_EXTRA_PORTS"))
-    {
-        qputenv("SONARK_EXTRA_PORTS", value.toLocal8Bit());
-    }
-    ~ExtraPorts() { qputenv("SONARK_EXTRA_PORTS", m_old); }
-
-private:
-    QByteArray m_old;
-};
-
-// Scripted answers, and at the restore question a look at what the device holds then.
+// Scripted answers, and a look at what the device or the disk holds when a box opens.
 class WatchingPrompt : public ScriptedPrompt
 {
 public:
-    std::function<void()> atRestoreQuestion;
+    std::function<void(const QString& title, const QString& text)> atAsk;
 
 protected:
     QMessageBox::StandardButton showMessage(Kind kind, QWidget* parent, const QString& title, const QString& text,
                                             QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton) override
     {
-        if (text == kRestoreQuestion && atRestoreQuestion)
-            atRestoreQuestion();
+        if (atAsk)
+            atAsk(title, text);
         return ScriptedPrompt::showMessage(kind, parent, title, text, buttons, defaultButton);
     }
 };
@@ -74,6 +53,8 @@ public:
     {
         controller()->closeContext();
         controller()->setCurrentChannel(6);
+        // A window of an earlier test may have left the controller on the proxy link.
+        controller()->setProxyMode(false);
         m_previousDir = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
     }
@@ -242,6 +223,9 @@ private slots:
     void unplugSaysWhereTheValuesAreAndExportStillWritesThem_data();
     void unplugSaysWhereTheValuesAreAndExportStillWritesThem();
     void exportWithNothingEverShownSaysWhy();
+    void autosaveNotTakenStillGetsTheValuesOnce_data();
+    void autosaveNotTakenStillGetsTheValuesOnce();
+    void offlineSavesEverythingBeforeTheFirstBox();
     void openOnASilentPortAfterAConnectionStartsAfresh();
     void unwritableAutosaveIsShownAndKeepsTheOldFile();
 };
@@ -282,7 +266,9 @@ void TstWindowReconnect::openOnTheConnectedPortAsksBeforeWritingOnce()
     bool questionSeen = false;
     ImageMap atQuestion;
     int writesAtQuestion = -1;
-    rig.prompt().atRestoreQuestion = [&] {
+    rig.prompt().atAsk = [&](const QString&, const QString& text) {
+        if (text != kRestoreQuestion)
+            return;
         questionSeen = true;
         atQuestion = rig.device().channelState(6).values;
         writesAtQuestion = rig.device().channelState(6).writeLog.size();
@@ -375,6 +361,71 @@ void TstWindowReconnect::exportWithNothingEverShownSaysWhy()
     QVERIFY(asked(rig.prompt(), QStringLiteral("Save File Failed"),
                   QStringLiteral("nothing to save: no configuration was read from a device or loaded from a file")));
     QVERIFY(!QFile::exists(rig.dirPath(QStringLiteral("never.bin"))));
+}
+
+void TstWindowReconnect::autosaveNotTakenStillGetsTheValuesOnce_data()
+{
+    QTest::addColumn<QByteArray>("autosave");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("another channel's") << Autosave::encode(5, QByteArray::fromHex("0201000000"))
+                                       << "invalid audio save file sonark.autosave.eas, file ver=0 channel=5, "
+                                          "current channel 6";
+    // A mode block that runs past the end of the image.
+    QTest::newRow("damaged image") << Autosave::encode(6, QByteArray::fromHex("0200000000" "0030" "6400"))
+                                   << "failed to load auto save file sonark.autosave.eas";
+}
+
+void TstWindowReconnect::autosaveNotTakenStillGetsTheValuesOnce()
+{
+    QFETCH(QByteArray, autosave);
+    QFETCH(QString, logged);
+    PanelRig rig;
+    {
+        QFile f(Autosave::fileName());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(autosave), qint64(autosave.size()));
+    }
+    QVERIFY(rig.start());
+    int writesAtQuestion = -1;
+    rig.prompt().atAsk = [&](const QString&, const QString& text) {
+        if (text == kRestoreQuestion)
+            writesAtQuestion = rig.device().channelState(6).writeLog.size();
+    };
+    rig.prompt().answerButton(QMessageBox::Yes);
+    QVERIFY(rig.connect());
+    QTRY_VERIFY(writesAtQuestion >= 0);
+    QCOMPARE(writesAtQuestion, 0);
+    // The file's values are not taken; the device gets the tool's.
+    QTRY_VERIFY(rig.log().contains(logged));
+    const ImageMap tool = toolImages(6);
+    QVERIFY(!tool.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.device().channelState(6).values == tool, 5000);
+}
+
+void TstWindowReconnect::offlineSavesEverythingBeforeTheFirstBox()
+{
+    Rig rig;
+    QVERIFY(rig.openWindow());
+    const Edit edit = editFirstValue(kGroup);
+    QVERIFY(edit.value);
+    QByteArray image;
+    QString error;
+    QVERIFY2(rig.effectView()->buildConfigImage(&image, &error), qPrintable(error));
+    WatchingPrompt prompt;
+    QByteArray autosaveAtBox;
+    QByteArray offlineImageAtBox;
+    prompt.atAsk = [&](const QString& title, const QString&) {
+        if (title != QLatin1String("device offline") || !autosaveAtBox.isEmpty())
+            return;
+        Autosave::read(Autosave::fileName(), &autosaveAtBox);
+        QFile bin(Autosave::offlineImageName());
+        if (bin.open(QIODevice::ReadOnly))
+            offlineImageAtBox = bin.readAll();
+    };
+    emit rig.model()->infoDeviceOffline(6);
+    QVERIFY(asked(prompt, QStringLiteral("device offline"), QStringLiteral("device offline, data may be out of sync")));
+    QCOMPARE(autosaveAtBox, Autosave::encode(6, image));
+    QCOMPARE(offlineImageAtBox, image);
 }
 
 void TstWindowReconnect::openOnASilentPortAfterAConnectionStartsAfresh()
