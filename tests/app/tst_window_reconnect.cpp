@@ -412,11 +412,13 @@ void TstWindowReconnect::offlineSavesEverythingBeforeTheFirstBox()
     QString error;
     QVERIFY2(rig.effectView()->buildConfigImage(&image, &error), qPrintable(error));
     WatchingPrompt prompt;
+    bool boxSeen = false;
     QByteArray autosaveAtBox;
     QByteArray offlineImageAtBox;
     prompt.atAsk = [&](const QString& title, const QString&) {
-        if (title != QLatin1String("device offline") || !autosaveAtBox.isEmpty())
+        if (title != QLatin1String("device offline") || boxSeen)
             return;
+        boxSeen = true;
         Autosave::read(Autosave::fileName(), &autosaveAtBox);
         QFile bin(Autosave::offlineImageName());
         if (bin.open(QIODevice::ReadOnly))
