@@ -50,7 +50,9 @@ void LogLines::showCycle(const QTime& time)
 {
     const Block& last = m_recent.back();
     QString line = lineText(time, last.text, last.count);
-    line += QCoreApplication::translate("MainWindow", " (last %1 lines repeated %2 times)").arg(m_cycle).arg(m_cycleCount);
+    line += QCoreApplication::translate("MainWindow", " (last %1 lines repeated %2 times)")
+                .arg(m_cycle)
+                .arg(m_cycleCount);
     rewriteLastBlock(line);
 }
 

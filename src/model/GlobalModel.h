@@ -475,7 +475,7 @@ protected:
     // Called before a context with an open port is lost (autosave).
     std::function<void()> m_contextClosingHook;
     std::function<bool(int)> m_initialWriteHoldHook;
-    int m_heldInitialWriteChannel = -1;
+    int m_heldInitialWriteChannel = -1; // the channel whose first write waits, -1 for none
     // Offline tries: the wait before the next one, from the last failure.
     int m_offlineRetryWaitMs = 0;
     QElapsedTimer m_offlineRetryClock;

@@ -106,7 +106,8 @@ public:
         if (!portNames(box).contains(port))
             return false;
         box->setCurrentIndex(portNames(box).indexOf(port));
-        const bool bluetooth = m_device.transport() == devsim::Transport::Bluetooth && port == m_device.stablePortPath();
+        const bool bluetooth =
+            m_device.transport() == devsim::Transport::Bluetooth && port == m_device.stablePortPath();
         m_window->findChild<QRadioButton*>(bluetooth ? QStringLiteral("radioBluetooth") : QStringLiteral("radioSync"))
             ->setChecked(true);
         m_window->findChild<QPushButton*>(QStringLiteral("openButton"))->click();
