@@ -284,6 +284,7 @@ void GlobalModel::openPort(int channel, const QString& portName, int baudRate)
     m_notAnsweringReported = false;
     m_heldInitialWriteChannel = -1;
     m_offlineRetryWaitMs = 0;
+    m_contextLostReported = false;
     // Also a model built from a file goes; its views hear of it as of a close.
     const bool hadModel = !m_modes[channel].empty();
     resetChannel(channel);
@@ -321,8 +322,10 @@ void GlobalModel::closeContextFor(bool replaced)
     emit infoCurrentContextClosed();
     const QString portName = m_portName;
     m_portName.clear();
-    if (wasOpen && !replaced)
+    if (wasOpen && !replaced && !m_contextLostReported) {
+        m_contextLostReported = true;
         emit infoContextLost(portName);
+    }
 }
 
 void GlobalModel::resetChannel(int channel)

@@ -476,6 +476,8 @@ protected:
     std::function<void()> m_contextClosingHook;
     std::function<bool(int)> m_initialWriteHoldHook;
     int m_heldInitialWriteChannel = -1; // the channel whose first write waits, -1 for none
+    // The loss of this open's port was reported (once, whichever path saw it first).
+    bool m_contextLostReported = false;
     // Offline tries: the wait before the next one, from the last failure.
     int m_offlineRetryWaitMs = 0;
     QElapsedTimer m_offlineRetryClock;

@@ -384,8 +384,10 @@ void GlobalModel::onPortNotOpen(const CommCmd& cmd)
             runContextClosingHook();
         resetChannel(cmd.channel());
         emit infoCurrentContextClosed();
-        if (hadModel)
+        if (hadModel && !m_contextLostReported) {
+            m_contextLostReported = true;
             emit infoContextLost(m_portName);
+        }
         return;
     }
 }

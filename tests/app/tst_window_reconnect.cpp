@@ -333,7 +333,12 @@ void TstWindowReconnect::unplugSaysWhereTheValuesAreAndExportStillWritesThem()
     QVERIFY(rig.log().contains(text));
     QCOMPARE(rig.window()->statusBar()->currentMessage(), text);
     QVERIFY(rig.window()->statusBar()->styleSheet().contains(QLatin1String("red")));
-    QCOMPARE(askCount(rig.prompt(), QStringLiteral("device offline")), 1);
+    // Said once, whether the poll or the port list saw it first.
+    QTest::qWait(200);
+    int told = 0;
+    for (const ScriptedPrompt::Ask& ask : rig.prompt().asks())
+        told += ask.text.startsWith(QLatin1String("the port ")) ? 1 : 0;
+    QCOMPARE(told, 1);
 
     // The view is empty, but Export and Save Effect File write the values last shown.
     QTRY_VERIFY(rig.view()->pages().isEmpty());

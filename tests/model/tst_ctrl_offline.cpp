@@ -337,6 +337,9 @@ void TestCtrlOffline::lostContextIsReportedUnlessANewOpenReplacesIt()
     model.infoResult(CCRT_PortNotOpen, std::make_shared<OnlineChangeModeCommCmd>(6, 1, 0, model.commToken(), 5000));
     QCOMPARE(lost.count(), 2);
     QCOMPARE(lost.at(1).at(0).toString(), QStringLiteral("/dev/ttyTEST0"));
+    // The port then leaves the list too: the same loss, not reported again.
+    model.closeContext();
+    QCOMPARE(lost.count(), 2);
 }
 
 void TestCtrlOffline::initialWriteWaitsWhenTheWindowHoldsIt_data()
