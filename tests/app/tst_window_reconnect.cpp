@@ -229,6 +229,7 @@ private slots:
     void offlineSavesEverythingBeforeTheFirstBox();
     void openOnASilentPortAfterAConnectionStartsAfresh();
     void unwritableAutosaveIsShownAndKeepsTheOldFile();
+    void closingWithAnUnwritableAutosaveSaysSo();
 };
 
 void TstWindowReconnect::openOnTheConnectedPortAsksBeforeWritingOnce_data()
@@ -491,6 +492,23 @@ void TstWindowReconnect::unwritableAutosaveIsShownAndKeepsTheOldFile()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), old);
     QCOMPARE(QDir().entryList(QDir::Files), QStringList(Autosave::fileName()));
+}
+
+void TstWindowReconnect::closingWithAnUnwritableAutosaveSaysSo()
+{
+    Rig rig;
+    QVERIFY(rig.openWindow());
+    // The autosave's name is taken by a directory: the file cannot be replaced.
+    QVERIFY(QDir().mkdir(Autosave::fileName()));
+    const QString title = rig.window()->windowTitle();
+    rig.window()->close();
+    bool told = false;
+    for (const ScriptedPrompt::Ask& ask : rig.prompt().asks())
+        told = told
+            || (ask.title == title
+                && ask.text.startsWith(QLatin1String("failed to write autosave file sonark.autosave.eas: ")));
+    QVERIFY2(told, askList(rig.prompt()).constData());
+    QVERIFY(QFileInfo(Autosave::fileName()).isDir());
 }
 
 QTEST_MAIN(TstWindowReconnect)
