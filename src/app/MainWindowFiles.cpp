@@ -13,6 +13,7 @@
 #include "model/ChipConfigJson.h"
 #include "model/FlashBackup.h"
 #include "model/GlobalModel.h"
+#include "platform/FileSaver.h"
 #include "platform/Prompt.h"
 #include "record/touch/TouchDebugForm.h"
 
@@ -26,7 +27,6 @@
 #include <QJsonParseError>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSignalBlocker>
 
@@ -277,10 +277,9 @@ void MainWindow::on_actionExport_Firmware_Settings_triggered()
     top.insert(QStringLiteral("channel"), m_channel);
     top.insert(QStringLiteral("data"), m_model->buildOfflineUiSettings(m_channel));
     const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        Prompt::instance().warning(this, tr("Open File Failed"),
-                                   tr("Open For Write Failed %1: %2").arg(path, file.errorString()));
+    QString error;
+    if (!FileSaver::save(path, bytes, &error)) {
+        Prompt::instance().warning(this, tr("Open File Failed"), tr("Open For Write Failed %1: %2").arg(path, error));
         return;
     }
     Prompt::instance().information(this, tr("File Saved"), tr("Offline UI Settings Saved to %1").arg(path));
