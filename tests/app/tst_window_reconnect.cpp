@@ -4,6 +4,8 @@
 // still be exported), and Open on a port with nothing behind it after a connection.
 #include "support/WindowDeviceRig.h"
 
+#include "support/FileSizeLimit.h"
+
 #include "app/Autosave.h"
 #include "platform/DeviceChangeWatcher.h"
 
@@ -16,9 +18,6 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace windowrig;
 
@@ -185,30 +184,6 @@ QStringList writeKeys(const devsim::ChannelState& state, int index)
 }
 
 constexpr int kGroup = 0x1002;
-
-// Files of this process cannot grow past bytes while it lives; a write past it fails
-// (instead of raising SIGXFSZ).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        ::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
