@@ -2,10 +2,10 @@
 
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"
+#include "platform/FileSaver.h"
 #include "platform/RegularFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 QByteArray Autosave::encode(int channel, const QByteArray& image)
 {
@@ -35,14 +35,7 @@ bool Autosave::decode(const QByteArray& bytes, Content* content)
 
 bool Autosave::write(const QString& path, int channel, const QByteArray& image, QString* error)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = encode(channel, image);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return FileSaver::save(path, encode(channel, image), error);
 }
 
 bool Autosave::read(const QString& path, QByteArray* bytes)

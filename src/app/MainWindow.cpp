@@ -619,15 +619,23 @@ void MainWindow::on_initialSyncFinished(int channel)
     }
 }
 
+bool MainWindow::pollDue() const
+{
+    // The poll is for a device that answered this open; a port that never did is
+    // reported by the initial query, not taken offline. An offline device is tried
+    // again less and less often.
+    return m_model && m_model->initialSyncReached() && m_model->offlineRetryDue();
+}
+
 void MainWindow::on_shouldFireQueryResend()
 {
-    if (m_model && m_actionEnable_Offline_Detect->isChecked())
+    if (pollDue() && m_actionEnable_Offline_Detect->isChecked())
         m_model->fireQueryResend(m_channel);
 }
 
 void MainWindow::on_shouldFireQuerySysInfo()
 {
-    if (m_model && m_actionEnable_SysInfo_Detect->isChecked())
+    if (pollDue() && m_actionEnable_SysInfo_Detect->isChecked())
         m_model->fireQuerySysInfo(m_channel);
 }
 
@@ -678,7 +686,10 @@ void MainWindow::on_actionEnglish_triggered()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    writeAutosave();
+    // The status bar goes with the window: a failure is shown in a box.
+    QString error;
+    if (saveAutosave(&error) == AutosaveOutcome::Failed)
+        Prompt::instance().warning(this, windowTitle(), autosaveFailedText(error));
     if (m_model)
         m_model->closeAllDialogs();
     QMainWindow::closeEvent(event);

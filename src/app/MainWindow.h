@@ -138,7 +138,8 @@ public:
     // while no device context is open. False when it was due and could not be written.
     bool writeAutosave();
     // Offers the autosave once the device is in step after an opening of the port.
-    void restoreAutosave(int channel);
+    // True when every value of the channel went to the device (the user said Yes).
+    bool restoreAutosave(int channel);
     // Reads offline UI settings (a chip configuration) into the controller; true when
     // they were taken.
     bool loadOfflineUiSettings(const QString& path, bool askEdit);
@@ -197,10 +198,27 @@ private:
     // Ends a resend cycle, so that the device may ask again.
     void endResend();
 
+    enum class AutosaveOutcome { NotDue, Written, Failed };
+    // writeAutosave without the report.
+    AutosaveOutcome saveAutosave(QString* error);
+    QString autosaveFailedText(const QString& error) const;
+    // The autosave will be offered once this synchronisation of channel ends.
+    bool autosaveOffered(int channel) const;
+    // The values the device needs once the autosave question was answered No (or
+    // not asked after all), when they were held back for it.
+    void writeHeldInitialValues();
+    // The port went away under the tool: says so, and where the values are kept.
+    void reportContextLost(const QString& portName);
+    // The resend and system-information poll goes out on this tick.
+    bool pollDue() const;
+
     std::vector<SdkEntry> m_sdkList;
     // From the device's request for a resend until the cycle ends: the poll keeps
     // running meanwhile, and a second request must not stack another prompt.
     bool m_resendInProgress = false;
+    // The autosave written when the last context was lost, and why it failed.
+    AutosaveOutcome m_closingSave = AutosaveOutcome::NotDue;
+    QString m_closingSaveError;
     // --- end of device handling and files --------------------------------------------
 
     GlobalModel* m_model = nullptr;

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QStatusBar>
@@ -69,9 +70,17 @@ void MainWindow::setupDeviceHandling()
         // come: the autosave is written while the model is still complete.
         QPointer<MainWindow> self(this);
         model->setContextClosingHook([self] {
-            if (self)
-                self->writeAutosave();
+            if (!self)
+                return;
+            self->m_closingSaveError.clear();
+            self->m_closingSave = self->saveAutosave(&self->m_closingSaveError);
+            if (self->m_closingSave == AutosaveOutcome::Failed)
+                self->on_commandFailed(self->autosaveFailedText(self->m_closingSaveError));
         });
+        // A device without a configuration file would get the tool's values at once,
+        // and the autosave's a moment later: the question comes first.
+        model->setInitialWriteHoldHook([self](int channel) { return self && self->autosaveOffered(channel); });
+        connect(model, &GlobalModel::infoContextLost, this, &MainWindow::reportContextLost);
     }
 
     connect(m_actionReset, &QAction::triggered, this, &MainWindow::on_actionReset_triggered);
@@ -113,8 +122,43 @@ void MainWindow::continueInitialSync(int channel)
     if (m_model->firstSyncAfterOpen()) {
         // Cleared first: the question below runs a nested event loop.
         m_model->setFirstSyncAfterOpen(false);
-        restoreAutosave(m_channel);
+        // One set of values reaches the device: the autosave's, or else those the
+        // synchronisation held back for the question.
+        if (restoreAutosave(m_channel))
+            m_model->takeHeldInitialWrite(m_channel);
+        else
+            writeHeldInitialValues();
     }
+}
+
+void MainWindow::reportContextLost(const QString& portName)
+{
+    // An unattended recording reports the end of its run itself.
+    if (m_exitOnCommandFailure)
+        return;
+    const QString path = QFileInfo(Autosave::fileName()).absoluteFilePath();
+    QString text;
+    if (!effectView() && !m_atkView) {
+        text = tr("the port %1 was closed").arg(portName);
+    } else {
+        switch (m_closingSave) {
+        case AutosaveOutcome::Written:
+            text = tr("the port %1 was closed; the last values are kept in %2").arg(portName, path);
+            break;
+        case AutosaveOutcome::Failed:
+            text = tr("the port %1 was closed; the last values could not be saved to %2: %3")
+                       .arg(portName, path, m_closingSaveError);
+            break;
+        case AutosaveOutcome::NotDue:
+            text = tr("the port %1 was closed before the device's configuration was read; nothing was saved")
+                       .arg(portName);
+            break;
+        }
+    }
+    m_closingSave = AutosaveOutcome::NotDue;
+    on_commandFailed(text);
+    // Shown once the port list (or the result) that closed the context is handled.
+    QTimer::singleShot(0, this, [this, text] { Prompt::instance().warning(this, tr("device offline"), text); });
 }
 
 // --- System information ----------------------------------------------------------------------
@@ -142,9 +186,9 @@ void MainWindow::on_infoDeviceOffline(int channel)
     qDebug() << "on_infoDeviceOffline";
     // A new offline spell: a resend cycle that was under way cannot finish any more.
     endResend();
-    Prompt::instance().warning(this, tr("device offline"), tr("device offline, data may be out of sync"));
+    // Everything is written before the first box: the user may never press OK.
     writeAutosave();
-
+    QString offlineImageText;
     if (channel == DeviceChannel::kEqConfig || channel == DeviceChannel::kEffects) {
         if (AudioEffectView* view = effectView()) {
             view->setEnabled(false);
@@ -153,12 +197,10 @@ void MainWindow::on_infoDeviceOffline(int channel)
             if (!m_model || m_model->modes(m_channel).empty()) {
                 appendLog(tr("failed to write %1: %2").arg(Autosave::offlineImageName(), tr("no configuration")));
             } else if (view->writeConfigFile(Autosave::offlineImageName(), &error)) {
-                Prompt::instance().warning(this, tr("device offline"),
-                                           tr("current configuration save to file %1").arg(Autosave::offlineImageName()));
+                offlineImageText = tr("current configuration save to file %1").arg(Autosave::offlineImageName());
             } else {
-                appendLog(tr("failed to write %1: %2").arg(Autosave::offlineImageName(), error));
-                Prompt::instance().warning(this, tr("device offline"),
-                                           tr("failed to write %1: %2").arg(Autosave::offlineImageName(), error));
+                offlineImageText = tr("failed to write %1: %2").arg(Autosave::offlineImageName(), error);
+                appendLog(offlineImageText);
             }
         }
     }
@@ -167,11 +209,13 @@ void MainWindow::on_infoDeviceOffline(int channel)
         // The view warns itself when the file cannot be written; the box says the
         // configuration was saved only when it was.
         if (m_atkView->saveConfigFile(Autosave::offlineImageName()))
-            Prompt::instance().warning(this, tr("device offline"),
-                                       tr("current configuration save to file %1").arg(Autosave::offlineImageName()));
+            offlineImageText = tr("current configuration save to file %1").arg(Autosave::offlineImageName());
         else
             appendLog(tr("failed to write %1").arg(Autosave::offlineImageName()));
     }
+    Prompt::instance().warning(this, tr("device offline"), tr("device offline, data may be out of sync"));
+    if (!offlineImageText.isEmpty())
+        Prompt::instance().warning(this, tr("device offline"), offlineImageText);
     if (m_model)
         m_model->closeAllDialogs();
 }

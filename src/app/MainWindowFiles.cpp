@@ -14,6 +14,7 @@
 #include "model/FlashBackup.h"
 #include "model/GlobalModel.h"
 #include "platform/FileLimits.h"
+#include "platform/FileSaver.h"
 #include "platform/Prompt.h"
 #include "platform/RegularFile.h"
 #include "record/touch/TouchDebugForm.h"
@@ -28,7 +29,6 @@
 #include <QJsonParseError>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSignalBlocker>
 
@@ -69,15 +69,14 @@ void MainWindow::setupFileActions()
 
 // --- Autosave ----------------------------------------------------------------------------------
 
-bool MainWindow::writeAutosave()
+MainWindow::AutosaveOutcome MainWindow::saveAutosave(QString* error)
 {
     // Nothing without a device context (offline editing, no port opened), and nothing
     // before the device's configuration was read: a half-read model would replace the
     // last good autosave before it was offered.
     if (!m_model || m_model->closed() || m_model->firstSyncAfterOpen())
-        return true;
+        return AutosaveOutcome::NotDue;
     QByteArray image;
-    QString error;
     bool built = false;
     if (m_atkView) {
         std::unique_ptr<QIODevice> buffer = m_atkView->createConfigFileBuffer();
@@ -85,42 +84,73 @@ bool MainWindow::writeAutosave()
             image = buffer->readAll();
             built = true;
         } else {
-            error = tr("the configuration cannot be written");
+            *error = tr("the configuration cannot be written");
         }
     } else {
         AudioEffectView* view = effectView();
         if (!view || m_model->modes(m_channel).empty())
-            return true;
-        built = view->buildConfigImage(&image, &error);
+            return AutosaveOutcome::NotDue;
+        built = view->buildConfigImage(&image, error);
     }
-    if (!built || !Autosave::write(Autosave::fileName(), m_channel, image, &error)) {
-        appendLog(tr("failed to write autosave file %1: %2").arg(Autosave::fileName(), error));
-        return false;
-    }
-    return true;
+    if (!built || !Autosave::write(Autosave::fileName(), m_channel, image, error))
+        return AutosaveOutcome::Failed;
+    return AutosaveOutcome::Written;
 }
 
-void MainWindow::restoreAutosave(int channel)
+QString MainWindow::autosaveFailedText(const QString& error) const
+{
+    return tr("failed to write autosave file %1: %2").arg(Autosave::fileName(), error);
+}
+
+bool MainWindow::writeAutosave()
+{
+    QString error;
+    if (saveAutosave(&error) != AutosaveOutcome::Failed)
+        return true;
+    // Red in the status bar as well as in the log: the edits are not where the user
+    // expects them.
+    on_commandFailed(autosaveFailedText(error));
+    return false;
+}
+
+bool MainWindow::autosaveOffered(int channel) const
+{
+    QByteArray bytes;
+    Autosave::Content content;
+    return channel == m_channel && effectView() && Autosave::read(Autosave::fileName(), &bytes)
+        && Autosave::decode(bytes, &content);
+}
+
+void MainWindow::writeHeldInitialValues()
+{
+    if (!m_model || !m_model->takeHeldInitialWrite(m_channel))
+        return;
+    m_model->resendChannelValues(m_channel);
+    if (m_channel == DeviceChannel::kEqConfig || m_channel == DeviceChannel::kEffects)
+        m_model->reapplyCurrentMode(m_channel);
+}
+
+bool MainWindow::restoreAutosave(int channel)
 {
     const QString name = Autosave::fileName();
     QByteArray bytes;
     Autosave::Content content;
     // Read before asking: the file may be rewritten while the question is open.
     if (!Autosave::read(name, &bytes) || !Autosave::decode(bytes, &content))
-        return;
+        return false;
     if (Prompt::instance().question(this, windowTitle(),
                                     tr("Please confirm whether to synchronize the last automatically saved data to "
                                        "the device?"),
                                     QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
-        return;
+        return false;
     if (content.version != Autosave::kVersion || content.channel != channel) {
         appendLog(tr("invalid audio save file %1, file ver=%2 channel=%3, current channel %4")
                       .arg(name)
                       .arg(content.version)
                       .arg(content.channel)
                       .arg(channel));
-        return;
+        return false;
     }
     if (channel == DeviceChannel::kAudioToolkit && m_atkView) {
         if (m_atkView->loadAutosave(content.image)) {
@@ -131,10 +161,11 @@ void MainWindow::restoreAutosave(int channel)
                                         tr("the last automatically saved file does not match the current device"));
             m_atkView->readConfigFromDevice();
         }
-        return;
+        return false;
     }
-    if (!m_model || !DeviceChannel::isEffectChannel(channel))
-        return;
+    // The context may have gone while the question was open.
+    if (!m_model || !DeviceChannel::isEffectChannel(channel) || m_model->closed())
+        return false;
     // All or nothing: a refused image leaves the values as they were, and the resend
     // below then only repeats them.
     if (m_model->applyConfigContent(channel, false, content.image))
@@ -144,6 +175,7 @@ void MainWindow::restoreAutosave(int channel)
     m_model->resendChannelValues(channel);
     if (channel == DeviceChannel::kEqConfig || channel == DeviceChannel::kEffects)
         m_model->reapplyCurrentMode(channel);
+    return true;
 }
 
 // --- Offline UI settings -------------------------------------------------------------------------
@@ -242,10 +274,9 @@ void MainWindow::on_actionExport_Firmware_Settings_triggered()
     top.insert(QStringLiteral("channel"), m_channel);
     top.insert(QStringLiteral("data"), m_model->buildOfflineUiSettings(m_channel));
     const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        Prompt::instance().warning(this, tr("Open File Failed"),
-                                   tr("Open For Write Failed %1: %2").arg(path, file.errorString()));
+    QString error;
+    if (!FileSaver::save(path, bytes, &error)) {
+        Prompt::instance().warning(this, tr("Open File Failed"), tr("Open For Write Failed %1: %2").arg(path, error));
         return;
     }
     Prompt::instance().information(this, tr("File Saved"), tr("Offline UI Settings Saved to %1").arg(path));

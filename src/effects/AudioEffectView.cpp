@@ -6,6 +6,7 @@
 #include "effects/EffectModel.h"
 #include "model/DeviceFileIds.h"
 #include "model/GlobalModel.h"
+#include "platform/FileSaver.h"
 #include "platform/Prompt.h"
 #include "values/LayoutTree.h"
 #include "values/ModeContext.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -157,25 +157,49 @@ bool AudioEffectView::writeConfigFile(const QString& path, QString* error)
     QByteArray image;
     if (!buildConfigImage(&image, error))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return FileSaver::save(path, image, error);
+}
+
+void AudioEffectView::keepShownImage()
+{
+    GlobalModel* model = effectModel();
+    if (!model || m_shownModes.empty())
+        return;
+    m_keptImage.clear();
+    m_keptImageError.clear();
+    if (!buildEffectConfigImage(m_channel, model->versions()[m_channel], m_shownModes, &m_keptImage,
+                                &m_keptImageError))
+        m_keptImage.clear();
 }
 
 bool AudioEffectView::saveEffectFile()
 {
     GlobalModel* model = effectModel();
-    if (!model || !hasModes())
+    if (!model)
         return false;
+    // The image is settled before the file dialog, whose event loop may see the
+    // device go.
+    QByteArray image;
+    QString error;
+    if (hasModes()) {
+        if (!buildConfigImage(&image, &error)) {
+            Prompt::instance().warning(this, tr("Save File Failed"), error);
+            return false;
+        }
+    } else if (!m_keptImage.isEmpty()) {
+        image = m_keptImage;
+    } else {
+        Prompt::instance().warning(
+            this, tr("Save File Failed"),
+            m_keptImageError.isEmpty()
+                ? tr("nothing to save: no configuration was read from a device or loaded from a file")
+                : m_keptImageError);
+        return false;
+    }
     const QString name = model->getSaveConfigFileName(this, m_channel);
     if (name.isEmpty())
         return false;
-    QString error;
-    if (!writeConfigFile(name, &error)) {
+    if (!FileSaver::save(name, image, &error)) {
         Prompt::instance().warning(this, tr("Save File Failed"), tr("Error: %1:%2").arg(name, error));
         return false;
     }
@@ -318,6 +342,8 @@ void AudioEffectView::on_invalidPassword(int channel)
 
 void AudioEffectView::on_closeCurrentContext()
 {
+    // The values stay exportable after the device went.
+    keepShownImage();
     clearPages();
 }
 

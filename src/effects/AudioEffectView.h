@@ -36,7 +36,9 @@ public:
     // Writes the image to path (whole or not at all); false with the reason. Nothing
     // is written, and true returned, when the channel has no modes.
     bool writeConfigFile(const QString& path, QString* error = nullptr);
-    // Export: asks for a name, writes, warns when that failed. True when written.
+    // Export: asks for a name, writes, warns when that failed. True when written. With
+    // the device gone (the pages emptied) it writes the values last shown; with none
+    // ever shown it says so.
     bool saveEffectFile();
     // Import: asks for a file and loads it into the channel's groups, all or nothing;
     // only a loaded file is sent to the device again. True when loaded.
@@ -77,6 +79,8 @@ public slots:
 
 private:
     bool hasModes() const;
+    // The image of the modes on the pages, kept before they go.
+    void keepShownImage();
     QScrollArea* buildPage(ModeContext& mode);
     void clearPages();
 
@@ -92,4 +96,7 @@ private:
     // The modes whose panels are on the pages: kept alive until the pages are gone,
     // also when the controller drops them first.
     std::vector<std::shared_ptr<ModeContext>> m_shownModes;
+    // The configuration image of the pages last emptied, or why it could not be built.
+    QByteArray m_keptImage;
+    QString m_keptImageError;
 };

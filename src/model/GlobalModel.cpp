@@ -270,7 +270,7 @@ void GlobalModel::openPort(int channel, const QString& portName, int baudRate)
 {
     beginNewConnection();
     if (!m_portName.isEmpty())
-        closeContext();
+        closeContextFor(true);
     // Nothing of an earlier connection carries over: a reopen that the new
     // token dropped must not block the next one, and a stale offline or
     // sync-pending state would misreport the new device.
@@ -282,6 +282,9 @@ void GlobalModel::openPort(int channel, const QString& portName, int baudRate)
     m_queryStepFailures = 0;
     m_initialSyncReached = false;
     m_notAnsweringReported = false;
+    m_heldInitialWriteChannel = -1;
+    m_offlineRetryWaitMs = 0;
+    m_contextLostReported = false;
     // Also a model built from a file goes; its views hear of it as of a close.
     const bool hadModel = !m_modes[channel].empty();
     resetChannel(channel);
@@ -297,10 +300,17 @@ void GlobalModel::openPort(int channel, const QString& portName, int baudRate)
 
 void GlobalModel::closeContext()
 {
+    closeContextFor(false);
+}
+
+void GlobalModel::closeContextFor(bool replaced)
+{
     // The autosave needs the model and an open context; both go below.
-    if (!m_closed && !m_portName.isEmpty())
+    const bool wasOpen = !m_closed && !m_portName.isEmpty();
+    if (wasOpen)
         runContextClosingHook();
     m_closed = true;
+    m_heldInitialWriteChannel = -1;
     if (m_portName.isEmpty())
         return;
     std::vector<int> channels;
@@ -310,7 +320,12 @@ void GlobalModel::closeContext()
     for (int ch : channels)
         resetChannel(ch);
     emit infoCurrentContextClosed();
+    const QString portName = m_portName;
     m_portName.clear();
+    if (wasOpen && !replaced && !m_contextLostReported) {
+        m_contextLostReported = true;
+        emit infoContextLost(portName);
+    }
 }
 
 void GlobalModel::resetChannel(int channel)

@@ -9,6 +9,7 @@
 #include "values/EQVer.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -98,6 +99,18 @@ public:
     // replaced by a new open, reported closed), before the model is reset: the
     // window writes its autosave here.
     void setContextClosingHook(std::function<void()> hook) { m_contextClosingHook = std::move(hook); }
+    // Asked when the device has no configuration file and the tool's values would go
+    // to it at once: true holds that write until the window has asked whether to
+    // restore its autosave, so that the device gets one set of values, not two.
+    void setInitialWriteHoldHook(std::function<bool(int)> hook) { m_initialWriteHoldHook = std::move(hook); }
+    // True once for a write held on channel since this open; whoever takes it writes.
+    bool takeHeldInitialWrite(int channel);
+    // The initial synchronisation of this open was reached: the device answered.
+    bool initialSyncReached() const { return m_initialSyncReached; }
+    // While the device is offline each try (a resend query, then a reopen) waits
+    // longer than the one before; false until the next try is due.
+    bool offlineRetryDue() const;
+    int offlineRetryWaitMs() const { return m_offlineRetryWaitMs; }
     // The frame channels whose values a window of this channel sends: the
     // module panels send on channels fixed by their module (5 for the EQ
     // configuration family, 6 for the effect modules), not on the window's.
@@ -324,6 +337,10 @@ signals:
     // The initial query gave up: the device did not answer on the port and link
     // chosen (msg says which). The controller stays idle until the next open.
     void infoDeviceNotAnswering(int channel, QString msg);
+    // The open port was lost under the tool (gone from the port list, or reported
+    // closed by the link), not replaced by a new open: emitted after the closing hook
+    // ran and the model was reset.
+    void infoContextLost(QString portName);
 
 protected:
     enum class ResultOutcome {
@@ -459,6 +476,13 @@ protected:
 
     // Called before a context with an open port is lost (autosave).
     std::function<void()> m_contextClosingHook;
+    std::function<bool(int)> m_initialWriteHoldHook;
+    int m_heldInitialWriteChannel = -1; // the channel whose first write waits, -1 for none
+    // The loss of this open's port was reported (once, whichever path saw it first).
+    bool m_contextLostReported = false;
+    // Offline tries: the wait before the next one, from the last failure.
+    int m_offlineRetryWaitMs = 0;
+    QElapsedTimer m_offlineRetryClock;
     // Consecutive re-posts of the command in flight; bounded so that a write
     // that keeps failing cannot hold the slot (and the resend poll) forever.
     int m_repostAttempts = 0;
@@ -471,6 +495,8 @@ protected:
     // Empties the channel and closes the context for a model built from a file:
     // no device is asked, late results of the old connection are dropped.
     void closeForOfflineModel(int channel);
+    // closeContext, which reports a lost port unless a new open replaces it.
+    void closeContextFor(bool replaced);
     // Replaces the channel's model by config (the modes built with their panels).
     void installChannelConfig(int channel, const ChipConfig& config);
     void failFileWrite(int channel, int fileId, const QString& text);

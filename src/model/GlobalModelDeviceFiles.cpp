@@ -110,6 +110,14 @@ void GlobalModel::onFileContentResult(const OnlineQueryFileContentCommCmd& cmd)
     }
 }
 
+bool GlobalModel::takeHeldInitialWrite(int channel)
+{
+    if (m_heldInitialWriteChannel != channel)
+        return false;
+    m_heldInitialWriteChannel = -1;
+    return true;
+}
+
 void GlobalModel::onReadConfigFileUnsupported(int channel, const CommCmd& cmd)
 {
     const int fileId = cmd.kind() == CommCmdKind::QueryFileSize
@@ -121,7 +129,11 @@ void GlobalModel::onReadConfigFileUnsupported(int channel, const CommCmd& cmd)
         return;
     }
     if (fileId == configFileIdForChannel(channel)) {
-        resendChannelValues(channel);
+        // The window may ask first whether its autosave goes to the device instead.
+        if (m_firstSyncAfterOpen && m_initialWriteHoldHook && m_initialWriteHoldHook(channel))
+            m_heldInitialWriteChannel = channel;
+        else
+            resendChannelValues(channel);
         m_initialSyncPending = true;
         fireChangeMode(channel, 0);
     } else if (fileId == descFileIdForChannel(channel)) {

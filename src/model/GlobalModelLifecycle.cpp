@@ -34,6 +34,11 @@ const char* const kZq33nChipConfig = ":/res/eqconfigs/xv6_0711.json";
 constexpr int kQueryRetryDelaysMs[] = {0, 250, 1000};
 constexpr int kMaxQueryStepRetries = int(sizeof kQueryRetryDelaysMs / sizeof kQueryRetryDelaysMs[0]);
 
+// While the device is offline each failed try doubles the wait before the next one: a
+// device that comes back is still found, a dead one is not reopened every second.
+constexpr int kOfflineRetryFirstWaitMs = 1000;
+constexpr int kOfflineRetryMaxWaitMs = 16000;
+
 int bounded(int value, int max)
 {
     return std::max(0, std::min(value, max));
@@ -332,6 +337,12 @@ void GlobalModel::onQueryResendAnswered(int channel, bool resendRequired)
     }
     m_deviceOffline = false;
     m_resendFailures = 0;
+    m_offlineRetryWaitMs = 0;
+}
+
+bool GlobalModel::offlineRetryDue() const
+{
+    return !m_deviceOffline || m_offlineRetryWaitMs == 0 || m_offlineRetryClock.hasExpired(m_offlineRetryWaitMs);
 }
 
 void GlobalModel::onQueryResendFailed(int channel)
@@ -340,6 +351,10 @@ void GlobalModel::onQueryResendFailed(int channel)
     if (m_resendFailures < 2)
         return;
     m_deviceOffline = true;
+    m_offlineRetryWaitMs = m_offlineRetryWaitMs == 0
+        ? kOfflineRetryFirstWaitMs
+        : std::min(2 * m_offlineRetryWaitMs, kOfflineRetryMaxWaitMs);
+    m_offlineRetryClock.start();
     emit infoCommandFailed(tr("query resend failed"));
     if (m_resendFailures == 2)
         emit infoDeviceOffline(channel);
@@ -364,10 +379,15 @@ void GlobalModel::onPortNotOpen(const CommCmd& cmd)
     default:
         // Once the model is gone, later commands of the dead port must not
         // save an empty one over the autosave.
-        if (!m_modes[cmd.channel()].empty())
+        const bool hadModel = !m_modes[cmd.channel()].empty();
+        if (hadModel)
             runContextClosingHook();
         resetChannel(cmd.channel());
         emit infoCurrentContextClosed();
+        if (hadModel && !m_contextLostReported) {
+            m_contextLostReported = true;
+            emit infoContextLost(m_portName);
+        }
         return;
     }
 }

@@ -1,4 +1,5 @@
-// The log pane: time stamps, and a repeated line counted instead of added again.
+// The log pane: time stamps, and a repeated line, or a repeated run of lines, counted
+// instead of added again.
 #include "app/LogLines.h"
 
 #include <QPlainTextEdit>
@@ -13,6 +14,8 @@ private slots:
     void differentLineEndsTheCount();
     void clearForgetsTheLastLine();
     void multiLineTextIsNeverFolded();
+    void repeatedRunIsCountedOnItsLastLine_data();
+    void repeatedRunIsCountedOnItsLastLine();
 
 private:
     QTime m_now{10, 0, 0, 0};
@@ -79,6 +82,51 @@ void LogLinesTest::multiLineTextIsNeverFolded()
     lines.append(QStringLiteral("a\nb"));
     lines.append(QStringLiteral("a\nb"));
     QCOMPARE(edit.document()->blockCount(), 4);
+}
+
+void LogLinesTest::repeatedRunIsCountedOnItsLastLine_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("shown"); // without the time stamps
+    QStringList tries{"open port successed"};
+    for (int i = 0; i < 4; ++i)
+        tries << "command failed, timeout" << "command failed, timeout" << "query resend failed" << "reopen failed";
+    QTest::newRow("offline tries") << tries
+                                   << QStringList{"open port successed", "command failed, timeout (repeated 2 times)",
+                                                  "query resend failed",
+                                                  "reopen failed (last 3 lines repeated 4 times)"};
+    QTest::newRow("two lines twice") << QStringList{"A", "B", "A", "B"}
+                                     << QStringList{"A", "B (last 2 lines repeated 2 times)"};
+    QTest::newRow("a run under way is shown")
+        << QStringList{"A", "B", "C", "A", "B", "C", "A", "B"}
+        << QStringList{"A", "B", "C (last 3 lines repeated 2 times)", "A", "B"};
+    QTest::newRow("a broken run keeps its lines")
+        << QStringList{"A", "B", "A", "B", "A", "C"}
+        << QStringList{"A", "B (last 2 lines repeated 2 times)", "A", "C"};
+    QTest::newRow("a counted line is not counted again") << QStringList{"A", "B", "A", "B", "B"}
+                                                         << QStringList{"A", "B (last 2 lines repeated 2 times)", "B"};
+    QTest::newRow("a run needs its repeats alike")
+        << QStringList{"A", "A", "B", "A", "B"} << QStringList{"A (repeated 2 times)", "B", "A", "B"};
+    QTest::newRow("several-line texts are no run") << QStringList{"a\nb", "c", "a\nb", "c"}
+                                                   << QStringList{"a", "b", "c", "a", "b", "c"};
+}
+
+void LogLinesTest::repeatedRunIsCountedOnItsLastLine()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, shown);
+    m_now = QTime(5, 0, 0);
+    QPlainTextEdit edit;
+    LogLines lines(&edit, [this] { return now(); });
+    for (const QString& text : texts)
+        lines.append(text);
+    QStringList expected;
+    for (const QString& line : shown)
+        expected << QStringLiteral("05:00:00.000  ") + line;
+    // The second line of a several-line text has no time stamp of its own.
+    QString text = edit.toPlainText();
+    text.replace(QStringLiteral("\nb"), QStringLiteral("\n05:00:00.000  b"));
+    QCOMPARE(text.split(QLatin1Char('\n')), expected);
 }
 
 QTEST_MAIN(LogLinesTest)

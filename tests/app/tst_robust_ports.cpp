@@ -15,31 +15,6 @@
 
 using namespace windowrig;
 
-namespace {
-
-QStringList portNames(QComboBox* box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemData(i).toString();
-    return out;
-}
-
-// Sets SONARK_EXTRA_PORTS for the life of the object.
-struct ExtraPorts
-{
-    explicit ExtraPorts(const QString& value) : m_old(qgetenv("SONARK_EXTRA_PORTS"))
-    {
-        qputenv("SONARK_EXTRA_PORTS", value.toLocal8Bit());
-    }
-    ~ExtraPorts() { qputenv("SONARK_EXTRA_PORTS", m_old); }
-
-private:
-    QByteArray m_old;
-};
-
-} // namespace
-
 class TstRobustPorts : public QObject
 {
     Q_OBJECT

@@ -123,7 +123,7 @@ private slots:
     void saveButtonShowsOnThreadedLinksOnly();
     void notificationsOfOtherChannelsAreIgnored();
     void wrongPasswordEmptiesTheView();
-    void exportWithoutModesAsksNothing();
+    void exportWithoutModesSaysWhyAndAsksNoFile();
     void exportAndImportRoundTrip();
     void failedExportIsReportedAsFailure();
     void damagedImportChangesAndSendsNothing();
@@ -253,7 +253,7 @@ void EffectViewTest::wrongPasswordEmptiesTheView()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void EffectViewTest::exportWithoutModesAsksNothing()
+void EffectViewTest::exportWithoutModesSaysWhyAndAsksNoFile()
 {
     ViewFixture f(6, 0);
     ScriptedPrompt prompt;
@@ -261,7 +261,12 @@ void EffectViewTest::exportWithoutModesAsksNothing()
     QSignalSpy loaded(f.view.get(), &AudioEffectView::emitLoadFirmware);
     f.view->exportButton()->click();
     f.view->importButton()->click();
-    QCOMPARE(prompt.asks().size(), 0);
+    // Export says why it cannot (no file dialog); import has nothing to load into.
+    QCOMPARE(prompt.asks().size(), 1);
+    QCOMPARE(prompt.asks().at(0).kind, Prompt::Kind::Warning);
+    QCOMPARE(prompt.asks().at(0).title, QStringLiteral("Save File Failed"));
+    QCOMPARE(prompt.asks().at(0).text,
+             QStringLiteral("nothing to save: no configuration was read from a device or loaded from a file"));
     QCOMPARE(saved.count(), 0);
     QCOMPARE(loaded.count(), 0);
 }

@@ -13,6 +13,7 @@
 #include "values/ValueGroup.h"
 #include "values/ValueRegistry.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -76,6 +77,10 @@ private slots:
     void writeThatKeepsFailingDoesNotHoldOffTheOfflineDetection();
     void openStartsClean();
     void autosaveHookRunsBeforeTheModelGoes();
+    void offlineTriesWaitLongerEachTime();
+    void lostContextIsReportedUnlessANewOpenReplacesIt();
+    void initialWriteWaitsWhenTheWindowHoldsIt_data();
+    void initialWriteWaitsWhenTheWindowHoldsIt();
     void invalidPasswordIsReportedWhenThePromptIsCancelled();
 };
 
@@ -277,6 +282,111 @@ void TestCtrlOffline::autosaveHookRunsBeforeTheModelGoes()
     // Later commands on the dead port find nothing to save.
     model.infoResult(CCRT_PortNotOpen, std::make_shared<OnlineChangeModeCommCmd>(6, 1, 0, model.commToken(), 5000));
     QCOMPARE(calls.size(), 1);
+}
+
+void TestCtrlOffline::offlineTriesWaitLongerEachTime()
+{
+    OfflineModel model;
+    model.openAndHold(6);
+    QVERIFY(model.offlineRetryDue());
+    model.resendResult(CCRT_QueryResendFailed);
+    // One failure is no offline spell: the next tick polls.
+    QVERIFY(model.offlineRetryDue());
+    QList<int> waits;
+    for (int i = 0; i < 6; ++i) {
+        model.resendResult(CCRT_QueryResendFailed);
+        waits << model.offlineRetryWaitMs();
+        QVERIFY(!model.offlineRetryDue());
+    }
+    QCOMPARE(waits, (QList<int>{1000, 2000, 4000, 8000, 16000, 16000}));
+
+    // The device answers: polled every tick again, and a later spell starts short.
+    model.resendResult(CCRT_QueryResend, "NO");
+    QVERIFY(model.offlineRetryDue());
+    model.resendResult(CCRT_QueryResendFailed);
+    model.resendResult(CCRT_QueryResendFailed);
+    QCOMPARE(model.offlineRetryWaitMs(), 1000);
+
+    // So does a new open.
+    model.openPort(6, QStringLiteral("/dev/ttyTEST1"), 115200);
+    QVERIFY(model.offlineRetryDue());
+    QCOMPARE(model.offlineRetryWaitMs(), 0);
+}
+
+void TestCtrlOffline::lostContextIsReportedUnlessANewOpenReplacesIt()
+{
+    OfflineModel model;
+    LifecycleCommandDevice device;
+    connectAndSync(model, device);
+    QSignalSpy lost(&model, &GlobalModel::infoContextLost);
+
+    // The user opens another port: no loss to report.
+    model.openPort(6, QStringLiteral("/dev/ttyTEST1"), 115200);
+    device.run(model);
+    QCOMPARE(lost.count(), 0);
+    // The port leaves the list.
+    model.closeContext();
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(lost.at(0).at(0).toString(), QStringLiteral("/dev/ttyTEST1"));
+    model.closeContext();
+    QCOMPARE(lost.count(), 1);
+
+    // The link reports its port closed: once, while there was a model to lose.
+    connectAndSync(model, device);
+    model.infoResult(CCRT_PortNotOpen, std::make_shared<OnlineChangeModeCommCmd>(6, 0, 0, model.commToken(), 5000));
+    model.infoResult(CCRT_PortNotOpen, std::make_shared<OnlineChangeModeCommCmd>(6, 1, 0, model.commToken(), 5000));
+    QCOMPARE(lost.count(), 2);
+    QCOMPARE(lost.at(1).at(0).toString(), QStringLiteral("/dev/ttyTEST0"));
+    // The port then leaves the list too: the same loss, not reported again.
+    model.closeContext();
+    QCOMPARE(lost.count(), 2);
+}
+
+void TestCtrlOffline::initialWriteWaitsWhenTheWindowHoldsIt_data()
+{
+    QTest::addColumn<bool>("hold");
+    QTest::newRow("autosave to be offered: held") << true;
+    QTest::newRow("nothing to offer: written at once") << false;
+}
+
+void TestCtrlOffline::initialWriteWaitsWhenTheWindowHoldsIt()
+{
+    QFETCH(bool, hold);
+    OfflineModel model;
+    LifecycleCommandDevice device;
+    QList<int> asked;
+    model.setInitialWriteHoldHook([&](int channel) {
+        asked << channel;
+        return hold;
+    });
+    // The standard device has no configuration file: the tool's values are due.
+    connectAndSync(model, device);
+    QCOMPARE(asked, QList<int>{6});
+    const QStringList words = device.words;
+    const int modeChange = words.indexOf(QStringLiteral("14:0"));
+    QVERIFY2(modeChange > 0, qPrintable(words.join(' ')));
+    const QStringList writes = words.filter(QRegularExpression(QStringLiteral("^w")));
+    if (hold) {
+        // Nothing is written; the synchronisation still ends, and the write is handed
+        // to whoever takes it, once.
+        QVERIFY2(writes.isEmpty(), qPrintable(words.join(' ')));
+        QVERIFY(model.initialSyncReached());
+        QVERIFY(!model.takeHeldInitialWrite(5));
+        QVERIFY(model.takeHeldInitialWrite(6));
+        QVERIFY(!model.takeHeldInitialWrite(6));
+    } else {
+        // Every group before the mode change, as the initial synchronisation does it.
+        QVERIFY(!writes.isEmpty());
+        QVERIFY(words.lastIndexOf(QRegularExpression(QStringLiteral("^w"))) < modeChange);
+        QVERIFY(!model.takeHeldInitialWrite(6));
+    }
+
+    // A held write does not outlive its connection.
+    model.setInitialWriteHoldHook([](int) { return true; });
+    connectAndSync(model, device);
+    model.closeContext();
+    QVERIFY(!model.takeHeldInitialWrite(6));
+    model.setInitialWriteHoldHook(nullptr);
 }
 
 void TestCtrlOffline::invalidPasswordIsReportedWhenThePromptIsCancelled()

@@ -17,6 +17,7 @@
 #include "values/ValueRegistry.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMap>
@@ -119,6 +120,28 @@ inline int requestCount(const devsim::SimulatedDevice& device, quint32 word)
     }
     return n;
 }
+
+// The port names the connection panel's box lists.
+inline QStringList portNames(QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemData(i).toString();
+    return out;
+}
+
+// Lists extra ports (SONARK_EXTRA_PORTS, ':'-separated) for the life of the object.
+struct ExtraPorts
+{
+    explicit ExtraPorts(const QString& value) : m_old(qgetenv("SONARK_EXTRA_PORTS"))
+    {
+        qputenv("SONARK_EXTRA_PORTS", value.toLocal8Bit());
+    }
+    ~ExtraPorts() { qputenv("SONARK_EXTRA_PORTS", m_old); }
+
+private:
+    QByteArray m_old;
+};
 
 // Answers the next modal dialog that opens (a password or segment dialog) by calling
 // answer on it; polls, so that it also catches dialogs opened inside nested loops.
