@@ -475,7 +475,8 @@ namespace {
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error, bool* openFailed = nullptr)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write the disk cuts short shows here, not as a commit that succeeds.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *error = file.errorString();
         if (openFailed)
             *openFailed = true;

@@ -2,10 +2,10 @@
 
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"
+#include "platform/FileSaver.h"
 #include "platform/RegularFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -75,9 +75,9 @@ bool FlashBackup::decode(const QByteArray& bytes, FlashBackup* backup, QString* 
 bool FlashBackup::write(const QString& path, QString* error) const
 {
     const QByteArray bytes = encode();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    QString why;
+    if (!FileSaver::save(path, bytes, &why)) {
+        *error = QStringLiteral("%1: %2").arg(path, why);
         return false;
     }
     QByteArray readBack;

@@ -293,7 +293,8 @@ bool LineSeriesControlView::copyCurveFile(const QString& source, const QString& 
     if (!RegularFile::open(in, source, nullptr))
         return false;
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: a write the disk cuts short shows here, not as a commit that succeeds.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     QByteArray chunk;
     while (!(chunk = in.read(kCopyChunkBytes)).isEmpty()) {

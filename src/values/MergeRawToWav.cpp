@@ -97,7 +97,8 @@ bool mergeRawToWav(int sampleRate, int channelsPerInput, const QStringList& inpu
 
     // Uncommitted, the save file leaves nothing behind on every early return.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: a write the disk cuts short shows here, not as a commit that succeeds.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failOpen(path, out.errorString());
 
     WavHeader header;

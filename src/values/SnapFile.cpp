@@ -1,12 +1,12 @@
 #include "values/SnapFile.h"
 
+#include "platform/FileSaver.h"
 #include "platform/RegularFile.h"
 #include "values/Value.h"
 #include "values/ValueGroup.h"
 #include "values/ValueHistory.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <memory>
 #include <vector>
@@ -44,15 +44,7 @@ SnapFile::Status SnapFile::read(const QString& path, qint64 currentSize, qint64 
 
 SnapFile::Status SnapFile::write(const QString& path, const QByteArray& image, QString* error)
 {
-    QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(image) == image.size() && file.commit();
-    if (!ok) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return Status::WriteFailed;
-    }
-    return Status::Ok;
+    return FileSaver::save(path, image, error) ? Status::Ok : Status::WriteFailed;
 }
 
 SnapFile::Status SnapFile::exportGroup(ValueGroup* group, const QString& path, QString* error)

@@ -4,6 +4,7 @@
 
 #include "comm/DeviceChannels.h"
 #include "model/GlobalModel.h"
+#include "platform/FileSaver.h"
 #include "platform/Prompt.h"
 #include "record/touch/KeyTouchDetectDialog.h"
 #include "record/touch/SelectSensitivityLevelDialog.h"
@@ -13,7 +14,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QSpinBox>
 
 namespace {
@@ -277,10 +277,9 @@ QString TouchDebugForm::saveSensitivityTable(const QString& defaultName, bool as
     source.defineLines = m_defineLines;
     source.sdkLevelsLine = tr("// SDK uses following levels:");
     const QByteArray bytes = touch::sensitivityTableSource(source).toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        Prompt::instance().warning(this, tr("failed to open file"),
-                                   tr("open file %1 failed, error %2").arg(path, file.errorString()));
+    QString why;
+    if (!FileSaver::save(path, bytes, &why)) {
+        Prompt::instance().warning(this, tr("failed to open file"), tr("open file %1 failed, error %2").arg(path, why));
         return QString();
     }
     return path;

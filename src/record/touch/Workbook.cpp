@@ -162,7 +162,8 @@ bool Workbook::save(const QString& path, const std::vector<SampleSheet>& input, 
         *error = in.errorString();
         return false;
     }
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write the disk cuts short shows here, not as a commit that succeeds.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *error = out.errorString();
         return false;
     }
