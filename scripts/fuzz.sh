@@ -65,7 +65,7 @@ for t in "${targets[@]}"; do
   case "$t" in
     # Qt's JSON parser leaks on documents it refuses, and only full stacks (far too
     # slow here) let tests/lsan.supp see that; the corpus replay checks these for leaks.
-    chip_config_json|ui_settings) leaks=0; asan="${asan/detect_leaks=1/detect_leaks=0}" ;;
+    chip_config_json|graph_json|ui_settings) leaks=0; asan="${asan/detect_leaks=1/detect_leaks=0}" ;;
   esac
   echo "fuzz.sh: $t for ${seconds}s (log $log)"
   # A 64 KiB input that takes seconds is a finding too: -timeout catches it.

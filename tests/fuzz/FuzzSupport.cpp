@@ -1,6 +1,9 @@
 #include "FuzzSupport.h"
 
+#include "effects/EffectModel.h"
 #include "effects/EffectPanelRegistry.h"
+#include "model/CommandSink.h"
+#include "model/GlobalModel.h"
 #include "values/LayoutTree.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
@@ -22,7 +25,31 @@ void quiet(QtMsgType type, const QMessageLogContext&, const QString& message)
     }
 }
 
+class DropSink : public CommandSink
+{
+public:
+    void pushCommand(std::shared_ptr<CommCmd>) override {}
+    void setBluetoothSerial(bool) override {}
+    void setAsyncSerial(bool) override {}
+    void setProxyMode(bool) override {}
+    bool isBluetoothSerial() const override { return false; }
+    bool isAsyncSerial() const override { return false; }
+    bool isProxyMode() const override { return false; }
+};
+
 } // namespace
+
+GlobalModel* fuzzController()
+{
+    fuzzInitQt();
+    // Lives until the process ends, like the application.
+    static GlobalModel* const model = [] {
+        auto* m = new GlobalModel(std::make_unique<DropSink>());
+        setEffectModel(m);
+        return m;
+    }();
+    return model;
+}
 
 void fuzzInitQt()
 {
@@ -66,6 +93,23 @@ QByteArray fuzzImagesOf(const std::vector<std::shared_ptr<ModeContext>>& modes)
         }
     }
     return all;
+}
+
+void fuzzCheckGroupImage(ValueGroup* group, bool extra, const QByteArray& image,
+                         const std::function<QByteArray()>& state)
+{
+    const QByteArray before = state();
+    const auto load = [group, extra](const QByteArray& bytes) {
+        return extra ? group->fromExtraBytes(bytes) : group->fromBytes(bytes);
+    };
+    const auto save = [group, extra] { return extra ? group->toExtraBytes() : group->toBytes(); };
+    if (!load(image)) {
+        FUZZ_CHECK(state() == before);
+        return;
+    }
+    const QByteArray written = save();
+    FUZZ_CHECK(load(written));
+    FUZZ_CHECK(save() == written);
 }
 
 FuzzBaseline FuzzBaseline::of(const std::vector<std::shared_ptr<ModeContext>>& modes)

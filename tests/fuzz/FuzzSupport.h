@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class GlobalModel;
 class ModeContext;
 class ValueGroup;
 
@@ -47,10 +48,18 @@ private:
 void fuzzInitQt();
 // fuzzInitQt, and the effect panels registered as at start-up.
 void fuzzInitEffects();
+// A controller whose commands go nowhere, made once and installed for the effect
+// panels: what the parameter sets send through and the constraints the panels read.
+GlobalModel* fuzzController();
 // Every group id that has an effect panel, in id order.
 std::vector<int> fuzzPanelGroupIds();
 // The images of every group of the modes, in order: what a check compares.
 QByteArray fuzzImagesOf(const std::vector<std::shared_ptr<ModeContext>>& modes);
+
+// Loads image (the extra data with extra) into group. Refused, state() must be as before;
+// accepted, what the group then writes must read back to the same bytes.
+void fuzzCheckGroupImage(ValueGroup* group, bool extra, const QByteArray& image,
+                         const std::function<QByteArray()>& state);
 
 // Every group's image and extra data, to put back before the next input.
 class FuzzBaseline

@@ -47,17 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ValueGroup* group = groups[size_t(pick) % groups.size()].get();
     if (extra && !group->hasExtraCodec())
         return 0;
-    const QByteArray before = fuzzImagesOf(modes);
-    const auto load = [group, extra](const QByteArray& bytes) {
-        return extra ? group->fromExtraBytes(bytes) : group->fromBytes(bytes);
-    };
-    const auto save = [group, extra] { return extra ? group->toExtraBytes() : group->toBytes(); };
-    if (!load(image)) {
-        FUZZ_CHECK(fuzzImagesOf(modes) == before);
-        return 0;
-    }
-    const QByteArray written = save();
-    FUZZ_CHECK(load(written));
-    FUZZ_CHECK(save() == written);
+    fuzzCheckGroupImage(group, extra, image, [&modes] { return fuzzImagesOf(modes); });
     return 0;
 }
