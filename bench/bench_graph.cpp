@@ -1,5 +1,6 @@
 // A mode graph of 300 nodes and 600 connections through both stored forms: the JSON
-// dump and load, and the configuration file's graph block written and read.
+// dump and load, and the configuration file's graph block written and read; and a
+// block of the largest nodes, read at two sizes.
 #include "atk/AtkNode.h"
 #include "atk/AtkNodeContext.h"
 #include "atkui/GraphCanvas.h"
@@ -161,6 +162,39 @@ void BM_GraphMakeNodes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GraphMakeNodes)->Unit(benchmark::kMillisecond);
+
+// The body of a graph block of n EQ nodes of 32 segments, unconnected: the largest
+// nodes a block holds, some 7,000 of them in 64 KiB. Time and memory per node must not
+// grow with n.
+QByteArray eqNodesBody(int n)
+{
+    QByteArray body;
+    body.append(char(0x80 | (n & 0x7F))).append(char((n >> 7) & 0xFF));
+    for (int i = 0; i < n; ++i) {
+        const int x = 10 + i % 500;
+        const char node[] = {0, 0, 3, char(x & 0xFF), char(x >> 8), 20, 0, 1, 32};
+        body.append(node, int(sizeof node));
+    }
+    return body.append(char(0));
+}
+
+void BM_GraphBlockReadEqNodes(benchmark::State& state)
+{
+    // The smoke run only checks that the read works.
+    const int n = qEnvironmentVariableIsSet("SONARK_BENCH_SMOKE") ? 2 : int(state.range(0));
+    const QByteArray body = eqNodesBody(n);
+    std::unique_ptr<AudioToolkitGraphViewContext> target;
+    for (auto _ : state) {
+        renewUntimed(state, target);
+        int pos = 0;
+        if (!target->readGraphBlock(reinterpret_cast<const unsigned char*>(body.constData()), &pos, body.size())
+            || target->graph()->nodes().size() != size_t(n)) {
+            state.SkipWithError("the block was refused");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_GraphBlockReadEqNodes)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

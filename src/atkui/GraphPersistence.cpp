@@ -111,8 +111,14 @@ PlanResult planFromJson(const QJsonObject& obj, GraphPlan* plan)
     const QJsonValue connsValue = obj.value(QLatin1String("conns"));
     if (!nodesValue.isArray() || !connsValue.isArray())
         return PlanResult::Invalid;
+    const QJsonArray nodes = nodesValue.toArray();
+    const QJsonArray conns = connsValue.toArray();
+    // No more than a configuration file's graph block holds, checked before any node is
+    // planned: a document is no way round the block's limits.
+    if (nodes.size() > kMaxVarint || conns.size() > kMaxVarint)
+        return PlanResult::Invalid;
     const double s = uiScaleFactor();
-    for (const QJsonValue& v : nodesValue.toArray()) {
+    for (const QJsonValue& v : nodes) {
         if (!v.isObject())
             return PlanResult::Invalid;
         const QJsonObject o = v.toObject();
@@ -151,7 +157,7 @@ PlanResult planFromJson(const QJsonObject& obj, GraphPlan* plan)
         }
         plan->nodes.push_back(n);
     }
-    for (const QJsonValue& v : connsValue.toArray()) {
+    for (const QJsonValue& v : conns) {
         const QJsonArray a = v.toArray();
         GraphPlanConnection c;
         if (!v.isArray() || a.size() != 4 || !wholeInt(a.at(0), &c.from) || !wholeInt(a.at(1), &c.fromPort)

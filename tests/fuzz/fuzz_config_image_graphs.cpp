@@ -12,6 +12,8 @@
 
 #include <QIODevice>
 
+#include <cstdio>
+
 #include <vector>
 
 namespace {
@@ -85,6 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     for (const auto& t : actions.tabs)
         FUZZ_CHECK(t->consistent());
+    if (actions.tabs.empty())
+        return 0; // the writer writes nothing without modes
     for (const auto& t : actions.tabs)
         if (t->block().isEmpty())
             return 0; // a graph no block holds
@@ -102,7 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     written->seek(0);
     Actions again;
     ConfigFile rereader(&again);
-    FUZZ_CHECK(rereader.read(written->readAll(), loadParams, true));
+    const bool reread = rereader.read(written->readAll(), loadParams, true);
+    if (!reread)
+        std::fprintf(stderr, "written image refused: %s\n", qPrintable(rereader.errorString()));
+    FUZZ_CHECK(reread);
     FUZZ_CHECK(again.state() == loaded);
     return 0;
 }
