@@ -163,19 +163,27 @@ void BM_GraphMakeNodes(benchmark::State& state)
 }
 BENCHMARK(BM_GraphMakeNodes)->Unit(benchmark::kMillisecond);
 
-// The body of a graph block of n EQ nodes of 32 segments, unconnected: the largest
-// nodes a block holds, some 7,000 of them in 64 KiB. Time and memory per node must not
-// grow with n.
+// Two-byte varint, also for values below 128.
+QByteArray varint2(int v)
+{
+    return QByteArray(1, char(0x80 | (v & 0x7F))).append(char((v >> 7) & 0xFF));
+}
+
+// The body of a graph block of a chain of n EQ nodes of 32 segments: the largest nodes
+// a block holds, some 4,000 of them in 64 KiB. Time and memory per node must not grow
+// with n.
 QByteArray eqNodesBody(int n)
 {
-    QByteArray body;
-    body.append(char(0x80 | (n & 0x7F))).append(char((n >> 7) & 0xFF));
+    QByteArray body = varint2(n);
     for (int i = 0; i < n; ++i) {
         const int x = 10 + i % 500;
         const char node[] = {0, 0, 3, char(x & 0xFF), char(x >> 8), 20, 0, 1, 32};
         body.append(node, int(sizeof node));
     }
-    return body.append(char(0));
+    body += varint2(n - 1);
+    for (int i = 0; i + 1 < n; ++i)
+        body += varint2(i) + varint2(0) + varint2(i + 1) + varint2(0);
+    return body;
 }
 
 void BM_GraphBlockReadEqNodes(benchmark::State& state)
@@ -192,6 +200,7 @@ void BM_GraphBlockReadEqNodes(benchmark::State& state)
             state.SkipWithError("the block was refused");
             break;
         }
+        settle(state, target->scene());
     }
 }
 BENCHMARK(BM_GraphBlockReadEqNodes)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(1);

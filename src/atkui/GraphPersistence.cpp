@@ -172,6 +172,10 @@ PlanResult planFromBlock(ByteReader& r, GraphPlan* plan)
 {
     const double s = uiScaleFactor();
     const int nodeCount = readVarint(r);
+    // Counts beyond what the rest of the body can hold are refused before anything is
+    // planned: a node takes at least 8 bytes, a connection 4.
+    if (!r.ok() || nodeCount > r.remaining() / 8)
+        return PlanResult::Invalid;
     for (int i = 0; i < nodeCount && r.ok(); ++i) {
         GraphPlanNode n;
         n.hasGroupId = true;
@@ -195,6 +199,8 @@ PlanResult planFromBlock(ByteReader& r, GraphPlan* plan)
         plan->nodes.push_back(n);
     }
     const int connectionCount = readVarint(r);
+    if (!r.ok() || connectionCount > r.remaining() / 4)
+        return PlanResult::Invalid;
     for (int i = 0; i < connectionCount && r.ok(); ++i) {
         GraphPlanConnection c;
         c.from = readVarint(r);

@@ -10,6 +10,7 @@
 #include "atkui/NodeItems.h"
 #include "values/ModeContext.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -22,7 +23,15 @@ struct FuzzGraphTab
           context(std::make_unique<AudioToolkitGraphViewContext>(mode, fuzzController()))
     {
     }
-    ~FuzzGraphTab() { context.reset(); }
+    // What the event loop of the application would have done since the tab was made
+    // goes first: a scene dropped with thousands of events still posted to its items is
+    // quadratic in Qt.
+    ~FuzzGraphTab()
+    {
+        QCoreApplication::sendPostedEvents();
+        context.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     FuzzGraphTab(const FuzzGraphTab&) = delete;
     FuzzGraphTab& operator=(const FuzzGraphTab&) = delete;
 
