@@ -2,8 +2,8 @@
 
 #include "effects/EffectModel.h"
 #include "effects/EffectPanelRegistry.h"
-#include "model/CommandSink.h"
 #include "model/GlobalModel.h"
+#include "model/NullCommandSink.h"
 #include "values/LayoutTree.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
@@ -25,18 +25,6 @@ void quiet(QtMsgType type, const QMessageLogContext&, const QString& message)
     }
 }
 
-class DropSink : public CommandSink
-{
-public:
-    void pushCommand(std::shared_ptr<CommCmd>) override {}
-    void setBluetoothSerial(bool) override {}
-    void setAsyncSerial(bool) override {}
-    void setProxyMode(bool) override {}
-    bool isBluetoothSerial() const override { return false; }
-    bool isAsyncSerial() const override { return false; }
-    bool isProxyMode() const override { return false; }
-};
-
 } // namespace
 
 GlobalModel* fuzzController()
@@ -44,7 +32,7 @@ GlobalModel* fuzzController()
     fuzzInitQt();
     // Lives until the process ends, like the application.
     static GlobalModel* const model = [] {
-        auto* m = new GlobalModel(std::make_unique<DropSink>());
+        auto* m = new GlobalModel(std::make_unique<NullCommandSink>());
         setEffectModel(m);
         return m;
     }();
@@ -72,6 +60,7 @@ void fuzzInitEffects()
         return true;
     }();
     Q_UNUSED(done)
+    fuzzController();
 }
 
 std::vector<int> fuzzPanelGroupIds()

@@ -46,7 +46,7 @@ private:
 
 // A QApplication on the offscreen platform, made once; Qt's debug output is dropped.
 void fuzzInitQt();
-// fuzzInitQt, and the effect panels registered as at start-up.
+// fuzzInitQt, the effect panels registered as at start-up and fuzzController installed.
 void fuzzInitEffects();
 // A controller whose commands go nowhere, made once and installed for the effect
 // panels: what the parameter sets send through and the constraints the panels read.
@@ -77,6 +77,19 @@ private:
         QByteArray extra;
     };
     std::vector<Saved> m_saved;
+};
+
+// Modes built once (building panels is slow), and what each of their groups held then,
+// to put back before each input. Made on the heap and kept to the end: widgets must not
+// outlive Qt in static destructors.
+struct FuzzModes
+{
+    explicit FuzzModes(std::vector<std::shared_ptr<ModeContext>> made)
+        : modes(std::move(made)), baseline(FuzzBaseline::of(modes))
+    {
+    }
+    std::vector<std::shared_ptr<ModeContext>> modes;
+    FuzzBaseline baseline;
 };
 
 // Deletes the effect panels of modes that no page took (the registry does not own

@@ -32,7 +32,6 @@ struct Fixture
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzInitEffects();
-    fuzzController();
     return 0;
 }
 

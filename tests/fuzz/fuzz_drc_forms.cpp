@@ -32,25 +32,20 @@ QByteArray constraints()
     return file;
 }
 
-struct Fixture
+std::vector<std::shared_ptr<ModeContext>> makeModes()
 {
-    Fixture()
-    {
-        FUZZ_CHECK(fuzzController()->parseConstraintsFile(DeviceChannel::kEqConfig, constraints()));
-        for (int id : {2, 3, 4})
-            modes.push_back(createModeContext(DeviceChannel::kEqConfig, id, id, QStringLiteral("m"), kGroups));
-        baseline = FuzzBaseline::of(modes);
-    }
+    FUZZ_CHECK(fuzzController()->parseConstraintsFile(DeviceChannel::kEqConfig, constraints()));
     std::vector<std::shared_ptr<ModeContext>> modes;
-    FuzzBaseline baseline;
-};
+    for (int id : {2, 3, 4})
+        modes.push_back(createModeContext(DeviceChannel::kEqConfig, id, id, QStringLiteral("m"), kGroups));
+    return modes;
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzInitEffects();
-    fuzzController();
     return 0;
 }
 
@@ -61,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool extra = in.byte() & 0x80;
     const QByteArray image = in.rest();
 
-    static Fixture* const f = new Fixture;
+    static FuzzModes* const f = new FuzzModes(makeModes());
     f->baseline.restore();
     const auto& mode = f->modes[size_t(pick / 4) % f->modes.size()];
     ValueGroup* group = mode->registry()->findGroup(kGroups[size_t(pick % 4)]);

@@ -15,17 +15,14 @@
 
 namespace {
 
-struct Fixture
+struct Fixture : FuzzModes
 {
     Fixture()
-        : modes{createModeContext(6, 0, 1, QStringLiteral("m"), fuzzPanelGroupIds())}
-        , baseline(FuzzBaseline::of(modes))
+        : FuzzModes({createModeContext(6, 0, 1, QStringLiteral("m"), fuzzPanelGroupIds())})
         , path(dir.filePath(QStringLiteral("in.snap")))
         , again(dir.filePath(QStringLiteral("again.snap")))
     {
     }
-    std::vector<std::shared_ptr<ModeContext>> modes;
-    FuzzBaseline baseline;
     QTemporaryDir dir;
     QString path;
     QString again;
@@ -36,7 +33,6 @@ struct Fixture
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzInitEffects();
-    fuzzController();
     return 0;
 }
 

@@ -7,24 +7,6 @@
 #include "values/ValueGroup.h"
 #include "values/ValueRegistry.h"
 
-namespace {
-
-// One mode of every effect module, built once (building panels is slow); each input
-// starts from the same values. Made on the heap and kept to the end: widgets must not
-// outlive Qt in static destructors.
-struct Fixture
-{
-    Fixture()
-        : modes{createModeContext(6, 0, 1, QStringLiteral("m"), fuzzPanelGroupIds())}
-        , baseline(FuzzBaseline::of(modes))
-    {
-    }
-    std::vector<std::shared_ptr<ModeContext>> modes;
-    FuzzBaseline baseline;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzInitEffects();
@@ -38,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool extra = in.byte() & 0x80;
     const QByteArray image = in.rest();
 
-    static Fixture* const f = new Fixture;
+    static FuzzModes* const f =
+        new FuzzModes({createModeContext(6, 0, 1, QStringLiteral("m"), fuzzPanelGroupIds())});
     f->baseline.restore();
     const std::vector<std::shared_ptr<ModeContext>>& modes = f->modes;
     const auto& groups = modes.front()->registry()->groups();
