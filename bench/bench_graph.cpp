@@ -1,5 +1,6 @@
 // A mode graph of 300 nodes and 600 connections through both stored forms: the JSON
-// dump and load, and the configuration file's graph block written and read.
+// dump and load, and the configuration file's graph block written and read; and a
+// block of the largest nodes, read at two sizes.
 #include "atk/AtkNode.h"
 #include "atk/AtkNodeContext.h"
 #include "atkui/GraphCanvas.h"
@@ -161,6 +162,48 @@ void BM_GraphMakeNodes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GraphMakeNodes)->Unit(benchmark::kMillisecond);
+
+// Two-byte varint, also for values below 128.
+QByteArray varint2(int v)
+{
+    return QByteArray(1, char(0x80 | (v & 0x7F))).append(char((v >> 7) & 0xFF));
+}
+
+// The body of a graph block of a chain of n EQ nodes of 32 segments: the largest nodes
+// a block holds, some 4,000 of them in 64 KiB. Time and memory per node must not grow
+// with n.
+QByteArray eqNodesBody(int n)
+{
+    QByteArray body = varint2(n);
+    for (int i = 0; i < n; ++i) {
+        const int x = 10 + i % 500;
+        const char node[] = {0, 0, 3, char(x & 0xFF), char(x >> 8), 20, 0, 1, 32};
+        body.append(node, int(sizeof node));
+    }
+    body += varint2(n - 1);
+    for (int i = 0; i + 1 < n; ++i)
+        body += varint2(i) + varint2(0) + varint2(i + 1) + varint2(0);
+    return body;
+}
+
+void BM_GraphBlockReadEqNodes(benchmark::State& state)
+{
+    // The smoke run only checks that the read works.
+    const int n = qEnvironmentVariableIsSet("SONARK_BENCH_SMOKE") ? 2 : int(state.range(0));
+    const QByteArray body = eqNodesBody(n);
+    std::unique_ptr<AudioToolkitGraphViewContext> target;
+    for (auto _ : state) {
+        renewUntimed(state, target);
+        int pos = 0;
+        if (!target->readGraphBlock(reinterpret_cast<const unsigned char*>(body.constData()), &pos, body.size())
+            || target->graph()->nodes().size() != size_t(n)) {
+            state.SkipWithError("the block was refused");
+            break;
+        }
+        settle(state, target->scene());
+    }
+}
+BENCHMARK(BM_GraphBlockReadEqNodes)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

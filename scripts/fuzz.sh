@@ -3,12 +3,16 @@
 #
 #   scripts/fuzz.sh [TARGET] [SECONDS]
 #
+#   scripts/fuzz.sh --build-only
+#
 # TARGET is a harness name (fuzz_TARGET.cpp; default: every harness in turn), SECONDS
-# the time per harness (default 60). Builds the harnesses with clang in build/fuzz
-# (-DSONARK_FUZZ=ON), installing clang and its libFuzzer runtime when missing. The
-# inputs that grow coverage are kept in build/fuzz/work/TARGET; every input that makes
-# the harness fail is written to tests/fuzz/corpus/TARGET/ for a person to commit with
-# the fix. Exit status: 0 when no harness failed.
+# the time per harness (default 60); --build-only builds every harness and runs none
+# (the test command does that when clang is present, so that the harnesses keep
+# building). Builds the harnesses with clang in build/fuzz (-DSONARK_FUZZ=ON),
+# installing clang and its libFuzzer runtime when missing. The inputs that grow
+# coverage are kept in build/fuzz/work/TARGET; every input that makes the harness fail
+# is written to tests/fuzz/corpus/TARGET/ for a person to commit with the fix. Exit
+# status: 0 when no harness failed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 target="${1:-all}"
@@ -31,11 +35,17 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSONARK_FUZZ=ON -DSONARK_TESTS=OFF -DSONARK_BENCH=OFF >/dev/null
+    -DSONARK_FUZZ=ON -DSONARK_TESTS=OFF -DSONARK_BENCH=OFF "${launcher[@]}" >/dev/null
+fi
+if [ "$target" = --build-only ]; then
+  cmake --build "$build" -j "$jobs" --target sonark_fuzz_harnesses
+  exit 0
 fi
 if [ "$target" = all ]; then
-  cmake --build "$build" -j "$jobs"
+  cmake --build "$build" -j "$jobs" --target sonark_fuzz_harnesses
   targets=()
   for f in "$here"/tests/fuzz/fuzz_*.cpp; do
     n=$(basename "$f" .cpp)
@@ -65,7 +75,7 @@ for t in "${targets[@]}"; do
   case "$t" in
     # Qt's JSON parser leaks on documents it refuses, and only full stacks (far too
     # slow here) let tests/lsan.supp see that; the corpus replay checks these for leaks.
-    chip_config_json|ui_settings) leaks=0; asan="${asan/detect_leaks=1/detect_leaks=0}" ;;
+    chip_config_json|graph_json|ui_settings) leaks=0; asan="${asan/detect_leaks=1/detect_leaks=0}" ;;
   esac
   echo "fuzz.sh: $t for ${seconds}s (log $log)"
   # A 64 KiB input that takes seconds is a finding too: -timeout catches it.

@@ -111,8 +111,14 @@ PlanResult planFromJson(const QJsonObject& obj, GraphPlan* plan)
     const QJsonValue connsValue = obj.value(QLatin1String("conns"));
     if (!nodesValue.isArray() || !connsValue.isArray())
         return PlanResult::Invalid;
+    const QJsonArray nodes = nodesValue.toArray();
+    const QJsonArray conns = connsValue.toArray();
+    // No more than a configuration file's graph block holds, checked before any node is
+    // planned: a document is no way round the block's limits.
+    if (nodes.size() > kMaxVarint || conns.size() > kMaxVarint)
+        return PlanResult::Invalid;
     const double s = uiScaleFactor();
-    for (const QJsonValue& v : nodesValue.toArray()) {
+    for (const QJsonValue& v : nodes) {
         if (!v.isObject())
             return PlanResult::Invalid;
         const QJsonObject o = v.toObject();
@@ -151,7 +157,7 @@ PlanResult planFromJson(const QJsonObject& obj, GraphPlan* plan)
         }
         plan->nodes.push_back(n);
     }
-    for (const QJsonValue& v : connsValue.toArray()) {
+    for (const QJsonValue& v : conns) {
         const QJsonArray a = v.toArray();
         GraphPlanConnection c;
         if (!v.isArray() || a.size() != 4 || !wholeInt(a.at(0), &c.from) || !wholeInt(a.at(1), &c.fromPort)
@@ -166,6 +172,10 @@ PlanResult planFromBlock(ByteReader& r, GraphPlan* plan)
 {
     const double s = uiScaleFactor();
     const int nodeCount = readVarint(r);
+    // Counts beyond what the rest of the body can hold are refused before anything is
+    // planned: a node takes at least 8 bytes, a connection 4.
+    if (!r.ok() || nodeCount > r.remaining() / 8)
+        return PlanResult::Invalid;
     for (int i = 0; i < nodeCount && r.ok(); ++i) {
         GraphPlanNode n;
         n.hasGroupId = true;
@@ -189,6 +199,8 @@ PlanResult planFromBlock(ByteReader& r, GraphPlan* plan)
         plan->nodes.push_back(n);
     }
     const int connectionCount = readVarint(r);
+    if (!r.ok() || connectionCount > r.remaining() / 4)
+        return PlanResult::Invalid;
     for (int i = 0; i < connectionCount && r.ok(); ++i) {
         GraphPlanConnection c;
         c.from = readVarint(r);

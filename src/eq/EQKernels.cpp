@@ -63,10 +63,12 @@ inline uint64_t notNormal(double x)
 
 float libraryDecibels(float power) { return float(10.0 * std::log10(double(power))); }
 
-} // namespace
+// The clones stay inside this file, behind the plain functions of the header: a caller
+// elsewhere sees no target_clones, and clang links such a call to a name that only
+// the defining file has.
 
 __attribute__((target_clones("avx512f", "avx2", "default")))
-void powerToDecibels(const float* __restrict power, float* __restrict out, int n)
+void powerToDecibelsClones(const float* __restrict power, float* __restrict out, int n)
 {
     uint64_t odd = 0;
     for (int i = 0; i < n; ++i) {
@@ -82,7 +84,7 @@ void powerToDecibels(const float* __restrict power, float* __restrict out, int n
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default")))
-void sectionResponse(const float* section, const double* __restrict zRe, const double* __restrict zIm,
+void sectionResponseClones(const float* section, const double* __restrict zRe, const double* __restrict zIm,
                      const double* __restrict z2Re, const double* __restrict z2Im, int n,
                      double* __restrict re, double* __restrict im, float* __restrict power)
 {
@@ -102,7 +104,7 @@ void sectionResponse(const float* section, const double* __restrict zRe, const d
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default")))
-void sectionDecibels(const float* section, const double* __restrict phi, int n, float* __restrict db)
+void sectionDecibelsClones(const float* section, const double* __restrict phi, int n, float* __restrict db)
 {
     // On the unit circle |b0 + b1 z + b2 z^2|^2 = (b0 + b1 + b2)^2
     // - 4 (b0 b1 + 4 b0 b2 + b1 b2) phi + 16 b0 b2 phi^2, phi = sin^2(w/2):
@@ -135,4 +137,19 @@ void sectionDecibels(const float* section, const double* __restrict phi, int n, 
         if (notNormal(double(power)) != 0)
             db[i] = libraryDecibels(power);
     }
+}
+
+} // namespace
+
+void powerToDecibels(const float* power, float* out, int n) { powerToDecibelsClones(power, out, n); }
+
+void sectionResponse(const float* section, const double* zRe, const double* zIm, const double* z2Re,
+                     const double* z2Im, int n, double* re, double* im, float* power)
+{
+    sectionResponseClones(section, zRe, zIm, z2Re, z2Im, n, re, im, power);
+}
+
+void sectionDecibels(const float* section, const double* phi, int n, float* db)
+{
+    sectionDecibelsClones(section, phi, n, db);
 }

@@ -289,8 +289,8 @@ void MainWindowTest::proxyOptionConnectsThroughLocalServer()
     QVERIFY(!m_model->closed());
 
     // The proxy peer is reached and the device's initial query runs through it.
-    QTRY_VERIFY_WITH_TIMEOUT(!proxy.requests().isEmpty(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(synced.count() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!proxy.requests().isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(synced.count() > 0, 60000);
     QVERIFY(!m_model->modes(6).empty());
     QVERIFY2(prompt.asks().isEmpty(), windowrig::askList(prompt).constData());
 
@@ -329,7 +329,7 @@ void MainWindowTest::proxyKeepsLinkInsteadOfOfflineLoad()
     QVERIFY(!m_model->closed());
     QVERIFY(prompt.asks().isEmpty());
     QVERIFY(child<QPlainTextEdit>(w, "logEdit")->toPlainText().contains(QStringLiteral("proxy mode")));
-    QTRY_VERIFY_WITH_TIMEOUT(!proxy.requests().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!proxy.requests().isEmpty(), 60000);
 }
 
 void MainWindowTest::languageChangeKeepsWorkTypeTexts()

@@ -233,6 +233,8 @@ private slots:
         QTest::newRow("connection from a missing port") << hex((QByteArray(two) + "01 00 01 01 00").constData()) << false;
         QTest::newRow("port taken twice") << hex((QByteArray(two) + "02 00 00 01 00 00 00 01 00").constData()) << false;
         QTest::newRow("connection cut") << hex((QByteArray(two) + "01 00 00 01").constData()) << false;
+        QTest::newRow("connection count beyond the bytes")
+            << hex((QByteArray(two) + "FF 7F 00 00 01 00").constData()) << false;
         QTest::newRow("connection to an embedded editor")
             << hex("FC FF 00 00 02 00 00 01 00 00 00 00 00 00 00 37 00 00 00 00 00 01 00 00 01 00") << false;
     }

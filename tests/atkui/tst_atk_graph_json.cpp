@@ -171,6 +171,11 @@ private slots:
         conn("conn to a missing input", "[0, 0, 1, 1]");
         conn("conn into an output", "[1, 0, 0, 0]");
         conn("port taken twice", "[0, 0, 1, 0], [0, 0, 1, 0]");
+        // One node more than a configuration file's graph block holds.
+        QByteArray many(R"({"conns": [], "nodes": [)");
+        for (int i = 0; i < 32768; ++i)
+            many += i ? R"(, {"ty": 1, "pos": [0, 0]})" : R"({"ty": 1, "pos": [0, 0]})";
+        QTest::newRow("32768 nodes") << (many + "]}") << invalid << invalid;
         QTest::newRow("conn to an embedded editor")
             << QByteArray(R"({"nodes": [{"ty": 1, "pos": [0, 0]}, {"ty": 50, "pos": [9, 0]}], "conns": [[0, 0, 1, 0]]})")
             << invalid << invalid;

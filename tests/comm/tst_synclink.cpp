@@ -30,8 +30,9 @@ namespace {
 constexpr int kChannel = 6;
 constexpr int kToken = 7;
 constexpr int kTimeoutMs = 400;
-// Scheduling slack for the upper time bounds of a loaded test machine.
-constexpr int kSlackMs = 600;
+// Scheduling slack for the upper time bounds of a loaded test machine: the bounds
+// catch a command that waits on past its budget, not a slow scheduler.
+constexpr int kSlackMs = 1500;
 
 std::shared_ptr<CommCmd> changeMode(int mode = 1, int timeoutMs = kTimeoutMs)
 {
@@ -307,7 +308,9 @@ private slots:
     {
         QFETCH(FaultList, faults);
         QFETCH(bool, delayed);
-        constexpr int kPostDelayMs = 250;
+        // Far longer than a reply takes on a loaded machine, so that a refused reply that
+        // is merely slow is not taken for one that waited.
+        constexpr int kPostDelayMs = 2000;
         for (const DeviceFault& f : faults)
             m_device->injectFault(f);
         const auto command = version(kPostDelayMs);

@@ -1,6 +1,9 @@
 #include "FuzzSupport.h"
 
+#include "effects/EffectModel.h"
 #include "effects/EffectPanelRegistry.h"
+#include "model/GlobalModel.h"
+#include "model/NullCommandSink.h"
 #include "values/LayoutTree.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
@@ -24,6 +27,18 @@ void quiet(QtMsgType type, const QMessageLogContext&, const QString& message)
 
 } // namespace
 
+GlobalModel* fuzzController()
+{
+    fuzzInitQt();
+    // Lives until the process ends, like the application.
+    static GlobalModel* const model = [] {
+        auto* m = new GlobalModel(std::make_unique<NullCommandSink>());
+        setEffectModel(m);
+        return m;
+    }();
+    return model;
+}
+
 void fuzzInitQt()
 {
     static int argc = 1;
@@ -45,6 +60,7 @@ void fuzzInitEffects()
         return true;
     }();
     Q_UNUSED(done)
+    fuzzController();
 }
 
 std::vector<int> fuzzPanelGroupIds()
@@ -66,6 +82,23 @@ QByteArray fuzzImagesOf(const std::vector<std::shared_ptr<ModeContext>>& modes)
         }
     }
     return all;
+}
+
+void fuzzCheckGroupImage(ValueGroup* group, bool extra, const QByteArray& image,
+                         const std::function<QByteArray()>& state)
+{
+    const QByteArray before = state();
+    const auto load = [group, extra](const QByteArray& bytes) {
+        return extra ? group->fromExtraBytes(bytes) : group->fromBytes(bytes);
+    };
+    const auto save = [group, extra] { return extra ? group->toExtraBytes() : group->toBytes(); };
+    if (!load(image)) {
+        FUZZ_CHECK(state() == before);
+        return;
+    }
+    const QByteArray written = save();
+    FUZZ_CHECK(load(written));
+    FUZZ_CHECK(save() == written);
 }
 
 FuzzBaseline FuzzBaseline::of(const std::vector<std::shared_ptr<ModeContext>>& modes)

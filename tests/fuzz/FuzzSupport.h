@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class GlobalModel;
 class ModeContext;
 class ValueGroup;
 
@@ -45,12 +46,20 @@ private:
 
 // A QApplication on the offscreen platform, made once; Qt's debug output is dropped.
 void fuzzInitQt();
-// fuzzInitQt, and the effect panels registered as at start-up.
+// fuzzInitQt, the effect panels registered as at start-up and fuzzController installed.
 void fuzzInitEffects();
+// A controller whose commands go nowhere, made once and installed for the effect
+// panels: what the parameter sets send through and the constraints the panels read.
+GlobalModel* fuzzController();
 // Every group id that has an effect panel, in id order.
 std::vector<int> fuzzPanelGroupIds();
 // The images of every group of the modes, in order: what a check compares.
 QByteArray fuzzImagesOf(const std::vector<std::shared_ptr<ModeContext>>& modes);
+
+// Loads image (the extra data with extra) into group. Refused, state() must be as before;
+// accepted, what the group then writes must read back to the same bytes.
+void fuzzCheckGroupImage(ValueGroup* group, bool extra, const QByteArray& image,
+                         const std::function<QByteArray()>& state);
 
 // Every group's image and extra data, to put back before the next input.
 class FuzzBaseline
@@ -68,6 +77,19 @@ private:
         QByteArray extra;
     };
     std::vector<Saved> m_saved;
+};
+
+// Modes built once (building panels is slow), and what each of their groups held then,
+// to put back before each input. Made on the heap and kept to the end: widgets must not
+// outlive Qt in static destructors.
+struct FuzzModes
+{
+    explicit FuzzModes(std::vector<std::shared_ptr<ModeContext>> made)
+        : modes(std::move(made)), baseline(FuzzBaseline::of(modes))
+    {
+    }
+    std::vector<std::shared_ptr<ModeContext>> modes;
+    FuzzBaseline baseline;
 };
 
 // Deletes the effect panels of modes that no page took (the registry does not own

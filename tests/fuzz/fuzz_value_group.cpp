@@ -7,24 +7,6 @@
 #include "values/ValueGroup.h"
 #include "values/ValueRegistry.h"
 
-namespace {
-
-// One mode of every effect module, built once (building panels is slow); each input
-// starts from the same values. Made on the heap and kept to the end: widgets must not
-// outlive Qt in static destructors.
-struct Fixture
-{
-    Fixture()
-        : modes{createModeContext(6, 0, 1, QStringLiteral("m"), fuzzPanelGroupIds())}
-        , baseline(FuzzBaseline::of(modes))
-    {
-    }
-    std::vector<std::shared_ptr<ModeContext>> modes;
-    FuzzBaseline baseline;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzInitEffects();
@@ -38,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool extra = in.byte() & 0x80;
     const QByteArray image = in.rest();
 
-    static Fixture* const f = new Fixture;
+    static FuzzModes* const f =
+        new FuzzModes({createModeContext(6, 0, 1, QStringLiteral("m"), fuzzPanelGroupIds())});
     f->baseline.restore();
     const std::vector<std::shared_ptr<ModeContext>>& modes = f->modes;
     const auto& groups = modes.front()->registry()->groups();
@@ -47,17 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ValueGroup* group = groups[size_t(pick) % groups.size()].get();
     if (extra && !group->hasExtraCodec())
         return 0;
-    const QByteArray before = fuzzImagesOf(modes);
-    const auto load = [group, extra](const QByteArray& bytes) {
-        return extra ? group->fromExtraBytes(bytes) : group->fromBytes(bytes);
-    };
-    const auto save = [group, extra] { return extra ? group->toExtraBytes() : group->toBytes(); };
-    if (!load(image)) {
-        FUZZ_CHECK(fuzzImagesOf(modes) == before);
-        return 0;
-    }
-    const QByteArray written = save();
-    FUZZ_CHECK(load(written));
-    FUZZ_CHECK(save() == written);
+    fuzzCheckGroupImage(group, extra, image, [&modes] { return fuzzImagesOf(modes); });
     return 0;
 }

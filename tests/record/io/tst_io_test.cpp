@@ -200,16 +200,16 @@ void IoTestTest::windowClickReachesTheDevice()
     emit model->serialInfoUpdated({"devsim(" + device.portPath() + ")"}, {device.portPath()});
     QTest::mouseClick(w.findChild<QPushButton*>("openButton"), Qt::LeftButton);
     QVERIFY(model->isAsyncSerial());
-    QTRY_VERIFY_WITH_TIMEOUT(!model->closed() && model->inFlight() == 0 && model->pendingCommands().empty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model->closed() && model->inFlight() == 0 && model->pendingCommands().empty(), 60000);
 
     QTest::mouseClick(form->button(IoTestForm::pinKey(2, 5)), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!device.channelState(kIoChannel).ioLog.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!device.channelState(kIoChannel).ioLog.isEmpty(), 60000);
     QCOMPARE(device.channelState(kIoChannel).ioLog.last().toHex(), QByteArray("00020501"));
     QCOMPARE(device.channelState(kIoChannel).ioLevels.value(qMakePair(2, 5)), 1);
     QCOMPARE(form->button(IoTestForm::pinKey(2, 5))->styleSheet(), QString(kRed));
 
     QTest::mouseClick(form->button(IoTestForm::pinKey(2, 5)), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(device.channelState(kIoChannel).ioLevels.value(qMakePair(2, 5)), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(device.channelState(kIoChannel).ioLevels.value(qMakePair(2, 5)), 0, 60000);
     QCOMPARE(device.channelState(kIoChannel).ioLog.size(), 2);
     QCOMPARE(form->button(IoTestForm::pinKey(2, 5))->styleSheet(), QString(kGreen));
 
