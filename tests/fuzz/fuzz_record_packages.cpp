@@ -74,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(state.bytesWritten() == reported);
     }
     FUZZ_CHECK(file.written == reported);
-    FUZZ_CHECK(reported <= payload + RecordStreamState::kMaxGapFillBytes);
+    FUZZ_CHECK(reported <= payload + RecordStreamState::kMaxFillBytes);
     return 0;
 }
