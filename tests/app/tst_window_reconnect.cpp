@@ -72,6 +72,9 @@ public:
     // them as ports and builds the window.
     bool start(bool withSilentPort = false)
     {
+        // A device without a configuration file: the first synchronisation writes the
+        // tool's values to it, which is the flow these cases are about.
+        m_device.editState([](devsim::DeviceState& s) { s.channel(6).files.remove(2); });
         if (!m_device.start())
             return false;
         QString ports = m_device.stablePortPath();

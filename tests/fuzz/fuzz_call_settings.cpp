@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QByteArray before = f->group->toBytes();
     if (!f->group->fromBytes(image)) {
-        FUZZ_CHECK(values.size() != valueBytes);
+        // Refused: a size that is not the group's, or a number outside its value's range.
         FUZZ_CHECK(f->group->toBytes() == before);
         return 0;
     }

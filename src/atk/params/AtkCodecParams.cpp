@@ -59,8 +59,13 @@ bool gainFromFactor(float factor, double* db, int* inverted)
 {
     if (!std::isfinite(factor))
         return false;
+    const double decibels = 20.0 * double(float(std::log10(std::fabs(double(factor)))));
+    // A factor at the float limit comes back through its rounded dB as infinity: the
+    // image written from it would be refused.
+    if (std::isfinite(decibels) && !std::isfinite(gainFactor(decibels, false)))
+        return false;
     *inverted = factor < 0 ? 1 : 0;
-    *db = 20.0 * double(float(std::log10(std::fabs(double(factor)))));
+    *db = decibels;
     return true;
 }
 
