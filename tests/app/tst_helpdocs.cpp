@@ -4,9 +4,9 @@
 // the program's own folder, so that "helpdoc" beside it is the generated one.
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
-#include "app/Spoiler.h"
 #include "model/GlobalModel.h"
 #include "platform/ScriptedPrompt.h"
+#include "widgets/Spoiler.h"
 
 #include <QAction>
 #include <QDesktopServices>
