@@ -1,9 +1,7 @@
 #include "app/AppStartup.h"
 
 #include "app/MainWindow.h"
-#include "app/ShellGlobals.h"
 #include "app/StartupOptions.h"
-#include "app/UiScale.h"
 #include "app/Version.h"
 #include "comm/CommMetaTypes.h"
 #include "comm/FeedRelay.h"
@@ -13,7 +11,9 @@
 #include "platform/DeviceChangeWatcher.h"
 #include "platform/ScaleFactor.h"
 #include "platform/StartupLog.h"
+#include "platform/UiScale.h"
 #include "values/EQVer.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

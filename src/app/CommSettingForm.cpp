@@ -1,8 +1,8 @@
 #include "app/CommSettingForm.h"
 
-#include "app/FormParts.h"
 #include "model/GlobalModel.h"
 #include "platform/PortNames.h"
+#include "widgets/FormParts.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "app/InputPasswordDialog.h"
 
-#include "app/FormParts.h"
+#include "widgets/FormParts.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

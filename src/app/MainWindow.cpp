@@ -1,21 +1,19 @@
 #include "app/MainWindow.h"
 #include "atkui/AudioToolkitMainView.h"
 
-#include "comm/DeviceChannels.h"
 #include "app/CommSettingForm.h"
 #include "app/CopyrightDialog.h"
-#include "app/FormParts.h"
 #include "app/LogLines.h"
 #include "app/MultiChannelForm.h"
 #include "app/SelectChannelDialog.h"
-#include "app/ShellGlobals.h"
-#include "app/UiScale.h"
 #include "app/WorkType.h"
+#include "comm/DeviceChannels.h"
 #include "effects/AudioEffectView.h"
 #include "model/GlobalModel.h"
 #include "platform/DeviceChangeWatcher.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Prompt.h"
+#include "platform/UiScale.h"
 #include "record/AudioRecordView.h"
 #include "record/MicDutView.h"
 #include "record/MicSpkView.h"
@@ -23,6 +21,8 @@
 #include "record/io/IoTestForm.h"
 #include "record/touch/TouchDebugForm.h"
 #include "record/touch/TouchDebugQuestionDialog.h"
+#include "widgets/FormParts.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "app/ModifyOfflineSettingDialog.h"
 
-#include "app/FormParts.h"
-#include "app/ShellGlobals.h"
 #include "model/GlobalModel.h"
+#include "widgets/FormParts.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 #include "app/MultiChannelForm.h"
 
-#include "app/FormParts.h"
 #include "comm/DeviceChannels.h"
 #include "effects/AudioEffectView.h"
 #include "model/GlobalModel.h"
 #include "platform/Prompt.h"
 #include "record/MicSpkView.h"
+#include "widgets/FormParts.h"
 
 #include <QEvent>
 #include <QPushButton>

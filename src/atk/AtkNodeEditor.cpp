@@ -1,32 +1,29 @@
 #include "atk/AtkNodeEditor.h"
 
-#include "app/UiScale.h"
 #include "atk/AtkNode.h"
-#include "atk/AtkNodeItemHooks.h"
 #include "atk/params/AtkNodeParam.h"
 #include "atk/params/AtkWdrcParam.h"
-#include "atkui/AtkNodeParamEditDialog.h"
-#include "effects/ComboItems.h"
 #include "values/IntValue.h"
 #include "values/ValueGroupSnapshot.h"
+#include "widgets/ComboItems.h"
 
 #include <QComboBox>
 
 #include <array>
 
-// The presets live in the core library's resources (static: registered on demand).
-static void initPresetResources()
+// The presets live in the core library's resources (static: registered on demand; the
+// macro works outside a namespace only).
+static bool registerPresetResources()
 {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(templs);
-        return true;
-    }();
-    Q_UNUSED(done);
+    Q_INIT_RESOURCE(templs);
+    return true;
 }
 
 namespace atk {
 
 namespace {
+
+ParamDialogMaker g_dialogMaker = nullptr;
 
 using K = AtkNodeKind;
 
@@ -144,12 +141,33 @@ QStringList presetTexts(int from, int to)
     return texts;
 }
 
+} // namespace
+
+void bringWindowToFront(QWidget* window)
+{
+    if (!window)
+        return;
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->activateWindow();
+    window->show();
+}
+
+void setParamDialogMaker(ParamDialogMaker maker)
+{
+    g_dialogMaker = maker;
+}
+
+void initPresetResources()
+{
+    static const bool done = registerPresetResources();
+    Q_UNUSED(done);
+}
+
 // Which DRC presets can be chosen: on 1.0.0.1 and 1.0.0.3 those of the type's family,
 // elsewhere never the 24-bit ones.
-void installDrcPresetFilter(AtkNodeParam* param, AtkNodeParamEditDialog* dialog)
+void installDrcPresetFilter(AtkNodeParam* param, QComboBox* box)
 {
     auto* wdrc = dynamic_cast<AtkNodeWDRCParam*>(param);
-    QComboBox* box = dialog->snapshot()->boxSnaps();
     if (!wdrc || !box)
         return;
     const EQVer v = param->channelVersion();
@@ -172,31 +190,6 @@ void installDrcPresetFilter(AtkNodeParam* param, AtkNodeParamEditDialog* dialog)
     }
 }
 
-AtkNodeParamEditDialog* makeDialog(AtkNode* node, const EditorTraits& traits, AtkNodeParam* param)
-{
-    initPresetResources();
-    param->buildViews();
-    auto* dialog = new AtkNodeParamEditDialog(param->editorWidget(), param->valueGroup(), nullptr, param->controller());
-    if (traits.width > 0) {
-        const double s = traits.scaled ? uiScaleFactor() : 1.0;
-        dialog->resize(int(traits.width * s), int(traits.height * s));
-    }
-    for (int i = 0; i < traits.presetCount; ++i)
-        dialog->snapshot()->appendItem(QString::fromLatin1(traits.presets[i].text),
-                                       QString::fromLatin1(traits.presets[i].resource));
-    if (!traits.skipCases)
-        dialog->snapshot()->loadCases();
-    if (AtkNodeItemHooks* item = node->item())
-        dialog->setWindowTitle(item->shownTitle());
-    if (const char* help = helpDocumentOf(node, traits.kind))
-        dialog->setHelpDocument(QString::fromLatin1(help));
-    if (traits.drcPresetFilter)
-        installDrcPresetFilter(param, dialog);
-    return dialog;
-}
-
-} // namespace
-
 const EditorTraits& editorTraits(AtkNodeKind kind)
 {
     return table().at(size_t(kind));
@@ -217,8 +210,10 @@ void showParamEditor(AtkNode* node, AtkNodeKind kind, AtkNodeParam* param, QPoin
         embeddedParamEditor(node, kind, param, dialog);
         return;
     }
+    if (!dialog && g_dialogMaker)
+        dialog = g_dialogMaker(node, traits, param, false);
     if (!dialog)
-        dialog = makeDialog(node, traits, param);
+        return;
     if (traits.showHeight > 0)
         dialog->resize(dialog->width(), traits.showHeight);
     bringWindowToFront(dialog);
@@ -229,11 +224,8 @@ QWidget* embeddedParamEditor(AtkNode* node, AtkNodeKind kind, AtkNodeParam* para
     const EditorTraits& traits = editorTraits(kind);
     if (!traits.embedOnly)
         return nullptr;
-    if (!dialog) {
-        AtkNodeParamEditDialog* made = makeDialog(node, traits, param);
-        made->hideCloseButton();
-        dialog = made;
-    }
+    if (!dialog && g_dialogMaker)
+        dialog = g_dialogMaker(node, traits, param, true);
     return dialog;
 }
 

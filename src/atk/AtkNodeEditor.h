@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QComboBox;
+
 namespace atk {
 
 class AtkNode;
@@ -32,6 +34,23 @@ struct EditorTraits
     bool helpWithTwoOutputs = false; // the help document only for a node with two outputs
     bool drcPresetFilter = false;
 };
+
+// Makes the parameter dialog of node from its kind's row (embedded: for the canvas,
+// with its Close button hidden). The editor code installs it, so that the graph model
+// does not depend on its dialogs; without one no editor is made.
+using ParamDialogMaker = QWidget* (*)(AtkNode* node, const EditorTraits& traits, AtkNodeParam* param,
+                                      bool embedded);
+void setParamDialogMaker(ParamDialogMaker maker);
+
+// Clears the minimised state, activates the window and shows it.
+void bringWindowToFront(QWidget* window);
+
+// Registers the presets' resources (the core library is static: on demand).
+void initPresetResources();
+
+// Keeps the DRC presets that box offers in step with param's version and, on 1.0.0.1
+// and 1.0.0.3, with its DRC type.
+void installDrcPresetFilter(AtkNodeParam* param, QComboBox* box);
 
 // The row of kind (a row with no steps for kinds without any).
 const EditorTraits& editorTraits(AtkNodeKind kind);

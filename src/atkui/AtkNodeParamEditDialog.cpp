@@ -1,10 +1,14 @@
 #include "atkui/AtkNodeParamEditDialog.h"
 
+#include "atk/AtkNode.h"
 #include "atk/AtkNodeContext.h"
+#include "atk/AtkNodeItemHooks.h"
+#include "atk/params/AtkNodeParam.h"
 #include "comm/DeviceChannels.h"
 #include "model/GlobalModel.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Prompt.h"
+#include "platform/UiScale.h"
 #include "values/GroupEditTools.h"
 #include "values/SnapFile.h"
 #include "values/Value.h"
@@ -27,15 +31,6 @@
 #include <QVBoxLayout>
 
 namespace atk {
-
-void bringWindowToFront(QWidget* window)
-{
-    if (!window)
-        return;
-    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    window->activateWindow();
-    window->show();
-}
 
 AtkNodeParamEditDialog::AtkNodeParamEditDialog(QWidget* editor, ValueGroup* group, QWidget* parent,
                                                GlobalModel* controller)
@@ -230,5 +225,38 @@ void AtkNodeParamEditDialog::keyPressEvent(QKeyEvent* event)
     if (!swallowReturnKey(event))
         QDialog::keyPressEvent(event);
 }
+
+namespace {
+
+QWidget* makeParamDialog(AtkNode* node, const EditorTraits& traits, AtkNodeParam* param, bool embedded)
+{
+    initPresetResources();
+    param->buildViews();
+    auto* dialog = new AtkNodeParamEditDialog(param->editorWidget(), param->valueGroup(), nullptr, param->controller());
+    if (traits.width > 0) {
+        const double s = traits.scaled ? uiScaleFactor() : 1.0;
+        dialog->resize(int(traits.width * s), int(traits.height * s));
+    }
+    for (int i = 0; i < traits.presetCount; ++i)
+        dialog->snapshot()->appendItem(QString::fromLatin1(traits.presets[i].text),
+                                       QString::fromLatin1(traits.presets[i].resource));
+    if (!traits.skipCases)
+        dialog->snapshot()->loadCases();
+    if (AtkNodeItemHooks* item = node->item())
+        dialog->setWindowTitle(item->shownTitle());
+    if (const char* help = helpDocumentOf(node, traits.kind))
+        dialog->setHelpDocument(QString::fromLatin1(help));
+    if (traits.drcPresetFilter)
+        installDrcPresetFilter(param, dialog->snapshot()->boxSnaps());
+    if (embedded)
+        dialog->hideCloseButton();
+    return dialog;
+}
+
+
+// Installed with the dialog's own code: a program that can show the dialog makes it.
+const bool g_makerInstalled = (setParamDialogMaker(&makeParamDialog), true);
+
+} // namespace
 
 } // namespace atk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "atk/AtkNodeEditor.h"
 #include "values/ValueHistoryStack.h"
 
 #include <QDialog>
@@ -21,9 +22,6 @@ class ValueGroup;
 class ValueGroupSnapshot;
 
 namespace atk {
-
-// Clears the minimised state, activates the window and shows it.
-void bringWindowToFront(QWidget* window);
 
 // The window in which the user edits one node's parameters: the parameter set's editor
 // in a scroll area, undo and redo of the user's edits, the group's snapshots and cases,

@@ -1,15 +1,14 @@
 #include "atkui/AudioToolkitMainView.h"
 
-#include "app/CreatePasswordDialog.h"
-#include "app/ShellGlobals.h"
-#include "app/EnterPasswordDialog.h"
-#include "app/SelectAtkModeDialog.h"
 #include "atk/AtkNodeContext.h"
 #include "atkui/AudioToolkitNodeTreeWidget.h"
 #include "atkui/CheckableTabWidget.h"
+#include "atkui/CreatePasswordDialog.h"
 #include "atkui/EnterModeNameDialog.h"
+#include "atkui/EnterPasswordDialog.h"
 #include "atkui/GraphCanvas.h"
 #include "atkui/GraphViewContext.h"
+#include "atkui/SelectAtkModeDialog.h"
 #include "comm/DeviceChannels.h"
 #include "model/DeviceFileIds.h"
 #include "model/GlobalModel.h"
@@ -21,6 +20,7 @@
 #include "values/ScopeGuard.h"
 #include "values/ValueGroup.h"
 #include "values/ValueRegistry.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "atkui/AudioToolkitNodeTreeWidget.h"
 
-#include "app/ShellGlobals.h"
 #include "platform/ByteWriter.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QDrag>
 #include <QByteArray>

@@ -1,6 +1,5 @@
 #include "atkui/GraphViewContext.h"
 
-#include "app/UiScale.h"
 #include "atk/AtkNode.h"
 #include "atk/AtkNodeContext.h"
 #include "atkui/AtkItemKind.h"
@@ -10,6 +9,7 @@
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"
 #include "platform/Prompt.h"
+#include "platform/UiScale.h"
 #include "values/ConfigBlock.h"
 #include "values/Varint.h"
 

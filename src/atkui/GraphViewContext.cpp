@@ -1,6 +1,5 @@
 #include "atkui/GraphViewContext.h"
 
-#include "app/UiScale.h"
 #include "atk/AtkNode.h"
 #include "atk/AtkNodeContext.h"
 #include "atkui/AtkItemKind.h"
@@ -11,6 +10,7 @@
 #include "comm/DeviceChannels.h"
 #include "model/GlobalModel.h"
 #include "platform/Prompt.h"
+#include "platform/UiScale.h"
 #include "values/EQVer.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"

@@ -1,12 +1,12 @@
 #include "atkui/NodeItems.h"
 
-#include "app/ShellGlobals.h"
-#include "app/UiScale.h"
 #include "atk/AtkNode.h"
-#include "atkui/GraphCanvas.h"
 #include "atkui/EditAtkNodeGroupDialog.h"
 #include "atkui/EditAtkNodeNameDialog.h"
+#include "atkui/GraphCanvas.h"
 #include "platform/Prompt.h"
+#include "platform/UiScale.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>

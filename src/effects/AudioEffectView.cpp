@@ -1,15 +1,15 @@
 #include "effects/AudioEffectView.h"
 
 #include "comm/DeviceChannels.h"
-#include "app/ShellGlobals.h"
 #include "effects/EffectConfigImage.h"
-#include "effects/EffectModel.h"
 #include "model/DeviceFileIds.h"
+#include "model/EffectModel.h"
 #include "model/GlobalModel.h"
 #include "platform/FileSaver.h"
 #include "platform/Prompt.h"
 #include "values/LayoutTree.h"
 #include "values/ModeContext.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QBuffer>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "effects/CallSettingsPanel.h"
 
-#include "effects/EffectModel.h"
 #include "effects/EffectModuleDef.h"
 #include "effects/EffectModulePanel.h"
+#include "model/EffectModel.h"
 #include "model/GlobalModel.h"
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"

@@ -1,13 +1,13 @@
 #include "effects/EffectModulePanel.h"
 
 #include "comm/DeviceChannels.h"
-#include "app/Spoiler.h"
 #include "effects/EffectModuleDef.h"
 #include "effects/EffectRows.h"
-#include "effects/NoiseCodecs.h"
 #include "values/DoubleValue.h"
 #include "values/IntValue.h"
+#include "values/NoiseCodecs.h"
 #include "values/ValueGroup.h"
+#include "widgets/Spoiler.h"
 
 #include <QGridLayout>
 #include <QObject>

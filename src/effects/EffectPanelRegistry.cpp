@@ -1,17 +1,17 @@
 #include "effects/EffectPanelRegistry.h"
 
-#include "app/Spoiler.h"
 #include "effects/CallSettingsPanel.h"
 #include "effects/EffectRows.h"
 #include "effects/EqChannelModules.h"
 #include "effects/EqPanels.h"
-#include "effects/drc/DrcPanels.h"
 #include "effects/FixedEffectModules.h"
+#include "effects/drc/DrcPanels.h"
 #include "model/GroupValueLinker.h"
 #include "values/EqBlockLayout.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
 #include "values/ValueRegistry.h"
+#include "widgets/Spoiler.h"
 
 #include <QByteArray>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "effects/EffectRows.h"
 
 #include "comm/DeviceChannels.h"
-#include "effects/EffectModel.h"
+#include "model/EffectModel.h"
 #include "model/GlobalModel.h"
 #include "values/CheckBoxValueView.h"
 #include "values/ComboBoxView.h"

@@ -1,11 +1,10 @@
 #include "effects/EqChannelModules.h"
 
-#include "app/Spoiler.h"
 #include "comm/DeviceChannels.h"
-#include "effects/EffectModel.h"
 #include "effects/EffectModuleDef.h"
 #include "effects/EffectModulePanel.h"
 #include "effects/EffectRows.h"
+#include "model/EffectModel.h"
 #include "model/GlobalModel.h"
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"
@@ -14,6 +13,7 @@
 #include "values/ValueGroup.h"
 #include "values/ValueView.h"
 #include "values/ValueViewFactory.h"
+#include "widgets/Spoiler.h"
 
 #include <QByteArray>
 #include <QGridLayout>

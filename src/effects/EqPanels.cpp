@@ -1,15 +1,14 @@
 #include "effects/EqPanels.h"
 
-#include "app/Spoiler.h"
-#include "app/StatiViewEQPointForm.h"
 #include "comm/DeviceChannels.h"
-#include "effects/EffectModel.h"
 #include "eq/CurveView.h"
 #include "eq/EQDefaults.h"
 #include "eq/EQEditDialog.h"
 #include "eq/EQPlotCore.h"
 #include "eq/EQPointModel.h"
 #include "eq/InfoView.h"
+#include "eq/StatiViewEQPointForm.h"
+#include "model/EffectModel.h"
 #include "model/GlobalModel.h"
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"
@@ -20,6 +19,7 @@
 #include "values/ValueGroup.h"
 #include "values/ValueRegistry.h"
 #include "values/ValueViewFactory.h"
+#include "widgets/Spoiler.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,5 @@
 #include "eq/CurveView.h"
 
-#include "app/UiScale.h"
 #include "eq/Callout.h"
 #include "eq/EQCurveItem.h"
 #include "eq/EQDefaults.h"
@@ -8,6 +7,7 @@
 #include "eq/EQPointModel.h"
 #include "eq/EQPointView.h"
 #include "eq/ShowPointView.h"
+#include "platform/UiScale.h"
 
 #include <QDebug>
 #include <QFontMetricsF>

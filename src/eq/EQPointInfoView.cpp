@@ -1,11 +1,11 @@
 #include "eq/EQPointInfoView.h"
 
-#include "app/UiScale.h"
-#include "effects/ComboItems.h"
-#include "effects/EffectModel.h"
 #include "eq/EQPointModel.h"
+#include "model/EffectModel.h"
 #include "model/GlobalModel.h"
+#include "platform/UiScale.h"
 #include "values/EQVer.h"
+#include "widgets/ComboItems.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

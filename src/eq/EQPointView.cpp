@@ -1,8 +1,8 @@
 #include "eq/EQPointView.h"
 
-#include "app/ShellGlobals.h"
 #include "eq/Callout.h"
 #include "eq/EQPointModel.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QBrush>
 #include <QGraphicsPixmapItem>

@@ -1,8 +1,8 @@
 #include "eq/InfoView.h"
 
-#include "app/UiScale.h"
 #include "eq/EQPointInfoView.h"
 #include "eq/EQPointModel.h"
+#include "platform/UiScale.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "record/LineSeriesView.h"
 
-#include "app/UiScale.h"
+#include "platform/UiScale.h"
 
 #include <QGraphicsSimpleTextItem>
 #include <QKeyEvent>

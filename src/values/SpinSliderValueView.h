@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UiScale.h"
+#include "platform/UiScale.h"
 #include "values/MouseWheelWidgetAdjustmentGuard.h"
 #include "values/MyStyle.h"
 #include "values/ValueView.h"

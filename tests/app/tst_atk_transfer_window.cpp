@@ -3,13 +3,13 @@
 // connection, edits go out as group writes, "Write to Device" stores the image that a
 // later read brings back, and the window's menus, offline handling, resend question,
 // autosave and --load-config reach the editor.
-#include "support/WindowDeviceRig.h"
 #include "support/AtkViewImage.h"
+#include "support/WindowDeviceRig.h"
 
 #include "app/Autosave.h"
-#include "app/CreatePasswordDialog.h"
 #include "atk/AtkNodeContext.h"
 #include "atkui/AudioToolkitMainView.h"
+#include "atkui/CreatePasswordDialog.h"
 #include "atkui/GraphViewContext.h"
 
 #include <QAction>

@@ -5,9 +5,9 @@
 #include "app/AppStartup.h"
 #include "app/HelpParameterTables.h"
 #include "app/MainWindow.h"
-#include "app/Spoiler.h"
 #include "model/GlobalModel.h"
 #include "platform/ScriptedPrompt.h"
+#include "widgets/Spoiler.h"
 
 #include <QAction>
 #include <QDesktopServices>

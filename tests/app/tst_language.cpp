@@ -7,8 +7,8 @@
 #include "app/MainWindow.h"
 #include "app/MultiChannelForm.h"
 #include "app/SelectChannelDialog.h"
-#include "app/ShellGlobals.h"
 #include "model/GlobalModel.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/CopyrightDialog.h"
-#include "app/SelectAtkModeDialog.h"
-#include "app/ShellGlobals.h"
+#include "atkui/SelectAtkModeDialog.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QLabel>
 #include <QListWidget>

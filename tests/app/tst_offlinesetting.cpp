@@ -1,5 +1,5 @@
 #include "app/ModifyOfflineSettingDialog.h"
-#include "app/ShellGlobals.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QGroupBox>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "app/CreatePasswordDialog.h"
-#include "app/EnterPasswordDialog.h"
 #include "app/InputPasswordDialog.h"
+#include "atkui/CreatePasswordDialog.h"
+#include "atkui/EnterPasswordDialog.h"
 #include "platform/ScriptedPrompt.h"
 
 #include <QDialogButtonBox>

@@ -1,5 +1,5 @@
-#include "app/Spoiler.h"
 #include "platform/ScriptedPrompt.h"
+#include "widgets/Spoiler.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,12 +1,12 @@
 #include "app/AppStartup.h"
-#include "app/ShellGlobals.h"
 #include "app/StartupOptions.h"
-#include "app/UiScale.h"
 #include "comm/CommCmd.h"
 #include "comm/CommCmdKinds.h"
 #include "comm/CommMetaTypes.h"
 #include "platform/DeviceChangeWatcher.h"
+#include "platform/UiScale.h"
 #include "values/EQVer.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "app/StatiViewEQPointForm.h"
 #include "eq/EQPointModel.h"
+#include "eq/StatiViewEQPointForm.h"
 
 #include <QLabel>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "app/UiScale.h"
 #include "atkui/GraphCanvas.h"
 #include "atkui/NodeItems.h"
+#include "platform/UiScale.h"
 
 #include <QGraphicsSceneDragDropEvent>
 #include <QMimeData>

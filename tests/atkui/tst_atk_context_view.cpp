@@ -1,5 +1,5 @@
-#include "app/UiScale.h"
 #include "atk/AtkParamNodeKinds.h"
+#include "platform/UiScale.h"
 #include "support/GraphContextFixture.h"
 #include "values/ValueGroup.h"
 

@@ -1,5 +1,5 @@
-#include "app/UiScale.h"
 #include "platform/ScriptedPrompt.h"
+#include "platform/UiScale.h"
 #include "support/GraphContextFixture.h"
 
 #include <QJsonArray>

@@ -1,4 +1,3 @@
-#include "app/UiScale.h"
 #include "atk/AtkNodeContext.h"
 #include "atk/AtkParamNodeKinds.h"
 #include "atkui/AtkItemKind.h"
@@ -8,6 +7,7 @@
 #include "atkui/GraphCanvas.h"
 #include "atkui/NodeItems.h"
 #include "platform/ScriptedPrompt.h"
+#include "platform/UiScale.h"
 #include "support/AtkParamFixture.h"
 #include "values/ValueGroup.h"
 

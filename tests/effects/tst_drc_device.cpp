@@ -1,14 +1,13 @@
 // A DRC edit end to end: the real controller, command thread and synchronous link
 // against the simulated firmware on channel 5, with the registered effect panels.
-#include "app/ShellGlobals.h"
 #include "comm/CommMetaTypes.h"
 #include "comm/CommTiming.h"
 #include "comm/ThreadedTransports.h"
 #include "devsim/SimulatedDevice.h"
 #include "effects/EffectConfigImage.h"
-#include "effects/EffectModel.h"
 #include "effects/EffectPanelRegistry.h"
 #include "effects/drc/DrcPanels.h"
+#include "model/EffectModel.h"
 #include "model/GlobalModel.h"
 #include "support/TransportRig.h"
 #include "values/ComboBoxView.h"
@@ -17,6 +16,7 @@
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
 #include "values/ValueRegistry.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>

@@ -1,4 +1,3 @@
-#include "app/ShellGlobals.h"
 #include "effects/EffectRows.h"
 #include "effects/drc/DrcPanels.h"
 #include "eq/wdrc/WdrcConfigView.h"
@@ -11,6 +10,7 @@
 #include "values/IntValue.h"
 #include "values/IntValueView.h"
 #include "values/ValueRegistry.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QGroupBox>
 #include <QStandardItemModel>

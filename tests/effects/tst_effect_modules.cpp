@@ -1,12 +1,12 @@
-#include "app/Spoiler.h"
 #include "effects/EffectModuleDef.h"
 #include "effects/FixedEffectModules.h"
-#include "effects/NoiseCodecs.h"
 #include "support/EffectPanelFixture.h"
 #include "values/ComboBoxView.h"
 #include "values/DoubleValue.h"
 #include "values/IntValue.h"
 #include "values/IntValueView.h"
+#include "values/NoiseCodecs.h"
+#include "widgets/Spoiler.h"
 
 #include <QGridLayout>
 #include <QPushButton>

@@ -1,4 +1,3 @@
-#include "app/Spoiler.h"
 #include "effects/EffectModuleDef.h"
 #include "effects/EqChannelModules.h"
 #include "support/EffectPanelFixture.h"
@@ -7,6 +6,7 @@
 #include "values/IntValue.h"
 #include "values/IntValueView.h"
 #include "values/ValueRegistry.h"
+#include "widgets/Spoiler.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,4 +1,3 @@
-#include "app/Spoiler.h"
 #include "effects/EffectPanelRegistry.h"
 #include "effects/EffectRows.h"
 #include "model/GroupValueLinker.h"
@@ -6,6 +5,7 @@
 #include "values/IntValue.h"
 #include "values/LayoutTree.h"
 #include "values/ValueRegistry.h"
+#include "widgets/Spoiler.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,4 +1,3 @@
-#include "effects/ComboItems.h"
 #include "effects/EffectRows.h"
 #include "support/EffectPanelFixture.h"
 #include "values/CheckBoxValueView.h"
@@ -7,6 +6,7 @@
 #include "values/DoubleValueView.h"
 #include "values/IntValue.h"
 #include "values/IntValueView.h"
+#include "widgets/ComboItems.h"
 
 #include <QComboBox>
 #include <QGridLayout>

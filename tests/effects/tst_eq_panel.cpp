@@ -1,5 +1,3 @@
-#include "app/Spoiler.h"
-#include "app/StatiViewEQPointForm.h"
 #include "effects/EffectPanelRegistry.h"
 #include "effects/EqPanels.h"
 #include "eq/CurveView.h"
@@ -7,12 +5,14 @@
 #include "eq/EQPlotCore.h"
 #include "eq/EQPointInfoView.h"
 #include "eq/EQPointModel.h"
+#include "eq/StatiViewEQPointForm.h"
 #include "support/EffectPanelFixture.h"
 #include "support/ShellModal.h"
 #include "values/DoubleValue.h"
 #include "values/EQPointModelValue.h"
 #include "values/SnapFile.h"
 #include "values/ValueRegistry.h"
+#include "widgets/Spoiler.h"
 
 #include <QLabel>
 #include <QFile>

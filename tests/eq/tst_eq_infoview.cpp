@@ -1,5 +1,5 @@
 #include "eq/EQPointInfoView.h"
-#include "effects/EffectModel.h"
+#include "model/EffectModel.h"
 #include "support/CtrlTestModel.h"
 #include "support/EQEditorFixture.h"
 #include "values/EQVer.h"

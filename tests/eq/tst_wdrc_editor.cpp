@@ -1,4 +1,3 @@
-#include "app/ShellGlobals.h"
 #include "eq/wdrc/CurveView.h"
 #include "eq/wdrc/EditWDRCPointDialog.h"
 #include "eq/wdrc/PointItem.h"
@@ -7,6 +6,7 @@
 #include "support/ShellModal.h"
 #include "values/PointsVectorValue.h"
 #include "values/ValueRegistry.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

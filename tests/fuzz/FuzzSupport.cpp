@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 
-#include "effects/EffectModel.h"
 #include "effects/EffectPanelRegistry.h"
+#include "model/EffectModel.h"
 #include "model/GlobalModel.h"
 #include "model/NullCommandSink.h"
 #include "values/LayoutTree.h"

@@ -1,6 +1,6 @@
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
-#include "app/UiScale.h"
+#include "platform/UiScale.h"
 #include "record/touch/KeyTouchDetectDialog.h"
 #include "record/touch/SelectSensitivityLevelDialog.h"
 #include "record/touch/TouchDebugQuestionDialog.h"

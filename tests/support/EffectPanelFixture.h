@@ -3,7 +3,7 @@
 // Shared by the effect-panel tests: a controller on a recording sink installed for
 // the panels, and a mode whose registry holds the panels a test builds.
 #include "comm/CommCmd.h"
-#include "effects/EffectModel.h"
+#include "model/EffectModel.h"
 #include "support/CtrlTestModel.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"

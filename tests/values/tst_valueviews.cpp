@@ -1,4 +1,4 @@
-#include "app/UiScale.h"
+#include "platform/UiScale.h"
 #include "values/CheckBoxValueView.h"
 #include "values/ComboBoxView.h"
 #include "values/CopyValueVisitor.h"

@@ -3,11 +3,11 @@
 #include "atk/AtkNode.h"
 #include "atk/AtkNodeContext.h"
 #include "atk/params/AtkBlockCodec.h"
-#include "effects/ComboItems.h"
 #include "platform/Prompt.h"
 #include "values/ComboBoxView.h"
 #include "values/DoubleValueView.h"
 #include "values/ValueGroup.h"
+#include "widgets/ComboItems.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,11 +1,11 @@
 #include "atk/params/AtkTableParam.h"
 
 #include "atk/AtkNode.h"
-#include "effects/NoiseCodecs.h"
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"
 #include "values/DoubleValue.h"
 #include "values/IntValue.h"
+#include "values/NoiseCodecs.h"
 #include "values/SaturatingInt.h"
 #include "values/ValueGroup.h"
 #include "values/ValueRegistry.h"

@@ -1,16 +1,16 @@
 #include "atk/params/AtkWdrcParam.h"
 
-#include "app/UiScale.h"
 #include "atk/AtkNode.h"
 #include "atk/AtkNodeContext.h"
 #include "atk/params/AtkBlockCodec.h"
-#include "effects/ComboItems.h"
 #include "eq/wdrc/WdrcConfigView.h"
 #include "model/GlobalModel.h"
+#include "platform/UiScale.h"
 #include "values/ComboBoxView.h"
 #include "values/PointsVectorValue.h"
 #include "values/ValueGroup.h"
 #include "values/ValueRegistry.h"
+#include "widgets/ComboItems.h"
 
 #include <QComboBox>
 #include <QDebug>

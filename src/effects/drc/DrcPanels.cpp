@@ -1,12 +1,10 @@
 #include "effects/drc/DrcPanels.h"
 
-#include "app/Spoiler.h"
-#include "effects/ComboItems.h"
-#include "effects/EffectModel.h"
 #include "effects/EffectRows.h"
 #include "effects/drc/DrcLayouts.h"
 #include "effects/drc/DrcSubPanels.h"
 #include "effects/drc/WdrcSubPanels.h"
+#include "model/EffectModel.h"
 #include "model/GlobalModel.h"
 #include "values/ComboBoxView.h"
 #include "values/IntValue.h"
@@ -14,6 +12,8 @@
 #include "values/ValueGroup.h"
 #include "values/ValueRegistry.h"
 #include "values/ValueViewFactory.h"
+#include "widgets/ComboItems.h"
+#include "widgets/Spoiler.h"
 
 #include <QGroupBox>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "effects/drc/DrcSubPanels.h"
 
-#include "effects/EffectModel.h"
 #include "effects/EffectRows.h"
+#include "model/EffectModel.h"
 #include "model/GlobalModel.h"
 #include "platform/Prompt.h"
 #include "values/AudioLevel.h"

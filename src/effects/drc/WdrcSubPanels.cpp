@@ -1,9 +1,9 @@
 #include "effects/drc/WdrcSubPanels.h"
 
-#include "app/UiScale.h"
 #include "effects/EffectRows.h"
 #include "eq/wdrc/WdrcConfigView.h"
 #include "platform/Prompt.h"
+#include "platform/UiScale.h"
 #include "values/DoubleValue.h"
 #include "values/DoubleValueView.h"
 #include "values/IntValue.h"

@@ -1,8 +1,8 @@
 #include "eq/wdrc/PointItem.h"
 
-#include "app/ShellGlobals.h"
 #include "eq/wdrc/CurveView.h"
 #include "eq/wdrc/EditWDRCPointDialog.h"
+#include "widgets/ShellGlobals.h"
 
 #include <QAction>
 #include <QBrush>

@@ -1,8 +1,8 @@
 #include "eq/wdrc/WdrcConfigView.h"
 
-#include "app/UiScale.h"
 #include "eq/wdrc/CurveView.h"
 #include "eq/wdrc/WdrcConfigViewCellEditor.h"
+#include "platform/UiScale.h"
 
 #include <QHeaderView>
 #include <QSplitter>

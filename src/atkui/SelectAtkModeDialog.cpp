@@ -1,6 +1,6 @@
-#include "app/SelectAtkModeDialog.h"
+#include "atkui/SelectAtkModeDialog.h"
 
-#include "app/FormParts.h"
+#include "widgets/FormParts.h"
 
 #include <QGridLayout>
 #include <QListWidget>

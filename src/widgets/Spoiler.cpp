@@ -1,4 +1,4 @@
-#include "app/Spoiler.h"
+#include "widgets/Spoiler.h"
 
 #include "platform/DocumentOpener.h"
 #include "platform/Prompt.h"

@@ -1,4 +1,4 @@
-#include "effects/NoiseCodecs.h"
+#include "values/NoiseCodecs.h"
 
 #include "platform/ByteReader.h"
 #include "platform/ByteWriter.h"

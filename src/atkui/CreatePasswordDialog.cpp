@@ -1,7 +1,7 @@
-#include "app/CreatePasswordDialog.h"
+#include "atkui/CreatePasswordDialog.h"
 
-#include "app/FormParts.h"
 #include "platform/Prompt.h"
+#include "widgets/FormParts.h"
 
 #include <QGridLayout>
 #include <QLabel>

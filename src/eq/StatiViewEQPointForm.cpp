@@ -1,4 +1,4 @@
-#include "app/StatiViewEQPointForm.h"
+#include "eq/StatiViewEQPointForm.h"
 
 #include "eq/EQPointModel.h"
 

@@ -1,6 +1,6 @@
-#include "app/EnterPasswordDialog.h"
+#include "atkui/EnterPasswordDialog.h"
 
-#include "app/FormParts.h"
+#include "widgets/FormParts.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/UiScale.h"
+#include "platform/UiScale.h"
 
 namespace {
 double g_uiScaleFactor = 1.0;

@@ -1,4 +1,4 @@
-#include "effects/EffectModel.h"
+#include "model/EffectModel.h"
 
 #include "model/GlobalModel.h"
 

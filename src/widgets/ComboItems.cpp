@@ -1,4 +1,4 @@
-#include "effects/ComboItems.h"
+#include "widgets/ComboItems.h"
 
 #include <QComboBox>
 #include <QStandardItemModel>

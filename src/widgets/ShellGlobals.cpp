@@ -1,6 +1,6 @@
-#include "app/ShellGlobals.h"
+#include "widgets/ShellGlobals.h"
 
-#include "app/UiScale.h"
+#include "platform/UiScale.h"
 
 #include <QPixmap>
 
