@@ -9,6 +9,7 @@
 // reach past 64 KiB, where the 16-bit offsets of the mode table end, and the writer
 // refuses such a configuration. 112 bytes is the largest group size (in steps of 16) at
 // which 16 x 32 groups still fit; the 128-byte shape is kept with 28 groups per mode.
+#include "OfflineImages.h"
 #include "effects/EffectPanelRegistry.h"
 #include "model/GlobalModel.h"
 #include "model/NullCommandSink.h"
@@ -203,22 +204,6 @@ void configFileRead(benchmark::State& state)
 
 constexpr double kWorstCaseBudgetMs = 50.0;
 
-void put16(QByteArray* out, int value)
-{
-    char b[2];
-    qToLittleEndian<quint16>(quint16(value), b);
-    out->append(b, 2);
-}
-
-void block(QByteArray* out, int tag, const QByteArray& content)
-{
-    put16(out, tag);
-    put16(out, content.size());
-    out->append(content);
-}
-
-const QByteArray kImageHeader = QByteArray::fromHex("0200070200"); // format 2, version 0.7.2.0
-
 // A 64 KiB configuration image whose one case record holds count empty case images.
 QByteArray manyCaseImages(int count)
 {
@@ -235,24 +220,6 @@ QByteArray manyCaseImages(int count)
     QByteArray out = kImageHeader;
     block(&out, 0xFFF7, index);
     block(&out, 0xFFF8, images);
-    return out;
-}
-
-// An offline firmware image of count mode blocks, each with the given group items.
-QByteArray offlineImage(int count, const std::vector<int>& groups)
-{
-    QByteArray out = kImageHeader;
-    for (int m = 0; m < count; ++m) {
-        QByteArray items;
-        for (int id : groups) {
-            QByteArray covered;
-            put16(&covered, id);
-            put16(&covered, 0);
-            put16(&items, crc16(reinterpret_cast<const uint8_t*>(covered.constData()), covered.size()));
-            items.append(covered);
-        }
-        block(&out, m, items);
-    }
     return out;
 }
 

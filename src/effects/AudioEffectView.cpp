@@ -251,21 +251,40 @@ void AudioEffectView::setDeviceButtonsEnabled(bool enabled)
     m_resyncButton->setEnabled(enabled);
 }
 
-QScrollArea* AudioEffectView::buildPage(ModeContext& mode)
+QScrollArea* AudioEffectView::emptyPage()
 {
-    auto* content = new QWidget;
-    if (QVBoxLayout* panels = mode.registry()->panelLayout()) {
-        // Taken once: the page owns the layout from now on.
-        mode.registry()->setPanelLayout(nullptr);
-        panels->setSizeConstraint(QLayout::SetMinAndMaxSize);
-        content->setLayout(panels);
-    }
     auto* page = new QScrollArea;
     page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     page->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     page->setWidgetResizable(true);
-    page->setWidget(content);
     return page;
+}
+
+void AudioEffectView::fillPage(int index)
+{
+    if (index < 0 || index >= m_pages.size() || m_pageFilled[index])
+        return;
+    m_pageFilled[index] = true;
+    auto* content = new QWidget;
+    const std::shared_ptr<ModeContext>& mode = m_shownModes[size_t(index)];
+    if (QVBoxLayout* panels = mode->registry()->panelLayout()) {
+        // Taken once: the page owns the layout from now on.
+        mode->registry()->setPanelLayout(nullptr);
+        panels->setSizeConstraint(QLayout::SetMinAndMaxSize);
+        content->setLayout(panels);
+    }
+    m_pages[index]->setWidget(content);
+}
+
+QScrollArea* AudioEffectView::page(int index)
+{
+    fillPage(index);
+    return index >= 0 && index < m_pages.size() ? m_pages[index] : nullptr;
+}
+
+bool AudioEffectView::pageHasPanels(int index) const
+{
+    return index >= 0 && index < m_pageFilled.size() && m_pageFilled[index];
 }
 
 void AudioEffectView::on_initialQueryFinished(int channel)
@@ -275,18 +294,21 @@ void AudioEffectView::on_initialQueryFinished(int channel)
         return;
     clearPages();
     const QSignalBlocker blocker(m_modeBox);
-    m_shownModes = model->modes(m_channel);
-    for (const std::shared_ptr<ModeContext>& mode : m_shownModes) {
+    for (const std::shared_ptr<ModeContext>& mode : model->modes(m_channel)) {
         if (!mode)
             continue;
-        QScrollArea* page = buildPage(*mode);
+        m_shownModes.push_back(mode);
+        QScrollArea* page = emptyPage();
         m_pages.append(page);
+        m_pageFilled.append(false);
         m_pageStack->addWidget(page);
         m_modeBox->addItem(isChineseUi() ? mode->name() : model->reverseTranslate(mode->name()));
     }
     m_modeBox->setCurrentIndex(0);
-    if (!m_pages.isEmpty())
+    if (!m_pages.isEmpty()) {
+        fillPage(0);
         m_pageStack->setCurrentIndex(0);
+    }
     // Values are in step only when the initial synchronisation says so.
     setEnabled(false);
 }
@@ -338,6 +360,7 @@ void AudioEffectView::on_infoModeChanged(int channel, int index)
         return;
     if (QWidget* current = m_pageStack->currentWidget())
         current->setEnabled(true);
+    fillPage(index);
     m_pageStack->setCurrentIndex(index);
     const QSignalBlocker blocker(m_modeBox);
     m_modeBox->setCurrentIndex(index);
@@ -353,6 +376,7 @@ void AudioEffectView::clearPages()
         page->deleteLater();
     }
     m_pages.clear();
+    m_pageFilled.clear();
     m_modeBox->clear();
     // Deferred deletions run in the order they were posted: the widgets first.
     if (!m_shownModes.empty())

@@ -53,7 +53,12 @@ public:
     void setSaveConfigButtonVisible(bool visible);
     void setDeviceButtonsEnabled(bool enabled);
 
+    // One page per mode; a page gets its panels when it is first shown (or asked for
+    // through page()), so loading many modes does not lay out every panel.
     const QList<QScrollArea*>& pages() const { return m_pages; }
+    // The page of the mode at index with its panels in it; null when out of range.
+    QScrollArea* page(int index);
+    bool pageHasPanels(int index) const;
     QStackedWidget* pageStack() const { return m_pageStack; }
     QComboBox* modeBox() const { return m_modeBox; }
     QPushButton* saveConfigButton() const { return m_saveConfigButton; }
@@ -77,11 +82,13 @@ public slots:
 
 private:
     bool hasModes() const;
-    QScrollArea* buildPage(ModeContext& mode);
+    QScrollArea* emptyPage();
+    void fillPage(int index);
     void clearPages();
 
     int m_channel = 0;
     QList<QScrollArea*> m_pages;
+    QList<bool> m_pageFilled;
     QStackedWidget* m_pageStack = nullptr;
     QComboBox* m_modeBox = nullptr;
     QPushButton* m_saveConfigButton = nullptr;
