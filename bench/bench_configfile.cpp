@@ -235,12 +235,15 @@ QJsonObject chipConfig(int modes, const std::vector<int>& ids)
     return QJsonObject{{"version", "0.7.2.0"}, {"sdk", "bench"}, {"eq_groups", QJsonArray()}, {"modes", list}};
 }
 
-// The panels of a model that no view took (the registry does not own them). What the
-// new widgets posted is delivered first, as the event loop would have done by then.
+// The panels of a model that no view took; those still waiting to be made stay so (the
+// registry deletes what it holds). What the new widgets posted is delivered first, as
+// the event loop would have done by then.
 void dropPanels(GlobalModel& model, int channel)
 {
     QCoreApplication::sendPostedEvents();
     for (const auto& mode : model.modes(channel)) {
+        if (!mode->registry()->panelsComplete())
+            continue;
         deleteLayoutTree(mode->registry()->panelLayout());
         mode->registry()->setPanelLayout(nullptr);
     }

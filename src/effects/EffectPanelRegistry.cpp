@@ -2,6 +2,8 @@
 
 #include "app/Spoiler.h"
 #include "effects/CallSettingsPanel.h"
+#include "effects/EffectModuleDef.h"
+#include "effects/EffectModulePanel.h"
 #include "effects/EffectRows.h"
 #include "effects/EqChannelModules.h"
 #include "effects/EqPanels.h"
@@ -129,24 +131,55 @@ void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<
     buttonRow->addStretch();
     modeLayout->addLayout(buttonRow);
 
-    Panels panels;
+    // The regular modules get their values now and their sections when the mode is
+    // first shown; the others are built whole now. Each keeps its place in the layout.
+    struct Pending
+    {
+        const EffectModuleDef* module;
+        ValueGroup* group;
+        int index; // among the layout's items once every panel is in
+    };
+    auto pending = std::make_shared<std::vector<Pending>>();
+    auto panels = std::make_shared<Panels>();
+    int index = 1; // after the button row
     for (int id : groupIds) {
         const EffectPanelRegistry::EffectPanelBuilder build = EffectPanelRegistry::builder(id);
         if (!build)
             continue;
+        if (const EffectModuleDef* module = fixedEffectModule(id)) {
+            if (ValueGroup* group = createModuleValues(*module, registry))
+                pending->push_back({module, group, index++});
+            continue;
+        }
         QWidget* panel = build(channel, registry);
         if (!panel)
             continue;
         modeLayout->addWidget(panel);
+        ++index;
         // Only collapsible sections take part in folding.
         if (auto* section = qobject_cast<Spoiler*>(panel))
-            panels.emplace_back(section);
+            panels->emplace_back(section);
     }
     modeLayout->addStretch();
     registry->setPanelLayout(modeLayout);
+    if (!pending->empty()) {
+        QPointer<QVBoxLayout> layout(modeLayout);
+        registry->setPanelCompletion([registry, layout, pending, panels] {
+            if (!layout)
+                return;
+            for (const Pending& p : *pending) {
+                QWidget* panel = buildModuleWidgets(*p.module, registry, p.group);
+                if (!panel)
+                    continue;
+                layout->insertWidget(p.index, panel);
+                if (auto* section = qobject_cast<Spoiler*>(panel))
+                    panels->emplace_back(section);
+            }
+        });
+    }
 
-    QObject::connect(unfold, &QPushButton::clicked, unfold, [panels] { setAllExpanded(panels, true); });
-    QObject::connect(fold, &QPushButton::clicked, fold, [panels] { setAllExpanded(panels, false); });
+    QObject::connect(unfold, &QPushButton::clicked, unfold, [panels] { setAllExpanded(*panels, true); });
+    QObject::connect(fold, &QPushButton::clicked, fold, [panels] { setAllExpanded(*panels, false); });
     const bool show = int(groupIds.size()) >= kFoldButtonsFrom;
     unfold->setVisible(show);
     fold->setVisible(show);
