@@ -121,18 +121,9 @@ void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<
 {
     if (!registry)
         return;
-    auto* modeLayout = new QVBoxLayout;
-    auto* buttonRow = new QHBoxLayout;
-    auto* unfold = new QPushButton(QObject::tr("Unfold All"));
-    auto* fold = new QPushButton(QObject::tr("Fold All"));
-    buttonRow->addWidget(unfold);
-    buttonRow->addSpacing(10);
-    buttonRow->addWidget(fold);
-    buttonRow->addStretch();
-    modeLayout->addLayout(buttonRow);
-
     // The regular modules get their values now and their sections when the mode is
-    // first shown; the others are built whole now. Each keeps its place in the layout.
+    // first shown; the others are built whole now and wait in the layout. The fold
+    // buttons, the stretch and the sections come with the first showing, each in its place.
     struct Pending
     {
         const EffectModuleDef* module;
@@ -141,6 +132,7 @@ void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<
     };
     auto pending = std::make_shared<std::vector<Pending>>();
     auto panels = std::make_shared<Panels>();
+    QVBoxLayout* modeLayout = nullptr;
     int index = 1; // after the button row
     for (int id : groupIds) {
         const EffectPanelRegistry::EffectPanelBuilder build = EffectPanelRegistry::builder(id);
@@ -154,35 +146,47 @@ void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<
         QWidget* panel = build(channel, registry);
         if (!panel)
             continue;
+        if (!modeLayout)
+            modeLayout = new QVBoxLayout;
         modeLayout->addWidget(panel);
         ++index;
         // Only collapsible sections take part in folding.
         if (auto* section = qobject_cast<Spoiler*>(panel))
             panels->emplace_back(section);
     }
-    modeLayout->addStretch();
     registry->setPanelLayout(modeLayout);
-    if (!pending->empty()) {
-        QPointer<QVBoxLayout> layout(modeLayout);
-        registry->setPanelCompletion([registry, layout, pending, panels] {
-            if (!layout)
-                return;
-            for (const Pending& p : *pending) {
-                QWidget* panel = buildModuleWidgets(*p.module, registry, p.group);
-                if (!panel)
-                    continue;
-                layout->insertWidget(p.index, panel);
-                if (auto* section = qobject_cast<Spoiler*>(panel))
-                    panels->emplace_back(section);
-            }
-        });
-    }
-
-    QObject::connect(unfold, &QPushButton::clicked, unfold, [panels] { setAllExpanded(*panels, true); });
-    QObject::connect(fold, &QPushButton::clicked, fold, [panels] { setAllExpanded(*panels, false); });
-    const bool show = int(groupIds.size()) >= kFoldButtonsFrom;
-    unfold->setVisible(show);
-    fold->setVisible(show);
+    const bool showFold = int(groupIds.size()) >= kFoldButtonsFrom;
+    const bool held = modeLayout != nullptr;
+    registry->setPanelCompletion([registry, held, pending, panels, showFold] {
+        QVBoxLayout* layout = registry->panelLayout();
+        if (held && !layout)
+            return; // whoever took the panels deleted them
+        if (!layout) {
+            layout = new QVBoxLayout;
+            registry->setPanelLayout(layout);
+        }
+        auto* buttonRow = new QHBoxLayout;
+        auto* unfold = new QPushButton(QObject::tr("Unfold All"));
+        auto* fold = new QPushButton(QObject::tr("Fold All"));
+        buttonRow->addWidget(unfold);
+        buttonRow->addSpacing(10);
+        buttonRow->addWidget(fold);
+        buttonRow->addStretch();
+        layout->insertLayout(0, buttonRow);
+        for (const Pending& p : *pending) {
+            QWidget* panel = buildModuleWidgets(*p.module, registry, p.group);
+            if (!panel)
+                continue;
+            layout->insertWidget(p.index, panel);
+            if (auto* section = qobject_cast<Spoiler*>(panel))
+                panels->emplace_back(section);
+        }
+        layout->addStretch();
+        QObject::connect(unfold, &QPushButton::clicked, unfold, [panels] { setAllExpanded(*panels, true); });
+        QObject::connect(fold, &QPushButton::clicked, fold, [panels] { setAllExpanded(*panels, false); });
+        unfold->setVisible(showFold);
+        fold->setVisible(showFold);
+    });
 }
 
 void linkGroupValues(const std::vector<GroupConstraint>& constraints,
