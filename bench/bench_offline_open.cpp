@@ -173,7 +173,7 @@ void openOfflineImage(benchmark::State& state)
         prompt.answerPath(path);
         const QWidget* firstPage = nullptr;
         const LoopWatch::Result loaded = LoopWatch::run([open] { open->click(); }, [&] {
-            if (view->pages().size() != modes || view->pageStack()->currentIndex() != 0)
+            if (view->pageCount() != modes || view->currentPage() != 0)
                 return false;
             firstPage = view->pageStack()->currentWidget();
             return view->pageHasPanels(0) && firstPage->isVisible();
@@ -190,7 +190,7 @@ void openOfflineImage(benchmark::State& state)
         for (int index : {1, modes / 2, modes - 1}) {
             const LoopWatch::Result shown =
                 LoopWatch::run([view, index] { view->modeBox()->setCurrentIndex(index); }, [view, index] {
-                    return view->pageStack()->currentIndex() == index && view->pageHasPanels(index)
+                    return view->currentPage() == index && view->pageHasPanels(index)
                            && view->pageStack()->currentWidget()->isVisible();
                 });
             if (!shown.finished) {

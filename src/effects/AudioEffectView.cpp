@@ -251,20 +251,12 @@ void AudioEffectView::setDeviceButtonsEnabled(bool enabled)
     m_resyncButton->setEnabled(enabled);
 }
 
-QScrollArea* AudioEffectView::emptyPage()
+QScrollArea* AudioEffectView::page(int index)
 {
-    auto* page = new QScrollArea;
-    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    page->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    page->setWidgetResizable(true);
-    return page;
-}
-
-void AudioEffectView::fillPage(int index)
-{
-    if (index < 0 || index >= m_pages.size() || m_pageFilled[index])
-        return;
-    m_pageFilled[index] = true;
+    if (index < 0 || index >= pageCount())
+        return nullptr;
+    if (QScrollArea* made = m_pages[size_t(index)])
+        return made;
     auto* content = new QWidget;
     const std::shared_ptr<ModeContext>& mode = m_shownModes[size_t(index)];
     if (QVBoxLayout* panels = mode->registry()->panelLayout()) {
@@ -273,18 +265,29 @@ void AudioEffectView::fillPage(int index)
         panels->setSizeConstraint(QLayout::SetMinAndMaxSize);
         content->setLayout(panels);
     }
-    m_pages[index]->setWidget(content);
+    auto* made = new QScrollArea;
+    made->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    made->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    made->setWidgetResizable(true);
+    made->setWidget(content);
+    m_pages[size_t(index)] = made;
+    m_pageStack->addWidget(made);
+    return made;
 }
 
-QScrollArea* AudioEffectView::page(int index)
+int AudioEffectView::currentPage() const
 {
-    fillPage(index);
-    return index >= 0 && index < m_pages.size() ? m_pages[index] : nullptr;
+    QWidget* current = m_pageStack->currentWidget();
+    for (size_t i = 0; current && i < m_pages.size(); ++i) {
+        if (m_pages[i] == current)
+            return int(i);
+    }
+    return -1;
 }
 
-bool AudioEffectView::pageHasPanels(int index) const
+QScrollArea* AudioEffectView::madePage(int index) const
 {
-    return index >= 0 && index < m_pageFilled.size() && m_pageFilled[index];
+    return index >= 0 && index < pageCount() ? m_pages[size_t(index)] : nullptr;
 }
 
 void AudioEffectView::on_initialQueryFinished(int channel)
@@ -298,17 +301,12 @@ void AudioEffectView::on_initialQueryFinished(int channel)
         if (!mode)
             continue;
         m_shownModes.push_back(mode);
-        QScrollArea* page = emptyPage();
-        m_pages.append(page);
-        m_pageFilled.append(false);
-        m_pageStack->addWidget(page);
+        m_pages.push_back(nullptr);
         m_modeBox->addItem(isChineseUi() ? mode->name() : model->reverseTranslate(mode->name()));
     }
     m_modeBox->setCurrentIndex(0);
-    if (!m_pages.isEmpty()) {
-        fillPage(0);
-        m_pageStack->setCurrentIndex(0);
-    }
+    if (QScrollArea* first = page(0))
+        m_pageStack->setCurrentWidget(first);
     // Values are in step only when the initial synchronisation says so.
     setEnabled(false);
 }
@@ -356,12 +354,11 @@ void AudioEffectView::on_modeBoxIndexChanged(int index)
 
 void AudioEffectView::on_infoModeChanged(int channel, int index)
 {
-    if (channel != m_channel || index < 0 || index >= m_pages.size())
+    if (channel != m_channel || index < 0 || index >= pageCount())
         return;
     if (QWidget* current = m_pageStack->currentWidget())
         current->setEnabled(true);
-    fillPage(index);
-    m_pageStack->setCurrentIndex(index);
+    m_pageStack->setCurrentWidget(page(index));
     const QSignalBlocker blocker(m_modeBox);
     m_modeBox->setCurrentIndex(index);
 }
@@ -370,13 +367,14 @@ void AudioEffectView::clearPages()
 {
     const QSignalBlocker blocker(m_modeBox);
     for (QScrollArea* page : m_pages) {
+        if (!page)
+            continue;
         if (QWidget* content = page->widget())
             deleteLayoutTree(content->layout());
         m_pageStack->removeWidget(page);
         page->deleteLater();
     }
     m_pages.clear();
-    m_pageFilled.clear();
     m_modeBox->clear();
     // Deferred deletions run in the order they were posted: the widgets first.
     if (!m_shownModes.empty())

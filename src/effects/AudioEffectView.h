@@ -53,12 +53,16 @@ public:
     void setSaveConfigButtonVisible(bool visible);
     void setDeviceButtonsEnabled(bool enabled);
 
-    // One page per mode; a page gets its panels when it is first shown (or asked for
-    // through page()), so loading many modes does not lay out every panel.
-    const QList<QScrollArea*>& pages() const { return m_pages; }
-    // The page of the mode at index with its panels in it; null when out of range.
+    // One page per mode, made with its panels when the mode is first shown (or asked
+    // for through page()), so loading many modes lays out no panel of a mode not shown.
+    int pageCount() const { return int(m_pages.size()); }
+    // The page of the mode at index, made now if it was not; null when out of range.
     QScrollArea* page(int index);
-    bool pageHasPanels(int index) const;
+    // The page when it has been made, else null.
+    QScrollArea* madePage(int index) const;
+    bool pageHasPanels(int index) const { return madePage(index) != nullptr; }
+    // The mode whose page the stack shows, or -1.
+    int currentPage() const;
     QStackedWidget* pageStack() const { return m_pageStack; }
     QComboBox* modeBox() const { return m_modeBox; }
     QPushButton* saveConfigButton() const { return m_saveConfigButton; }
@@ -82,13 +86,10 @@ public slots:
 
 private:
     bool hasModes() const;
-    QScrollArea* emptyPage();
-    void fillPage(int index);
     void clearPages();
 
     int m_channel = 0;
-    QList<QScrollArea*> m_pages;
-    QList<bool> m_pageFilled;
+    std::vector<QScrollArea*> m_pages; // by mode; null until made
     QStackedWidget* m_pageStack = nullptr;
     QComboBox* m_modeBox = nullptr;
     QPushButton* m_saveConfigButton = nullptr;

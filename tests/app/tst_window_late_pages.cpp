@@ -40,7 +40,7 @@ int panelCount(QWidget* page)
 bool pickMode(AudioEffectView* view, int index)
 {
     view->modeBox()->setCurrentIndex(index);
-    return QTest::qWaitFor([&] { return view->pageStack()->currentIndex() == index; }, 10000);
+    return QTest::qWaitFor([&] { return view->currentPage() == index; }, 10000);
 }
 
 IntValue* intValue(int channel, int mode, int groupId, int index)
@@ -74,7 +74,7 @@ void runEffects(bool fillAtOnce, EffectsOutcome* out)
     QVERIFY(rig.openWindow());
     AudioEffectView* view = rig.effectView();
     QVERIFY(view);
-    QCOMPARE(view->pages().size(), 2);
+    QCOMPARE(view->pageCount(), 2);
     QVERIFY(view->pageHasPanels(0));
     if (fillAtOnce)
         QVERIFY(view->page(1));
@@ -86,7 +86,8 @@ void runEffects(bool fillAtOnce, EffectsOutcome* out)
     pitch->setValue(150);
     QVERIFY(pickMode(view, 1));
     QVERIFY(view->pageHasPanels(1));
-    QWidget* page = view->pages()[1];
+    QWidget* page = view->madePage(1);
+    QVERIFY(page);
     out->panels = panelCount(page);
 
     IntValue* dry = intValue(6, 1, 0x1001, 0);
@@ -144,12 +145,13 @@ void runUndo(bool fillAtOnce, UndoOutcome* out)
     QVERIFY(rig.openWindow());
     AudioEffectView* view = rig.effectView();
     QVERIFY(view);
-    QCOMPARE(view->pages().size(), 2);
+    QCOMPARE(view->pageCount(), 2);
     if (fillAtOnce)
         QVERIFY(view->page(1));
     out->filledBeforePick = view->pageHasPanels(1);
     QVERIFY(pickMode(view, 1));
-    QWidget* page = view->pages()[1];
+    QWidget* page = view->madePage(1);
+    QVERIFY(page);
     out->panels = panelCount(page);
 
     ValueGroup* group = controller()->modes(5)[1]->registry()->findGroup(0x2003);
