@@ -3,6 +3,8 @@
 // Hand-made offline firmware images for the benchmarks: the header of format 2, then
 // one block per mode of (crc, id, length) group items.
 #include "values/Crc16.h"
+#include "values/ModeContext.h"
+#include "values/ValueGroup.h"
 
 #include <QByteArray>
 #include <QtEndian>
@@ -44,6 +46,19 @@ inline QByteArray offlineImage(int count, const std::vector<std::pair<int, QByte
         block(&out, m, items);
     }
     return out;
+}
+
+// The tool's own images of the groups at their defaults, from a mode made with the
+// installed panel builder.
+inline std::vector<std::pair<int, QByteArray>> defaultImages(int channel, const std::vector<int>& groupIds)
+{
+    std::vector<std::pair<int, QByteArray>> images;
+    const std::shared_ptr<ModeContext> mode = createModeContext(channel, 0, 0, QString(), groupIds);
+    for (int id : groupIds) {
+        ValueGroup* group = mode->registry()->findGroup(id);
+        images.emplace_back(id, group ? group->toBytes() : QByteArray());
+    }
+    return images;
 }
 
 // The same with empty group images.

@@ -20,6 +20,7 @@
 #include "values/ConfigImageParser.h"
 #include "values/ConfigImageWriter.h"
 #include "values/Crc16.h"
+#include "values/IntValue.h"
 #include "values/LayoutTree.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
@@ -294,14 +295,21 @@ void worstCaseImages(benchmark::State& state)
     state.counters["bytes"] = bytes.size();
 }
 
-// Offline firmware images: 16,382 empty modes (refused), 255 modes of one group each.
+// Offline firmware images: 16,382 empty modes (refused), 255 modes of one reverberation
+// group each, at its defaults (a group image the values refuse would load no value).
 void worstCaseOfflineModes(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    const QByteArray bytes = offlineImage(count, count <= 255 ? std::vector<int>{0x1001} : std::vector<int>{});
+    std::vector<std::pair<int, QByteArray>> reverb = defaultImages(6, {0x1001});
+    reverb[0].second[0] = char(101); // "dry" 100 -> 101: a load that kept the defaults shows
+    const QByteArray bytes = count <= 255 ? offlineImage(count, reverb) : offlineImage(count, std::vector<int>{});
     worstCase(state, count <= 255, [&] {
         GlobalModel model(std::make_unique<NullCommandSink>());
-        const bool ok = model.loadOfflineConfig(6, bytes);
+        bool ok = model.loadOfflineConfig(6, bytes) && int(model.modes(6).size()) == count;
+        for (const auto& mode : model.modes(6)) {
+            ValueGroup* group = mode->registry()->findGroup(0x1001);
+            ok = ok && group && static_cast<IntValue*>(group->values()[0])->value() == 101;
+        }
         dropPanels(model, 6);
         return ok;
     });

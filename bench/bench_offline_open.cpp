@@ -14,8 +14,6 @@
 #include "effects/AudioEffectView.h"
 #include "model/GlobalModel.h"
 #include "platform/ScriptedPrompt.h"
-#include "values/ModeContext.h"
-#include "values/ValueGroup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -122,18 +120,6 @@ bool warned(const ScriptedPrompt& prompt)
     return false;
 }
 
-// The tool's own images of the groups at their defaults (every mode gets the same).
-std::vector<std::pair<int, QByteArray>> defaultImages(const std::vector<int>& groupIds)
-{
-    std::vector<std::pair<int, QByteArray>> images;
-    const std::shared_ptr<ModeContext> mode = createModeContext(kEffects, 0, 0, QString(), groupIds);
-    for (int id : groupIds) {
-        ValueGroup* group = mode->registry()->findGroup(id);
-        images.emplace_back(id, group ? group->toBytes() : QByteArray());
-    }
-    return images;
-}
-
 // range(0) modes, range(1) = 1: one reverberation group per mode; 4: four fixed modules.
 void openOfflineImage(benchmark::State& state)
 {
@@ -144,7 +130,7 @@ void openOfflineImage(benchmark::State& state)
     const QString path = dir.filePath(QStringLiteral("large.bin"));
     {
         QFile file(path);
-        const QByteArray bytes = offlineImage(modes, defaultImages(groups));
+        const QByteArray bytes = offlineImage(modes, defaultImages(kEffects, groups));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
             state.SkipWithError("cannot write the image");
             return;
