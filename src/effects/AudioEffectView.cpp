@@ -257,7 +257,16 @@ QScrollArea* AudioEffectView::page(int index)
         return nullptr;
     if (QScrollArea* made = m_pages[size_t(index)])
         return made;
+    // Made from the top down: the panels are re-parented (and re-styled) once, into
+    // a page already in its place.
+    auto* made = new QScrollArea;
+    made->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    made->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    made->setWidgetResizable(true);
+    m_pages[size_t(index)] = made;
+    m_pageStack->addWidget(made);
     auto* content = new QWidget;
+    made->setWidget(content);
     const std::shared_ptr<ModeContext>& mode = m_shownModes[size_t(index)];
     if (QVBoxLayout* panels = mode->registry()->panelLayout()) {
         // Taken once: the page owns the layout from now on.
@@ -265,13 +274,6 @@ QScrollArea* AudioEffectView::page(int index)
         panels->setSizeConstraint(QLayout::SetMinAndMaxSize);
         content->setLayout(panels);
     }
-    auto* made = new QScrollArea;
-    made->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    made->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    made->setWidgetResizable(true);
-    made->setWidget(content);
-    m_pages[size_t(index)] = made;
-    m_pageStack->addWidget(made);
     return made;
 }
 
