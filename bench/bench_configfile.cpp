@@ -9,6 +9,7 @@
 // reach past 64 KiB, where the 16-bit offsets of the mode table end, and the writer
 // refuses such a configuration. 112 bytes is the largest group size (in steps of 16) at
 // which 16 x 32 groups still fit; the 128-byte shape is kept with 28 groups per mode.
+#include "OfflineImages.h"
 #include "effects/EffectPanelRegistry.h"
 #include "model/GlobalModel.h"
 #include "model/NullCommandSink.h"
@@ -19,6 +20,7 @@
 #include "values/ConfigImageParser.h"
 #include "values/ConfigImageWriter.h"
 #include "values/Crc16.h"
+#include "values/IntValue.h"
 #include "values/LayoutTree.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
@@ -203,22 +205,6 @@ void configFileRead(benchmark::State& state)
 
 constexpr double kWorstCaseBudgetMs = 50.0;
 
-void put16(QByteArray* out, int value)
-{
-    char b[2];
-    qToLittleEndian<quint16>(quint16(value), b);
-    out->append(b, 2);
-}
-
-void block(QByteArray* out, int tag, const QByteArray& content)
-{
-    put16(out, tag);
-    put16(out, content.size());
-    out->append(content);
-}
-
-const QByteArray kImageHeader = QByteArray::fromHex("0200070200"); // format 2, version 0.7.2.0
-
 // A 64 KiB configuration image whose one case record holds count empty case images.
 QByteArray manyCaseImages(int count)
 {
@@ -238,24 +224,6 @@ QByteArray manyCaseImages(int count)
     return out;
 }
 
-// An offline firmware image of count mode blocks, each with the given group items.
-QByteArray offlineImage(int count, const std::vector<int>& groups)
-{
-    QByteArray out = kImageHeader;
-    for (int m = 0; m < count; ++m) {
-        QByteArray items;
-        for (int id : groups) {
-            QByteArray covered;
-            put16(&covered, id);
-            put16(&covered, 0);
-            put16(&items, crc16(reinterpret_cast<const uint8_t*>(covered.constData()), covered.size()));
-            items.append(covered);
-        }
-        block(&out, m, items);
-    }
-    return out;
-}
-
 // A chip configuration of one mode listing the ids.
 QJsonObject chipConfig(int modes, const std::vector<int>& ids)
 {
@@ -268,12 +236,15 @@ QJsonObject chipConfig(int modes, const std::vector<int>& ids)
     return QJsonObject{{"version", "0.7.2.0"}, {"sdk", "bench"}, {"eq_groups", QJsonArray()}, {"modes", list}};
 }
 
-// The panels of a model that no view took (the registry does not own them). What the
-// new widgets posted is delivered first, as the event loop would have done by then.
+// The panels of a model that no view took; those still waiting to be made stay so (the
+// registry deletes what it holds). What the new widgets posted is delivered first, as
+// the event loop would have done by then.
 void dropPanels(GlobalModel& model, int channel)
 {
     QCoreApplication::sendPostedEvents();
     for (const auto& mode : model.modes(channel)) {
+        if (!mode->registry()->panelsComplete())
+            continue;
         deleteLayoutTree(mode->registry()->panelLayout());
         mode->registry()->setPanelLayout(nullptr);
     }
@@ -324,14 +295,21 @@ void worstCaseImages(benchmark::State& state)
     state.counters["bytes"] = bytes.size();
 }
 
-// Offline firmware images: 16,382 empty modes (refused), 255 modes of one group each.
+// Offline firmware images: 16,382 empty modes (refused), 255 modes of one reverberation
+// group each, at its defaults (a group image the values refuse would load no value).
 void worstCaseOfflineModes(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    const QByteArray bytes = offlineImage(count, count <= 255 ? std::vector<int>{0x1001} : std::vector<int>{});
+    std::vector<std::pair<int, QByteArray>> reverb = defaultImages(6, {0x1001});
+    reverb[0].second[0] = char(101); // "dry" 100 -> 101: a load that kept the defaults shows
+    const QByteArray bytes = count <= 255 ? offlineImage(count, reverb) : offlineImage(count, std::vector<int>{});
     worstCase(state, count <= 255, [&] {
         GlobalModel model(std::make_unique<NullCommandSink>());
-        const bool ok = model.loadOfflineConfig(6, bytes);
+        bool ok = model.loadOfflineConfig(6, bytes) && int(model.modes(6).size()) == count;
+        for (const auto& mode : model.modes(6)) {
+            ValueGroup* group = mode->registry()->findGroup(0x1001);
+            ok = ok && group && static_cast<IntValue*>(group->values()[0])->value() == 101;
+        }
         dropPanels(model, 6);
         return ok;
     });

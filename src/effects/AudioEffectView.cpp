@@ -275,21 +275,45 @@ void AudioEffectView::setDeviceButtonsEnabled(bool enabled)
     m_resyncButton->setEnabled(enabled);
 }
 
-QScrollArea* AudioEffectView::buildPage(ModeContext& mode)
+QScrollArea* AudioEffectView::page(int index)
 {
+    if (index < 0 || index >= pageCount())
+        return nullptr;
+    if (QScrollArea* made = m_pages[size_t(index)])
+        return made;
+    // Made from the top down: the panels are re-parented (and re-styled) once, into
+    // a page already in its place.
+    auto* made = new QScrollArea;
+    made->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    made->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    made->setWidgetResizable(true);
+    m_pages[size_t(index)] = made;
+    m_pageStack->addWidget(made);
     auto* content = new QWidget;
-    if (QVBoxLayout* panels = mode.registry()->panelLayout()) {
+    made->setWidget(content);
+    const std::shared_ptr<ModeContext>& mode = m_shownModes[size_t(index)];
+    if (QVBoxLayout* panels = mode->registry()->panelLayout()) {
         // Taken once: the page owns the layout from now on.
-        mode.registry()->setPanelLayout(nullptr);
+        mode->registry()->setPanelLayout(nullptr);
         panels->setSizeConstraint(QLayout::SetMinAndMaxSize);
         content->setLayout(panels);
     }
-    auto* page = new QScrollArea;
-    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    page->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    page->setWidgetResizable(true);
-    page->setWidget(content);
-    return page;
+    return made;
+}
+
+int AudioEffectView::currentPage() const
+{
+    QWidget* current = m_pageStack->currentWidget();
+    for (size_t i = 0; current && i < m_pages.size(); ++i) {
+        if (m_pages[i] == current)
+            return int(i);
+    }
+    return -1;
+}
+
+QScrollArea* AudioEffectView::madePage(int index) const
+{
+    return index >= 0 && index < pageCount() ? m_pages[size_t(index)] : nullptr;
 }
 
 void AudioEffectView::on_initialQueryFinished(int channel)
@@ -299,18 +323,16 @@ void AudioEffectView::on_initialQueryFinished(int channel)
         return;
     clearPages();
     const QSignalBlocker blocker(m_modeBox);
-    m_shownModes = model->modes(m_channel);
-    for (const std::shared_ptr<ModeContext>& mode : m_shownModes) {
+    for (const std::shared_ptr<ModeContext>& mode : model->modes(m_channel)) {
         if (!mode)
             continue;
-        QScrollArea* page = buildPage(*mode);
-        m_pages.append(page);
-        m_pageStack->addWidget(page);
+        m_shownModes.push_back(mode);
+        m_pages.push_back(nullptr);
         m_modeBox->addItem(isChineseUi() ? mode->name() : model->reverseTranslate(mode->name()));
     }
     m_modeBox->setCurrentIndex(0);
-    if (!m_pages.isEmpty())
-        m_pageStack->setCurrentIndex(0);
+    if (QScrollArea* first = page(0))
+        m_pageStack->setCurrentWidget(first);
     // Values are in step only when the initial synchronisation says so.
     setEnabled(false);
 }
@@ -360,11 +382,11 @@ void AudioEffectView::on_modeBoxIndexChanged(int index)
 
 void AudioEffectView::on_infoModeChanged(int channel, int index)
 {
-    if (channel != m_channel || index < 0 || index >= m_pages.size())
+    if (channel != m_channel || index < 0 || index >= pageCount())
         return;
     if (QWidget* current = m_pageStack->currentWidget())
         current->setEnabled(true);
-    m_pageStack->setCurrentIndex(index);
+    m_pageStack->setCurrentWidget(page(index));
     const QSignalBlocker blocker(m_modeBox);
     m_modeBox->setCurrentIndex(index);
 }
@@ -373,6 +395,8 @@ void AudioEffectView::clearPages()
 {
     const QSignalBlocker blocker(m_modeBox);
     for (QScrollArea* page : m_pages) {
+        if (!page)
+            continue;
         if (QWidget* content = page->widget())
             deleteLayoutTree(content->layout());
         m_pageStack->removeWidget(page);

@@ -55,7 +55,16 @@ public:
     void setSaveConfigButtonVisible(bool visible);
     void setDeviceButtonsEnabled(bool enabled);
 
-    const QList<QScrollArea*>& pages() const { return m_pages; }
+    // One page per mode, made with its panels when the mode is first shown (or asked
+    // for through page()), so loading many modes lays out no panel of a mode not shown.
+    int pageCount() const { return int(m_pages.size()); }
+    // The page of the mode at index, made now if it was not; null when out of range.
+    QScrollArea* page(int index);
+    // The page when it has been made, else null.
+    QScrollArea* madePage(int index) const;
+    bool pageHasPanels(int index) const { return madePage(index) != nullptr; }
+    // The mode whose page the stack shows, or -1.
+    int currentPage() const;
     QStackedWidget* pageStack() const { return m_pageStack; }
     QComboBox* modeBox() const { return m_modeBox; }
     QPushButton* saveConfigButton() const { return m_saveConfigButton; }
@@ -81,11 +90,10 @@ private:
     bool hasModes() const;
     // The image of the modes on the pages, kept before they go.
     void keepShownImage();
-    QScrollArea* buildPage(ModeContext& mode);
     void clearPages();
 
     int m_channel = 0;
-    QList<QScrollArea*> m_pages;
+    std::vector<QScrollArea*> m_pages; // by mode; null until made
     QStackedWidget* m_pageStack = nullptr;
     QComboBox* m_modeBox = nullptr;
     QPushButton* m_saveConfigButton = nullptr;

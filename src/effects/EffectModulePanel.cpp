@@ -87,40 +87,104 @@ void installCodec(Value* value, EffectRowDef::Codec codec)
     }
 }
 
-Value* addRow(const EffectModuleDef& module, const EffectRowDef& row, ValueRegistry* registry,
-              ValueGroup* group, QGridLayout* layout)
+} // namespace
+
+Value* createEffectRowValue(const EffectRowDef& row, ValueRegistry* registry, ValueGroup* group)
 {
-    return addEffectRow(row, module.unitsTranslated, module.itemsTranslated, registry, group, layout);
+    const int def = int(std::lround(row.defaultValue));
+    Value* value = nullptr;
+    switch (row.kind) {
+    case EffectRowDef::Int:
+        value = createRowIntValue(registry, group, row.bytes, def, row.minimum < 0);
+        break;
+    case EffectRowDef::Check:
+        value = createRowIntValue(registry, group, row.bytes, def, false);
+        break;
+    case EffectRowDef::Combo: {
+        std::vector<int> codes;
+        for (const auto& item : row.items)
+            codes.push_back(item.second);
+        value = createRowIntValue(registry, group, row.bytes, def, anyNegative(codes));
+        break;
+    }
+    case EffectRowDef::Double:
+        value = createRowDoubleValue(registry, group, row.bytes, row.defaultValue, row.minimum, row.maximum);
+        break;
+    }
+    return value;
 }
 
-} // namespace
+void placeEffectRow(const EffectRowDef& row, bool unitsTranslated, bool itemsTranslated, ValueRegistry* registry,
+                    Value* value, QGridLayout* layout)
+{
+    const QString caption = QObject::tr(row.caption);
+    const QString unit = shown(row.unit, unitsTranslated);
+    switch (row.kind) {
+    case EffectRowDef::Int:
+        if (auto* v = dynamic_cast<IntValue*>(value))
+            placeIntValueRow(registry, v, int(row.minimum), int(row.maximum), caption, unit, layout);
+        return;
+    case EffectRowDef::Check:
+        if (auto* v = dynamic_cast<IntValue*>(value))
+            placeCheckBoxRow(registry, v, caption, layout);
+        return;
+    case EffectRowDef::Combo:
+        if (auto* v = dynamic_cast<IntValue*>(value)) {
+            QStringList texts;
+            std::vector<int> codes;
+            for (const auto& item : row.items) {
+                texts << shown(item.first, itemsTranslated);
+                codes.push_back(item.second);
+            }
+            placeComboBoxRow(registry, v, texts, codes, caption, layout, unit);
+        }
+        return;
+    case EffectRowDef::Double:
+        if (auto* v = dynamic_cast<DoubleValue*>(value))
+            placeDoubleValueRow(registry, v, row.minimum, row.maximum, row.step, row.decimals, caption, unit, layout);
+        return;
+    }
+}
 
 Value* addEffectRow(const EffectRowDef& row, bool unitsTranslated, bool itemsTranslated, ValueRegistry* registry,
                     ValueGroup* group, QGridLayout* layout)
 {
-    const QString caption = QObject::tr(row.caption);
-    const QString unit = shown(row.unit, unitsTranslated);
-    const int def = int(std::lround(row.defaultValue));
-    switch (row.kind) {
-    case EffectRowDef::Int:
-        return addIntValueRow(registry, group, row.bytes, def, int(row.minimum), int(row.maximum), caption, unit,
-                              layout);
-    case EffectRowDef::Check:
-        return addCheckBoxRow(registry, group, row.bytes, def, caption, layout);
-    case EffectRowDef::Combo: {
-        QStringList texts;
-        std::vector<int> codes;
-        for (const auto& item : row.items) {
-            texts << shown(item.first, itemsTranslated);
-            codes.push_back(item.second);
-        }
-        return addComboBoxRow(registry, group, row.bytes, def, texts, codes, caption, layout, unit);
+    Value* value = createEffectRowValue(row, registry, group);
+    if (value)
+        placeEffectRow(row, unitsTranslated, itemsTranslated, registry, value, layout);
+    return value;
+}
+
+ValueGroup* createModuleValues(const EffectModuleDef& module, ValueRegistry* registry)
+{
+    ValueGroup* group = createValueGroup(registry, module.groupId);
+    if (!group)
+        return nullptr;
+    group->addChangeHandler(module.channel == DeviceChannel::kEqConfig ? sendEqChannelGroup : sendEffectChannelGroup);
+    for (const EffectRowDef& row : module.rows) {
+        if (Value* value = createEffectRowValue(row, registry, group))
+            installCodec(value, row.codec);
     }
-    case EffectRowDef::Double:
-        return addDoubleValueRow(registry, group, row.bytes, row.defaultValue, row.minimum, row.maximum, row.step,
-                                 row.decimals, caption, unit, layout);
+    return group;
+}
+
+QWidget* buildModuleWidgets(const EffectModuleDef& module, ValueRegistry* registry, ValueGroup* group)
+{
+    if (!group)
+        return nullptr;
+    auto* section = new Spoiler(shown(module.title, module.titleTranslated), QString::fromUtf8(module.helpDoc), 300);
+    auto* layout = new QGridLayout;
+    if (module.resetButton)
+        addResetGroupButton(module.channel, group, layout);
+    // One value per row, in row order (a row whose value could not be made has none).
+    const std::vector<Value*> values = group->values();
+    size_t next = 0;
+    for (const EffectRowDef& row : module.rows) {
+        if (next < values.size())
+            placeEffectRow(row, module.unitsTranslated, module.itemsTranslated, registry, values[next++], layout);
     }
-    return nullptr;
+    section->setContentLayout(layout);
+    return section;
 }
 
 QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry)
@@ -130,20 +194,10 @@ QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry
 
 QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry, ValueGroup** groupOut)
 {
-    ValueGroup* group = createValueGroup(registry, module.groupId);
+    ValueGroup* group = createModuleValues(module, registry);
     if (!group)
         return nullptr;
-    group->addChangeHandler(module.channel == DeviceChannel::kEqConfig ? sendEqChannelGroup : sendEffectChannelGroup);
-    auto* section = new Spoiler(shown(module.title, module.titleTranslated), QString::fromUtf8(module.helpDoc), 300);
-    auto* layout = new QGridLayout;
-    if (module.resetButton)
-        addResetGroupButton(module.channel, group, layout);
-    for (const EffectRowDef& row : module.rows) {
-        if (Value* value = addRow(module, row, registry, group, layout))
-            installCodec(value, row.codec);
-    }
-    section->setContentLayout(layout);
     if (groupOut)
         *groupOut = group;
-    return section;
+    return buildModuleWidgets(module, registry, group);
 }

@@ -14,6 +14,15 @@ struct EffectRowDef;
 QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry);
 // The same, also handing out the group (for panels that add to it).
 QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry, ValueGroup** groupOut);
+// The same in two steps, for a panel made after its values: the group with its send
+// handler and one value per row (codecs installed), then the section over that group.
+ValueGroup* createModuleValues(const EffectModuleDef& module, ValueRegistry* registry);
+QWidget* buildModuleWidgets(const EffectModuleDef& module, ValueRegistry* registry, ValueGroup* group);
+// One row of a description: its value appended to the group, and its widgets bound to
+// that value; addEffectRow does both at once.
+Value* createEffectRowValue(const EffectRowDef& row, ValueRegistry* registry, ValueGroup* group);
+void placeEffectRow(const EffectRowDef& row, bool unitsTranslated, bool itemsTranslated, ValueRegistry* registry,
+                    Value* value, QGridLayout* layout);
 // One row of a description into the grid, its value appended to the group.
 Value* addEffectRow(const EffectRowDef& row, bool unitsTranslated, bool itemsTranslated, ValueRegistry* registry,
                     ValueGroup* group, QGridLayout* layout);

@@ -1,6 +1,8 @@
 #include "effects/EffectPanelRegistry.h"
 
 #include "effects/CallSettingsPanel.h"
+#include "effects/EffectModuleDef.h"
+#include "effects/EffectModulePanel.h"
 #include "effects/EffectRows.h"
 #include "effects/EqChannelModules.h"
 #include "effects/EqPanels.h"
@@ -119,37 +121,72 @@ void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<
 {
     if (!registry)
         return;
-    auto* modeLayout = new QVBoxLayout;
-    auto* buttonRow = new QHBoxLayout;
-    auto* unfold = new QPushButton(QObject::tr("Unfold All"));
-    auto* fold = new QPushButton(QObject::tr("Fold All"));
-    buttonRow->addWidget(unfold);
-    buttonRow->addSpacing(10);
-    buttonRow->addWidget(fold);
-    buttonRow->addStretch();
-    modeLayout->addLayout(buttonRow);
-
-    Panels panels;
+    // The regular modules get their values now and their sections when the mode is
+    // first shown; the others are built whole now and wait in the layout. The fold
+    // buttons, the stretch and the sections come with the first showing, each in its place.
+    struct Pending
+    {
+        const EffectModuleDef* module;
+        ValueGroup* group;
+        int index; // among the layout's items once every panel is in
+    };
+    auto pending = std::make_shared<std::vector<Pending>>();
+    auto panels = std::make_shared<Panels>();
+    QVBoxLayout* modeLayout = nullptr;
+    int index = 1; // after the button row
     for (int id : groupIds) {
         const EffectPanelRegistry::EffectPanelBuilder build = EffectPanelRegistry::builder(id);
         if (!build)
             continue;
+        if (const EffectModuleDef* module = fixedEffectModule(id)) {
+            if (ValueGroup* group = createModuleValues(*module, registry))
+                pending->push_back({module, group, index++});
+            continue;
+        }
         QWidget* panel = build(channel, registry);
         if (!panel)
             continue;
+        if (!modeLayout)
+            modeLayout = new QVBoxLayout;
         modeLayout->addWidget(panel);
+        ++index;
         // Only collapsible sections take part in folding.
         if (auto* section = qobject_cast<Spoiler*>(panel))
-            panels.emplace_back(section);
+            panels->emplace_back(section);
     }
-    modeLayout->addStretch();
     registry->setPanelLayout(modeLayout);
-
-    QObject::connect(unfold, &QPushButton::clicked, unfold, [panels] { setAllExpanded(panels, true); });
-    QObject::connect(fold, &QPushButton::clicked, fold, [panels] { setAllExpanded(panels, false); });
-    const bool show = int(groupIds.size()) >= kFoldButtonsFrom;
-    unfold->setVisible(show);
-    fold->setVisible(show);
+    const bool showFold = int(groupIds.size()) >= kFoldButtonsFrom;
+    const bool held = modeLayout != nullptr;
+    registry->setPanelCompletion([registry, held, pending, panels, showFold] {
+        QVBoxLayout* layout = registry->panelLayout();
+        if (held && !layout)
+            return; // whoever took the panels deleted them
+        if (!layout) {
+            layout = new QVBoxLayout;
+            registry->setPanelLayout(layout);
+        }
+        auto* buttonRow = new QHBoxLayout;
+        auto* unfold = new QPushButton(QObject::tr("Unfold All"));
+        auto* fold = new QPushButton(QObject::tr("Fold All"));
+        buttonRow->addWidget(unfold);
+        buttonRow->addSpacing(10);
+        buttonRow->addWidget(fold);
+        buttonRow->addStretch();
+        layout->insertLayout(0, buttonRow);
+        for (const Pending& p : *pending) {
+            QWidget* panel = buildModuleWidgets(*p.module, registry, p.group);
+            if (!panel)
+                continue;
+            layout->insertWidget(p.index, panel);
+            if (auto* section = qobject_cast<Spoiler*>(panel))
+                panels->emplace_back(section);
+        }
+        layout->addStretch();
+        QObject::connect(unfold, &QPushButton::clicked, unfold, [panels] { setAllExpanded(*panels, true); });
+        QObject::connect(fold, &QPushButton::clicked, fold, [panels] { setAllExpanded(*panels, false); });
+        unfold->setVisible(showFold);
+        fold->setVisible(showFold);
+    });
 }
 
 void linkGroupValues(const std::vector<GroupConstraint>& constraints,

@@ -41,7 +41,9 @@ bool isEqGroup(int groupId);
 // Builds the panels of one mode into a vertical layout stored in the registry's panel
 // layout: a row of "Unfold All" and "Fold All" (shown for 5 or more ids, counted before
 // unknown ids are skipped), then one panel per known id in order, then a stretch. The
-// layout and its widgets have no parent until a page takes them.
+// layout and its widgets have no parent until a page takes them. The values come at
+// once; the regular modules' sections, the buttons and the stretch come with the
+// registry's first panelLayout() (the mode first shown).
 void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<int>& groupIds);
 
 // Type-1 constraints of exactly two (mode index, group id) pairs: values 1 to 4 of the

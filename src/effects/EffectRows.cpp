@@ -40,6 +40,8 @@ int placeRow(const QString& caption, ValueView* view, QGridLayout* layout)
     layout->addWidget(label, row, 0);
     layout->addWidget(view->widget(), row, 1);
     view->addCompanion(label);
+    if (view->value() && view->value()->followsAnother())
+        view->widget()->setEnabled(false);
     return row;
 }
 
@@ -59,52 +61,57 @@ void copyInto(Value* target, Value* source)
 
 void disableView(Value* value)
 {
+    value->setFollowsAnother(true);
     if (value->view() && value->view()->widget())
         value->view()->widget()->setEnabled(false);
 }
 
 } // namespace
 
-Value* addCheckBoxRow(ValueRegistry* registry, ValueGroup* group, int byteSize, int defaultValue,
-                      const QString& caption, QGridLayout* layout)
-{
-    IntValue* value = createIntValue(registry, defaultValue);
-    if (!value)
-        return nullptr;
-    attach(value, group, byteSize);
-    placeRow(caption, createCheckBoxValueView(registry, value), layout);
-    return value;
-}
-
-Value* addComboBoxRow(ValueRegistry* registry, ValueGroup* group, int byteSize, int defaultValue,
-                      const QStringList& itemTexts, const std::vector<int>& itemCodes, const QString& caption,
-                      QGridLayout* layout, const QString& unit)
-{
-    IntValue* value = createIntValue(registry, defaultValue);
-    if (!value)
-        return nullptr;
-    if (std::any_of(itemCodes.begin(), itemCodes.end(), [](int code) { return code < 0; }))
-        value->setSigned(true);
-    attach(value, group, byteSize);
-    const std::vector<QString> texts(itemTexts.begin(), itemTexts.end());
-    ComboBoxView* view = createComboBoxView(registry, value, texts, itemCodes);
-    const int row = placeRow(caption, view, layout);
-    if (!unit.isEmpty())
-        placeNote(unit, view, layout, row);
-    return value;
-}
-
-Value* addIntValueRow(ValueRegistry* registry, ValueGroup* group, int byteSize, int defaultValue, int minimum,
-                      int maximum, const QString& caption, const QString& unit, QGridLayout* layout,
-                      IntValueView** viewOut, bool visible)
+IntValue* createRowIntValue(ValueRegistry* registry, ValueGroup* group, int byteSize, int defaultValue, bool isSigned)
 {
     IntValue* value = createIntValue(registry, defaultValue);
     if (!value)
         return nullptr;
     // Short fields of a range below zero must read back sign-extended.
-    if (minimum < 0)
+    if (isSigned)
         value->setSigned(true);
     attach(value, group, byteSize);
+    return value;
+}
+
+DoubleValue* createRowDoubleValue(ValueRegistry* registry, ValueGroup* group, int byteSize, double defaultValue,
+                                  double minimum, double maximum)
+{
+    DoubleValue* value = createDoubleValue(registry, defaultValue);
+    if (!value)
+        return nullptr;
+    attach(value, group, byteSize);
+    // An effect image (device, file or snapshot) brings numbers of the row's range only.
+    value->widenRange(minimum, maximum);
+    value->widenRange(defaultValue, defaultValue);
+    return value;
+}
+
+void placeCheckBoxRow(ValueRegistry* registry, IntValue* value, const QString& caption, QGridLayout* layout)
+{
+    placeRow(caption, createCheckBoxValueView(registry, value), layout);
+}
+
+void placeComboBoxRow(ValueRegistry* registry, IntValue* value, const QStringList& itemTexts,
+                      const std::vector<int>& itemCodes, const QString& caption, QGridLayout* layout,
+                      const QString& unit)
+{
+    const std::vector<QString> texts(itemTexts.begin(), itemTexts.end());
+    ComboBoxView* view = createComboBoxView(registry, value, texts, itemCodes);
+    const int row = placeRow(caption, view, layout);
+    if (!unit.isEmpty())
+        placeNote(unit, view, layout, row);
+}
+
+void placeIntValueRow(ValueRegistry* registry, IntValue* value, int minimum, int maximum, const QString& caption,
+                      const QString& unit, QGridLayout* layout, IntValueView** viewOut, bool visible)
+{
     IntValueView* view = createIntValueView(registry, value, minimum, maximum);
     if (viewOut)
         *viewOut = view;
@@ -116,6 +123,50 @@ Value* addIntValueRow(ValueRegistry* registry, ValueGroup* group, int byteSize, 
         view->widget()->hide();
         range->hide();
     }
+}
+
+void placeDoubleValueRow(ValueRegistry* registry, DoubleValue* value, double minimum, double maximum, double step,
+                         int decimals, const QString& caption, const QString& unit, QGridLayout* layout,
+                         DoubleValueView** viewOut)
+{
+    DoubleValueView* view = createDoubleValueView(registry, value, minimum, maximum, step, decimals);
+    if (viewOut)
+        *viewOut = view;
+    const int row = placeRow(caption, view, layout);
+    placeNote(rangeText(minimum, maximum, unit), view, layout, row);
+}
+
+bool anyNegative(const std::vector<int>& codes)
+{
+    return std::any_of(codes.begin(), codes.end(), [](int code) { return code < 0; });
+}
+
+Value* addCheckBoxRow(ValueRegistry* registry, ValueGroup* group, int byteSize, int defaultValue,
+                      const QString& caption, QGridLayout* layout)
+{
+    IntValue* value = createRowIntValue(registry, group, byteSize, defaultValue, false);
+    if (value)
+        placeCheckBoxRow(registry, value, caption, layout);
+    return value;
+}
+
+Value* addComboBoxRow(ValueRegistry* registry, ValueGroup* group, int byteSize, int defaultValue,
+                      const QStringList& itemTexts, const std::vector<int>& itemCodes, const QString& caption,
+                      QGridLayout* layout, const QString& unit)
+{
+    IntValue* value = createRowIntValue(registry, group, byteSize, defaultValue, anyNegative(itemCodes));
+    if (value)
+        placeComboBoxRow(registry, value, itemTexts, itemCodes, caption, layout, unit);
+    return value;
+}
+
+Value* addIntValueRow(ValueRegistry* registry, ValueGroup* group, int byteSize, int defaultValue, int minimum,
+                      int maximum, const QString& caption, const QString& unit, QGridLayout* layout,
+                      IntValueView** viewOut, bool visible)
+{
+    IntValue* value = createRowIntValue(registry, group, byteSize, defaultValue, minimum < 0);
+    if (value)
+        placeIntValueRow(registry, value, minimum, maximum, caption, unit, layout, viewOut, visible);
     return value;
 }
 
@@ -123,18 +174,9 @@ Value* addDoubleValueRow(ValueRegistry* registry, ValueGroup* group, int byteSiz
                          double minimum, double maximum, double step, int decimals, const QString& caption,
                          const QString& unit, QGridLayout* layout, DoubleValueView** viewOut)
 {
-    DoubleValue* value = createDoubleValue(registry, defaultValue);
-    if (!value)
-        return nullptr;
-    attach(value, group, byteSize);
-    // An effect image (device, file or snapshot) brings numbers of the row's range only.
-    value->widenRange(minimum, maximum);
-    value->widenRange(defaultValue, defaultValue);
-    DoubleValueView* view = createDoubleValueView(registry, value, minimum, maximum, step, decimals);
-    if (viewOut)
-        *viewOut = view;
-    const int row = placeRow(caption, view, layout);
-    placeNote(rangeText(minimum, maximum, unit), view, layout, row);
+    DoubleValue* value = createRowDoubleValue(registry, group, byteSize, defaultValue, minimum, maximum);
+    if (value)
+        placeDoubleValueRow(registry, value, minimum, maximum, step, decimals, caption, unit, layout, viewOut);
     return value;
 }
 

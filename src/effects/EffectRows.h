@@ -5,7 +5,9 @@
 
 #include <vector>
 
+class DoubleValue;
 class DoubleValueView;
+class IntValue;
 class IntValueView;
 class QByteArray;
 class QGridLayout;
@@ -37,6 +39,24 @@ Value* addDoubleValueRow(ValueRegistry* registry, ValueGroup* group, int byteSiz
                          double minimum, double maximum, double step, int decimals, const QString& caption,
                          const QString& unit, QGridLayout* layout, DoubleValueView** viewOut = nullptr);
 
+// The two halves of those rows, for panels made after their values: the value in the
+// registry and the group (as above), and later its row of widgets.
+IntValue* createRowIntValue(ValueRegistry* registry, ValueGroup* group, int byteSize, int defaultValue,
+                            bool isSigned);
+DoubleValue* createRowDoubleValue(ValueRegistry* registry, ValueGroup* group, int byteSize, double defaultValue,
+                                  double minimum, double maximum);
+bool anyNegative(const std::vector<int>& codes);
+void placeCheckBoxRow(ValueRegistry* registry, IntValue* value, const QString& caption, QGridLayout* layout);
+void placeComboBoxRow(ValueRegistry* registry, IntValue* value, const QStringList& itemTexts,
+                      const std::vector<int>& itemCodes, const QString& caption, QGridLayout* layout,
+                      const QString& unit);
+void placeIntValueRow(ValueRegistry* registry, IntValue* value, int minimum, int maximum, const QString& caption,
+                      const QString& unit, QGridLayout* layout, IntValueView** viewOut = nullptr,
+                      bool visible = true);
+void placeDoubleValueRow(ValueRegistry* registry, DoubleValue* value, double minimum, double maximum, double step,
+                         int decimals, const QString& caption, const QString& unit, QGridLayout* layout,
+                         DoubleValueView** viewOut = nullptr);
+
 // "range (min~max)unit"; reals in 'g' with 6 significant digits.
 QString rangeText(int minimum, int maximum, const QString& unit);
 QString rangeText(double minimum, double maximum, const QString& unit);
@@ -58,7 +78,7 @@ void sendEffectChannelGroup(ValueGroup* group, Value* changed);
 void appendByte(int value, QByteArray& out);
 
 // From now on every change of the leader group's value with that id is copied into the
-// follower group's value with the id, whose widget is disabled. The follower is not
+// follower group's value with the id, whose widget is disabled (also one made later). The follower is not
 // brought to the leader's value now. Missing values: nothing happens.
 void linkValues(ValueGroup* leader, ValueGroup* follower, int id);
 // Links all values of the group with that id, the first leading.

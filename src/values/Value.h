@@ -44,6 +44,9 @@ public:
     void setView(ValueView* view) { m_view = view; }
     int id() const { return m_id; }
     void setId(int id) { m_id = id; }
+    // Led by another value: its widget, whenever it is made, is disabled.
+    bool followsAnother() const { return m_followsAnother; }
+    void setFollowsAnother(bool follows) { m_followsAnother = follows; }
 
     bool updatingFromView() const { return m_updatingFromView; }
     void setUpdatingFromView(bool on) { m_updatingFromView = on; }
@@ -86,7 +89,8 @@ private:
     bool m_editNotifyMuted = false;
     bool m_sliderDragging = false;
     bool m_notifyMuted = false;
+    bool m_followsAnother = false;
 };
 
-// reset() unless the value's view shows a disabled widget.
+// reset() unless the value follows another or its view shows a disabled widget.
 void resetValueUnlessDisabled(Value* value);

@@ -12,6 +12,7 @@
 
 ValueRegistry::~ValueRegistry()
 {
+    m_completePanels = nullptr;
     // Panels that no page took have no parent to delete them: a widget of their own
     // takes them down, as a page would, before the values they show. (Widgets exist
     // only with the application object.)
@@ -29,8 +30,14 @@ ValueRegistry::~ValueRegistry()
     m_eqViews.clear();
 }
 
-QVBoxLayout* ValueRegistry::panelLayout() const
+QVBoxLayout* ValueRegistry::panelLayout()
 {
+    if (m_completePanels) {
+        // Cleared first: the completion may ask for the layout itself.
+        const std::function<void()> complete = std::move(m_completePanels);
+        m_completePanels = nullptr;
+        complete();
+    }
     return m_panelLayout.data();
 }
 

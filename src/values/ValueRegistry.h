@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -53,9 +54,12 @@ public:
 
     // The layout of the mode's effect panels; not owned once it is installed. One
     // that nothing took (a mode dropped before it was shown) goes with the registry,
-    // panels and all.
-    QVBoxLayout* panelLayout() const;
+    // panels and all. Panels made only when they are needed are made by the first call.
+    QVBoxLayout* panelLayout();
     void setPanelLayout(QVBoxLayout* layout);
+    // What completes the panel layout, run once by the first panelLayout().
+    void setPanelCompletion(std::function<void()> complete) { m_completePanels = std::move(complete); }
+    bool panelsComplete() const { return !m_completePanels; }
 
 private:
     ModeContext* m_owner = nullptr;
@@ -66,4 +70,5 @@ private:
     std::vector<EqViews> m_eqViews;
     // Watched: a page that got the layout without taking it may delete it first.
     QPointer<QVBoxLayout> m_panelLayout;
+    std::function<void()> m_completePanels;
 };

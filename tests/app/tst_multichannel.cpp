@@ -178,7 +178,7 @@ void TstMultiChannel::bothChannelsStartAgainstTheDevice()
     QVERIFY(waitForSync(5, [&] { QTest::mouseClick(button(form, "btnStartEQChannel"), Qt::LeftButton); }));
     QCOMPARE(form->tabWidget()->currentIndex(), 1);
     QVERIFY(eq->isEnabled());
-    QVERIFY(!eq->pages().isEmpty());
+    QVERIFY(eq->pageCount() > 0);
     QVERIFY(!controller()->modes(5).empty());
 
     // A group of the EQ view sent as its panels send it reaches the device on channel 5.
@@ -197,10 +197,10 @@ void TstMultiChannel::bothChannelsStartAgainstTheDevice()
         QTest::mouseClick(button(form, "btnStartEQChannel"), Qt::LeftButton);
         QVERIFY(controller()->modes(5).empty() || controller()->modes(5).front()->registry()->groups().front().get() != shownGroup);
         shownGroup->fromBytes(QByteArray(shownGroup->toBytes()));
-        eq->pages().front()->grab();
+        eq->page(0)->grab();
     }));
     QVERIFY(eq->isEnabled());
-    QVERIFY(!eq->pages().isEmpty());
+    QVERIFY(eq->pageCount() > 0);
 
     // The mic channel's second start leaves the EQ view as it is.
     QVERIFY(waitForSync(32, [&] { QTest::mouseClick(button(form, "btnStartMicSpkChannel"), Qt::LeftButton); }));

@@ -243,6 +243,9 @@ void EffectImageTest::roundTripThroughTheOfflineReader()
     QCOMPARE(fresh.intAt(0, 0x1005, 2), -50);
     QCOMPARE(fresh.doubleAt(0, 0x1005, 3), 0.25);
     QCOMPARE(fresh.intAt(1, 0x1003, 0), 3);
+    // The panels wait for their mode to be shown; made after the load, they show its values.
+    QVERIFY(!fresh.value(1, 0x1003, 0)->view());
+    QVERIFY(fresh.modes[1]->registry()->panelLayout());
     QCOMPARE(qobject_cast<ComboBoxView*>(fresh.value(1, 0x1003, 0)->view())->comboBox()->currentText(),
              QStringLiteral("Voice 2"));
     // Written again, the loaded values give the same bytes.

@@ -4,6 +4,8 @@
 #include "support/EffectPanelFixture.h"
 #include "values/IntValue.h"
 #include "values/LayoutTree.h"
+#include "values/ValueGroup.h"
+#include "values/ValueView.h"
 #include "values/ValueRegistry.h"
 #include "widgets/Spoiler.h"
 
@@ -81,6 +83,8 @@ private slots:
     void unknownIdsAreSkippedAndDuplicatesBuiltTwice();
     void foldAndUnfoldAllReachEveryPanel();
     void createModeContextBuildsThePanels();
+    void panelsWaitForTheirModeInTheirPlaces();
+    void aFollowerMadeBeforeItsWidgetStaysLocked();
     void linkGroupValues_data();
     void linkGroupValues();
     void eqSegmentCountAt_data();
@@ -172,6 +176,77 @@ void EffectRegistryTest::createModeContextBuildsThePanels()
     QVERIFY(mode->registry()->findGroup(0x1008));
     Page page(mode->registry());
     QCOMPARE(page.panels().size(), 2);
+}
+
+// The section titles of a page's panels, top to bottom.
+QStringList panelTitles(QVBoxLayout* layout)
+{
+    QStringList titles;
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        if (auto* panel = qobject_cast<Spoiler*>(layout->itemAt(i)->widget()))
+            titles << panel->findChild<QToolButton*>(QStringLiteral("headerButton"))->text();
+        else if (layout->itemAt(i)->widget())
+            titles << QStringLiteral("(panel)");
+    }
+    return titles;
+}
+
+void EffectRegistryTest::panelsWaitForTheirModeInTheirPlaces()
+{
+    // Regular modules around ones built whole (an EQ curve, a gain module).
+    const std::vector<int> ids{0x1004, 0x1009, 0x1001, 0x2202, 0x1006};
+    PanelFixture f;
+    QStringList eager;
+    {
+        ValueRegistry registry;
+        auto* layout = new QVBoxLayout;
+        for (int id : ids)
+            layout->addWidget(EffectPanelRegistry::builder(id)(6, &registry));
+        eager = panelTitles(layout);
+        QWidget holder;
+        holder.setLayout(layout);
+    }
+    createEffectPanels(6, f.registry(), ids);
+    QStringList groupIds;
+    for (const auto& group : f.registry()->groups())
+        groupIds << QString::number(group->id(), 16);
+    QCOMPARE(groupIds, (QStringList{"1004", "1009", "1001", "2202", "1006"}));
+    ValueGroup* echo = f.registry()->findGroup(0x1004);
+    QCOMPARE(int(echo->values().size()), 4);
+    QVERIFY(!echo->values()[0]->view());
+    QVERIFY(!f.registry()->panelsComplete());
+
+    Page page(f.registry());
+    QVERIFY(f.registry()->panelsComplete());
+    QCOMPARE(panelTitles(page.layout), eager);
+    QCOMPARE(panelTitles(page.layout).first(), QStringLiteral("Echo"));
+    QVERIFY(echo->values()[0]->view());
+    QVERIFY(page.widget.isAncestorOf(echo->values()[0]->view()->widget()));
+    // Fold All reaches the panels made late as well.
+    page.button("Fold All")->click();
+    QList<Spoiler*> panels = page.panels();
+    QCOMPARE(panels.size(), eager.size() - eager.count(QStringLiteral("(panel)")));
+    for (Spoiler* panel : panels)
+        QVERIFY(!expanded(panel));
+}
+
+void EffectRegistryTest::aFollowerMadeBeforeItsWidgetStaysLocked()
+{
+    PanelFixture f;
+    createEffectPanels(6, f.registry(), {0x1001, 0x1002});
+    Value* leader = f.registry()->findGroup(0x1001)->values()[0];
+    Value* follower = f.registry()->findGroup(0x1002)->values()[0];
+    QVERIFY(!follower->view());
+    linkValueList({leader, follower});
+    static_cast<IntValue*>(follower)->setValue(77);
+    resetValueUnlessDisabled(follower);
+    QCOMPARE(static_cast<IntValue*>(follower)->value(), 77); // a follower is not reset
+    Page page(f.registry());
+    QVERIFY(follower->view());
+    QVERIFY(!follower->view()->widget()->isEnabled());
+    QVERIFY(leader->view()->widget()->isEnabled());
+    static_cast<IntValue*>(leader)->setValue(120);
+    QCOMPARE(static_cast<IntValue*>(follower)->value(), 120);
 }
 
 void EffectRegistryTest::linkGroupValues_data()

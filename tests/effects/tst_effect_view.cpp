@@ -140,19 +140,22 @@ void EffectViewTest::modesGivePagesAndTheViewWaitsForSync()
 {
     ViewFixture f;
     emit f.model.infoInitialQueryFinished(6);
-    QCOMPARE(f.view->pages().size(), 3);
-    QCOMPARE(f.view->pageStack()->count(), 3);
+    QCOMPARE(f.view->pageCount(), 3);
+    QCOMPARE(f.view->pageStack()->count(), 1); // the other pages wait for their modes
     QCOMPARE(f.view->modeBox()->count(), 3);
     QCOMPARE(f.view->modeBox()->itemText(1), QStringLiteral("Movie"));
     QCOMPARE(f.view->modeBox()->currentIndex(), 0);
-    QCOMPARE(f.view->pageStack()->currentIndex(), 0);
+    QCOMPARE(f.view->currentPage(), 0);
     QVERIFY(!f.view->isEnabled());
     // Building the pages asks the device nothing.
     QCOMPARE(f.pending(), QStringList());
     // The page took the panel layout; nothing can take it a second time.
     QCOMPARE(f.model.modes(6)[0]->registry()->panelLayout(), nullptr);
-    QCOMPARE(f.view->pages()[2]->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(f.view->pages()[2]->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!f.view->madePage(2));
+    QVERIFY(f.model.modes(6)[2]->registry()->findGroup(0x1004)); // the values are there
+    QCOMPARE(f.view->page(2)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(f.view->page(2)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(f.view->currentPage(), 0); // asking for a page does not show it
 
     emit f.model.infoInitialSyncFinished(6);
     QVERIFY(f.view->isEnabled());
@@ -163,19 +166,19 @@ void EffectViewTest::modeBoxAsksTheDeviceAndTheConfirmationSwitches()
     ViewFixture f;
     f.showModes();
     f.view->modeBox()->setCurrentIndex(2);
-    QVERIFY(!f.view->pages()[0]->isEnabled());
-    QCOMPARE(f.view->pageStack()->currentIndex(), 0);
+    QVERIFY(!f.view->page(0)->isEnabled());
+    QCOMPARE(f.view->currentPage(), 0);
     QCOMPARE(f.pending(), QStringList{label(CCT_ChangeMode, 6)});
 
     emit f.model.infoModeChanged(6, 2);
-    QCOMPARE(f.view->pageStack()->currentIndex(), 2);
-    QVERIFY(f.view->pages()[0]->isEnabled());
+    QCOMPARE(f.view->currentPage(), 2);
+    QVERIFY(f.view->page(0)->isEnabled());
     QCOMPARE(f.view->modeBox()->currentIndex(), 2);
     QCOMPARE(f.pending().size(), 1); // the confirmation does not ask again
 
     emit f.model.infoModeChanged(6, 5);
     emit f.model.infoModeChanged(6, -1);
-    QCOMPARE(f.view->pageStack()->currentIndex(), 2);
+    QCOMPARE(f.view->currentPage(), 2);
     QCOMPARE(f.view->modeBox()->currentIndex(), 2);
 }
 
@@ -214,7 +217,7 @@ void EffectViewTest::notificationsOfOtherChannelsAreIgnored()
 {
     ViewFixture f(5);
     emit f.model.infoInitialQueryFinished(5);
-    QCOMPARE(f.view->pages().size(), 3);
+    QCOMPARE(f.view->pageCount(), 3);
 
     // The microphone query of the multi-channel form, and the marker itself.
     emit f.model.infoInitialSyncFinished(32);
@@ -225,15 +228,15 @@ void EffectViewTest::notificationsOfOtherChannelsAreIgnored()
     emit f.model.infoInitialQueryFinished(6);
     emit f.model.infoInvalidPassword(6);
     emit f.model.infoModeChanged(6, 1);
-    QCOMPARE(f.view->pages().size(), 3);
-    QCOMPARE(f.view->pageStack()->currentIndex(), 0);
+    QCOMPARE(f.view->pageCount(), 3);
+    QCOMPARE(f.view->currentPage(), 0);
     QCOMPARE(prompt.asks().size(), 0);
     QCOMPARE(int(f.model.modes(5).size()), 3);
 
     emit f.model.infoInitialSyncFinished(5);
     QVERIFY(f.view->isEnabled());
     emit f.model.infoModeChanged(5, 1);
-    QCOMPARE(f.view->pageStack()->currentIndex(), 1);
+    QCOMPARE(f.view->currentPage(), 1);
 }
 
 void EffectViewTest::wrongPasswordEmptiesTheView()
@@ -242,7 +245,7 @@ void EffectViewTest::wrongPasswordEmptiesTheView()
     f.showModes();
     ScriptedPrompt prompt;
     emit f.model.infoInvalidPassword(6);
-    QCOMPARE(f.view->pages().size(), 0);
+    QCOMPARE(f.view->pageCount(), 0);
     QCOMPARE(f.view->pageStack()->count(), 0);
     QCOMPARE(f.view->modeBox()->count(), 0);
     QVERIFY(f.model.modes(6).empty());
@@ -394,7 +397,7 @@ void EffectViewTest::loadConfigFileReportsTheLoad()
     QVERIFY(f.view->loadConfigFile(good));
     QCOMPARE(int(f.model.modes(6).size()), 3);
     // The offline model replaced the shown one: its pages are the new modes'.
-    QCOMPARE(f.view->pages().size(), 3);
+    QCOMPARE(f.view->pageCount(), 3);
     QCOMPARE(f.view->modeBox()->itemText(2), QStringLiteral("Game"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -467,7 +470,7 @@ void EffectViewTest::panelsOutliveAChannelResetWhileShown()
     QCoreApplication::processEvents();
 
     emit f.model.infoCurrentContextClosed();
-    QCOMPARE(f.view->pages().size(), 0);
+    QCOMPARE(f.view->pageCount(), 0);
     QVERIFY(spin); // deleted later, from the event loop
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!spin);
@@ -486,7 +489,7 @@ void EffectViewTest::editReachesTheSimulatedDevice()
         model.openPort(6, dev.portPath(), 115200);
         QTRY_VERIFY_WITH_TIMEOUT(synced.count() >= 1, 20000);
         QCOMPARE(synced.first().first().toInt(), 6);
-        QCOMPARE(view.pages().size(), 2);
+        QCOMPARE(view.pageCount(), 2);
         QVERIFY(view.isEnabled());
         QVERIFY(model.pendingCommands().empty());
 
@@ -494,7 +497,7 @@ void EffectViewTest::editReachesTheSimulatedDevice()
         const std::shared_ptr<ModeContext> music = model.modes(6)[0];
         ValueGroup* reverb = music->registry()->findGroup(0x1001);
         auto* dryView = qobject_cast<IntValueView*>(reverb->values()[0]->view());
-        QVERIFY(view.pages()[0]->isAncestorOf(dryView->spinBox()));
+        QVERIFY(view.page(0)->isAncestorOf(dryView->spinBox()));
         dev.clearRequests();
         dryView->spinBox()->setValue(123);
 

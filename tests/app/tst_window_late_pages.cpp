@@ -1,0 +1,260 @@
+// A mode's page gets its panels when it is first shown. Everything the user and the
+// device see must be the same whether a page was filled at once or only later: values,
+// panels, what is sent, the exported file, the autosave, a resend and an undo in the
+// EQ editor. Each case runs once with every page filled right after the connection
+// and once with the page filled when its mode is picked, and compares the two.
+#include "support/EQEditorFixture.h"
+#include "support/WindowDeviceRig.h"
+
+#include "app/Autosave.h"
+#include "eq/CurveView.h"
+#include "eq/EQEditDialog.h"
+#include "values/IntValueView.h"
+#include "widgets/Spoiler.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QtTest>
+
+using namespace windowrig;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int panelCount(QWidget* page)
+{
+    return page ? page->findChildren<Spoiler*>().size() : -1;
+}
+
+// Picks a mode in the mode box and waits for the device's confirmation to switch the page.
+bool pickMode(AudioEffectView* view, int index)
+{
+    view->modeBox()->setCurrentIndex(index);
+    return QTest::qWaitFor([&] { return view->currentPage() == index; }, 10000);
+}
+
+IntValue* intValue(int channel, int mode, int groupId, int index)
+{
+    const auto& modes = controller()->modes(channel);
+    if (mode >= int(modes.size()))
+        return nullptr;
+    ValueGroup* group = modes[size_t(mode)]->registry()->findGroup(groupId);
+    return group ? dynamic_cast<IntValue*>(group->values()[size_t(index)]) : nullptr;
+}
+
+// What one run of the effects case left behind.
+struct EffectsOutcome
+{
+    bool filledBeforePick = false;
+    int panels = 0;
+    QString dryShown;
+    QString pitchShown;
+    ImageMap toolImages;
+    QByteArray deviceMovie;
+    QByteArray exported;
+    QByteArray autosave;
+    QVector<QByteArray> resent;
+};
+
+// Second mode "Movie" (reverberation, tone and voice): a value changed before its page
+// exists, the page picked, a value typed in it, then export, resend and autosave.
+void runEffects(bool fillAtOnce, EffectsOutcome* out)
+{
+    Rig rig;
+    QVERIFY(rig.openWindow());
+    AudioEffectView* view = rig.effectView();
+    QVERIFY(view);
+    QCOMPARE(view->pageCount(), 2);
+    QVERIFY(view->pageHasPanels(0));
+    if (fillAtOnce)
+        QVERIFY(view->page(1));
+    out->filledBeforePick = view->pageHasPanels(1);
+
+    // A change that reaches a value before its page exists (a loaded file or a link does so).
+    IntValue* pitch = intValue(6, 1, 0x1003, 1);
+    QVERIFY(pitch);
+    pitch->setValue(150);
+    QVERIFY(pickMode(view, 1));
+    QVERIFY(view->pageHasPanels(1));
+    QWidget* page = view->madePage(1);
+    QVERIFY(page);
+    out->panels = panelCount(page);
+
+    IntValue* dry = intValue(6, 1, 0x1001, 0);
+    QVERIFY(dry);
+    auto* dryView = qobject_cast<IntValueView*>(dry->view());
+    QVERIFY(dryView && page->isAncestorOf(dryView->spinBox()));
+    dryView->spinBox()->setValue(123);
+    QCOMPARE(dry->value(), 123);
+    out->dryShown = dryView->spinBox()->text();
+    auto* pitchView = qobject_cast<IntValueView*>(pitch->view());
+    QVERIFY(pitchView && page->isAncestorOf(pitchView->spinBox()));
+    out->pitchShown = pitchView->spinBox()->text();
+
+    const auto movie = qMakePair(quint32(controller()->modes(6)[1]->id()), 0x1001u);
+    QTRY_VERIFY(rig.device().channelState(6).values.value(movie) == toolImages(6).value(movie));
+    out->deviceMovie = rig.device().channelState(6).values.value(movie);
+    out->toolImages = toolImages(6);
+
+    const QString exportPath = rig.dirPath(QStringLiteral("export.bin"));
+    rig.prompt().answerPath(exportPath);
+    rig.window()->on_actionSave_Effect_File_triggered();
+    out->exported = readFile(exportPath);
+    QVERIFY(!out->exported.isEmpty());
+
+    QTRY_VERIFY(controller()->pendingCommands().empty());
+    rig.device().clearRequests();
+    view->resyncButton()->click();
+    QVERIFY(!view->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(view->isEnabled(), 10000);
+    out->resent = rig.device().payloads();
+    QVERIFY(!out->resent.isEmpty());
+
+    QVERIFY(rig.window()->writeAutosave());
+    out->autosave = readFile(Autosave::fileName());
+    QVERIFY(!out->autosave.isEmpty());
+}
+
+struct UndoOutcome
+{
+    bool filledBeforePick = false;
+    int panels = 0;
+    bool moved = false;
+    bool undone = false;
+    QByteArray before;
+    QByteArray after;
+    QByteArray onDevice;
+    QVector<QByteArray> sent;
+};
+
+// The EQ work type's second mode "CALL_EQ" (one EQ group): its editor opened from the
+// page, a handle dragged, the drag undone.
+void runUndo(bool fillAtOnce, UndoOutcome* out)
+{
+    Rig rig(QStringLiteral("eq"), 5);
+    QVERIFY(rig.openWindow());
+    AudioEffectView* view = rig.effectView();
+    QVERIFY(view);
+    QCOMPARE(view->pageCount(), 2);
+    if (fillAtOnce)
+        QVERIFY(view->page(1));
+    out->filledBeforePick = view->pageHasPanels(1);
+    QVERIFY(pickMode(view, 1));
+    QWidget* page = view->madePage(1);
+    QVERIFY(page);
+    out->panels = panelCount(page);
+
+    ValueGroup* group = controller()->modes(5)[1]->registry()->findGroup(0x2003);
+    QVERIFY(group);
+    out->before = group->toBytes();
+    QPushButton* edit = nullptr;
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("Edit"))
+            edit = button;
+    QVERIFY(edit);
+
+    QTRY_VERIFY(controller()->pendingCommands().empty());
+    rig.device().clearRequests();
+    ModalAnswerer answer([out, group](QWidget* modal) {
+        auto* dialog = qobject_cast<EQEditDialog*>(modal);
+        if (!dialog)
+            return;
+        QApplication::processEvents();
+        dialog->curve()->relayout();
+        const std::vector<EQPointView*> handles = dialog->curve()->pointViews();
+        if (!handles.empty()) {
+            const QByteArray start = group->toBytes();
+            eqtest::dragHandle(handles[0], Qt::LeftButton, {QPointF(20, -20), QPointF(40, -60)});
+            out->moved = group->toBytes() != start;
+            if (dialog->revertAction()->isEnabled())
+                dialog->revertAction()->trigger();
+            out->undone = group->toBytes() == start;
+        }
+        dialog->close();
+    });
+    edit->click();
+    QCOMPARE(answer.answered(), 1);
+    out->after = group->toBytes();
+    const auto key = qMakePair(quint32(controller()->modes(5)[1]->id()), 0x2003u);
+    QTRY_VERIFY(controller()->pendingCommands().empty());
+    QTRY_VERIFY(rig.device().channelState(5).values.value(key) == out->after);
+    out->onDevice = rig.device().channelState(5).values.value(key);
+    out->sent = rig.device().payloads();
+}
+
+} // namespace
+
+class TstWindowLatePages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(controller());
+        controller()->setCurrentChannel(6);
+    }
+
+    void lateFilledPageSeesSendsAndSavesAsAnEarlyOne();
+    void undoOnALateFilledPageRestoresAndSends();
+};
+
+void TstWindowLatePages::lateFilledPageSeesSendsAndSavesAsAnEarlyOne()
+{
+    EffectsOutcome early;
+    runEffects(true, &early);
+    if (QTest::currentTestFailed())
+        return;
+    EffectsOutcome late;
+    runEffects(false, &late);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(early.filledBeforePick);
+    QVERIFY(!late.filledBeforePick); // the page waited for its mode
+    QCOMPARE(late.panels, 2);
+    QCOMPARE(late.panels, early.panels);
+    QCOMPARE(late.dryShown, QStringLiteral("123"));
+    QCOMPARE(late.pitchShown, QStringLiteral("150")); // set before the page existed
+    QCOMPARE(late.pitchShown, early.pitchShown);
+    QCOMPARE(late.toolImages, early.toolImages);
+    QCOMPARE(late.deviceMovie, early.deviceMovie);
+    QCOMPARE(late.exported, early.exported);
+    QCOMPARE(late.autosave, early.autosave);
+    QCOMPARE(late.resent, early.resent);
+}
+
+void TstWindowLatePages::undoOnALateFilledPageRestoresAndSends()
+{
+    UndoOutcome early;
+    runUndo(true, &early);
+    if (QTest::currentTestFailed())
+        return;
+    UndoOutcome late;
+    runUndo(false, &late);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(early.filledBeforePick);
+    QVERIFY(!late.filledBeforePick);
+    QCOMPARE(late.panels, early.panels);
+    QVERIFY(late.moved);
+    QVERIFY(late.undone);
+    QCOMPARE(late.after, late.before);
+    QCOMPARE(late.onDevice, late.after);
+    QVERIFY(!late.sent.isEmpty()); // the drag and its undo went to the device
+    QCOMPARE(late.sent, early.sent);
+}
+
+QTEST_MAIN(TstWindowLatePages)
+#include "tst_window_late_pages.moc"
