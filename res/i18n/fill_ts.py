@@ -28,7 +28,13 @@ for context in tree.getroot().iter('context'):
         if translation.get('type') != 'unfinished':
             continue
         if source in ZH:
-            translation.text = ZH[source]
+            forms = translation.findall('numerusform')
+            if message.get('numerus') == 'yes' and forms:
+                # Chinese has one plural form: every form takes the one text.
+                for form in forms:
+                    form.text = ZH[source]
+            else:
+                translation.text = ZH[source]
             del translation.attrib['type']
             filled += 1
         else:

@@ -59,6 +59,10 @@
         <source>config file saved to %1</source>
         <translation>配置文件已保存到 %1</translation>
     </message>
+    <message>
+        <source>nothing to save: no configuration was read from a device or loaded from a file</source>
+        <translation>没有可保存的内容：尚未从设备读取或从文件加载任何配置</translation>
+    </message>
 </context>
 <context>
     <name>AudioRecordView</name>
@@ -117,6 +121,18 @@
     <message>
         <source>automatic recording: no data arrived from the device</source>
         <translation>自动录音：未收到设备数据</translation>
+    </message>
+    <message>
+        <source>automatic recording: %1</source>
+        <translation>自动录音：%1</translation>
+    </message>
+    <message>
+        <source>the device was lost after %1 s; nothing was recorded</source>
+        <translation>设备在 %1 秒后断开；没有录到任何数据</translation>
+    </message>
+    <message>
+        <source>the device was lost after %1 s; what arrived until then is in %2</source>
+        <translation>设备在 %1 秒后断开；此前收到的数据保存在 %2</translation>
     </message>
 </context>
 <context>
@@ -378,10 +394,6 @@
         <translation>加载文件失败</translation>
     </message>
     <message>
-        <source>failed to load file, check if you select the right file.(ATK cannot load EQ config file)</source>
-        <translation>加载文件失败，请检查所选文件是否正确。（音频工具箱不能加载 EQ 配置文件）</translation>
-    </message>
-    <message>
         <source>device not connected</source>
         <translation>设备未连接</translation>
     </message>
@@ -412,6 +424,10 @@
     <message>
         <source>config file saved to %1</source>
         <translation>配置文件已保存到 %1</translation>
+    </message>
+    <message>
+        <source>failed to load file %1: %2</source>
+        <translation>加载文件 %1 失败：%2</translation>
     </message>
 </context>
 <context>
@@ -446,6 +462,10 @@
     <message>
         <source>automatic recording: the device did not take the stop command within %1 ms</source>
         <translation>自动录音：设备在 %1 ms 内未响应停止命令</translation>
+    </message>
+    <message>
+        <source>automatic recording: the device does not answer on port %1</source>
+        <translation>自动录音：端口 %1 上的设备没有应答</translation>
     </message>
 </context>
 <context>
@@ -1094,6 +1114,10 @@
         <source>Mode (SEQ %1)</source>
         <translation>模式（SEQ %1）</translation>
     </message>
+    <message>
+        <source>Open AEC Config File</source>
+        <translation>打开 AEC 配置文件</translation>
+    </message>
 </context>
 <context>
     <name>InfoView</name>
@@ -1134,6 +1158,14 @@
     <message>
         <source>Form</source>
         <translation>窗体</translation>
+    </message>
+    <message>
+        <source>red: level 1 sent, green: level 0 sent, blue: level 2 sent; the colour shows what was sent, not what the device did</source>
+        <translation>红色：已发送电平 1，绿色：已发送电平 0，蓝色：已发送电平 2；颜色表示发送的内容，而不是设备的实际状态</translation>
+    </message>
+    <message>
+        <source>not connected</source>
+        <translation>未连接</translation>
     </message>
 </context>
 <context>
@@ -1565,10 +1597,6 @@
         <translation>打开文件 %1 失败：错误 %2</translation>
     </message>
     <message>
-        <source>file too large</source>
-        <translation>文件过大</translation>
-    </message>
-    <message>
         <source>Failed to Parse File, Error %1 at Offset %2</source>
         <translation>解析文件失败，错误 %1，位于偏移 %2</translation>
     </message>
@@ -1712,6 +1740,34 @@
         <source>the last automatically saved file does not match the current device</source>
         <translation>上次自动保存的文件与当前设备不匹配</translation>
     </message>
+    <message>
+        <source> (last %1 lines repeated %2 times)</source>
+        <translation>（最后 %1 行重复 %2 次）</translation>
+    </message>
+    <message>
+        <source>config file %1 is loaded into the device when it is connected</source>
+        <translation>配置文件 %1 将在设备连接后载入设备</translation>
+    </message>
+    <message>
+        <source>load config file %1 ... ok</source>
+        <translation>加载配置文件 %1 ... 成功</translation>
+    </message>
+    <message>
+        <source>the port %1 was closed</source>
+        <translation>端口 %1 已关闭</translation>
+    </message>
+    <message>
+        <source>the port %1 was closed; the last values are kept in %2</source>
+        <translation>端口 %1 已关闭；最后的参数值保存在 %2</translation>
+    </message>
+    <message>
+        <source>the port %1 was closed; the last values could not be saved to %2: %3</source>
+        <translation>端口 %1 已关闭；最后的参数值无法保存到 %2：%3</translation>
+    </message>
+    <message>
+        <source>the port %1 was closed before the device's configuration was read; nothing was saved</source>
+        <translation>端口 %1 在读取设备配置之前已关闭；没有保存任何内容</translation>
+    </message>
 </context>
 <context>
     <name>MicDutView</name>
@@ -1754,6 +1810,14 @@
     <message>
         <source>record count %1, but %2 package lengths: only %2 channels are recorded</source>
         <translation>录音通道数为 %1，但只有 %2 个包长度：只录制 %2 个通道</translation>
+    </message>
+    <message>
+        <source>the device was lost after %1 s; nothing was recorded</source>
+        <translation>设备在 %1 秒后断开；没有录到任何数据</translation>
+    </message>
+    <message>
+        <source>the device was lost after %1 s; what arrived until then is in %2</source>
+        <translation>设备在 %1 秒后断开；此前收到的数据保存在 %2</translation>
     </message>
 </context>
 <context>
@@ -1809,6 +1873,10 @@
     <message>
         <source>scan error: %1</source>
         <translation>扫描错误：%1</translation>
+    </message>
+    <message>
+        <source>the device was lost</source>
+        <translation>设备已断开</translation>
     </message>
 </context>
 <context>
@@ -2228,14 +2296,6 @@
         <translation>工作簿至少需要一个工作表</translation>
     </message>
     <message>
-        <source>cannot create the package</source>
-        <translation>无法创建文件包</translation>
-    </message>
-    <message>
-        <source>cannot write the package</source>
-        <translation>无法写入文件包</translation>
-    </message>
-    <message>
         <source>not a zip package</source>
         <translation>不是 zip 文件包</translation>
     </message>
@@ -2287,6 +2347,14 @@
         <source>Bit Wide</source>
         <translation>Bit Wide</translation>
     </message>
+    <message>
+        <source>cannot write the workbook: %1</source>
+        <translation>无法写入工作簿：%1</translation>
+    </message>
+    <message>
+        <source>the workbook inflates to more than %1 MiB</source>
+        <translation>工作簿解压后超过 %1 MiB</translation>
+    </message>
 </context>
 <context>
     <name>RecordChannelFiles</name>
@@ -2301,6 +2369,10 @@
     <message>
         <source>failed to write file %1: %2</source>
         <translation>写入文件 %1 失败：%2</translation>
+    </message>
+    <message>
+        <source>writing %1 failed: %2</source>
+        <translation>写入 %1 失败：%2</translation>
     </message>
 </context>
 <context>
@@ -2324,6 +2396,40 @@
     <message>
         <source>data %1 write failed: %2</source>
         <translation>数据 %1 写入失败：%2</translation>
+    </message>
+</context>
+<context>
+    <name>RecordProgressLabel</name>
+    <message>
+        <source>files go to %1</source>
+        <translation>文件保存到 %1</translation>
+    </message>
+    <message>
+        <source>ch %1: no file</source>
+        <translation>通道 %1：无文件</translation>
+    </message>
+    <message>
+        <source>ch %1: %2 bytes</source>
+        <translation>通道 %1：%2 字节</translation>
+    </message>
+    <message>
+        <source>recording %1, %2</source>
+        <translation>正在录音 %1，%2</translation>
+    </message>
+    <message>
+        <source>recorded %1, %2</source>
+        <translation>已录音 %1，%2</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>file too large (%1 bytes, at most %2)</source>
+        <translation>文件过大（%1 字节，最多 %2）</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>不是普通文件</translation>
     </message>
 </context>
 <context>
@@ -2491,6 +2597,34 @@
     <message>
         <source>logo path</source>
         <translation>徽标路径</translation>
+    </message>
+    <message>
+        <source>--port: empty; give the serial port of the device, e.g. /dev/ttyUSB0</source>
+        <translation>--port：为空；请给出设备的串口，例如 /dev/ttyUSB0</translation>
+    </message>
+    <message>
+        <source>--duration: missing; an automatic recording needs its length, a whole number of milliseconds from 1 to %1</source>
+        <translation>--duration：缺失；自动录音需要给出时长，为 1 到 %1 之间的整数毫秒</translation>
+    </message>
+    <message>
+        <source>--duration: "%1" is not a duration; give a whole number of milliseconds from 1 to %2</source>
+        <translation>--duration："%1" 不是时长；请给出 1 到 %2 之间的整数毫秒</translation>
+    </message>
+    <message>
+        <source>--samplerate: "%1" is not a sample rate a WAV file can carry; give a whole number of Hz from %2 to %3</source>
+        <translation>--samplerate："%1" 不是 WAV 文件能使用的采样率；请给出 %2 到 %3 之间的整数赫兹</translation>
+    </message>
+    <message>
+        <source>no --type given; known types: %1</source>
+        <translation>未给出 --type；可用的类型：%1</translation>
+    </message>
+    <message>
+        <source>unknown --type "%1"; known types: %2</source>
+        <translation>未知的 --type "%1"；可用的类型：%2</translation>
+    </message>
+    <message>
+        <source>%1, or several joined by "," for the multi-channel window</source>
+        <translation>%1，或用 "," 连接多个类型以打开多通道窗口</translation>
     </message>
 </context>
 <context>
@@ -2731,10 +2865,6 @@
         <translation>无效数据</translation>
     </message>
     <message>
-        <source>file %1, contains error, see comment in output file for detail</source>
-        <translation>文件 %1 含有错误，详情见输出文件中的注释</translation>
-    </message>
-    <message>
         <source> error: %1, %2</source>
         <translation> 错误：%1，%2</translation>
     </message>
@@ -2789,6 +2919,28 @@
     <message>
         <source>file saved: %1</source>
         <translation>文件已保存：%1</translation>
+    </message>
+    <message>
+        <source>%1 of its %2 event codes are there</source>
+        <translation>其 %2 个事件码中只有 %1 个</translation>
+    </message>
+    <message>
+        <source>its event count is missing</source>
+        <translation>缺少事件数</translation>
+    </message>
+    <message numerus="yes">
+        <source>The device's touch description (%1 bytes) ends early at byte %2, in entry %3 "%4": %5. The %n touch channel(s) read are kept.</source>
+        <translation>
+            <numerusform>设备的触摸描述（%1 字节）在第 %2 字节处提前结束，位于条目 %3 "%4"：%5。已读取的 %n 个触摸通道被保留。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>damaged touch description</source>
+        <translation>触摸描述已损坏</translation>
+    </message>
+    <message>
+        <source>file %1 contains errors (see the output pane); no table is written</source>
+        <translation>文件 %1 包含错误（见输出窗格）；未写入表格</translation>
     </message>
 </context>
 <context>
@@ -2957,6 +3109,18 @@
     <message>
         <source>automatic recording: no data arrived from the device</source>
         <translation>自动录音：未收到设备数据</translation>
+    </message>
+    <message>
+        <source>automatic recording: %1</source>
+        <translation>自动录音：%1</translation>
+    </message>
+    <message>
+        <source>the device was lost after %1 s; nothing was recorded</source>
+        <translation>设备在 %1 秒后断开；没有录到任何数据</translation>
+    </message>
+    <message>
+        <source>the device was lost after %1 s; what arrived until then is in %2</source>
+        <translation>设备在 %1 秒后断开；此前收到的数据保存在 %2</translation>
     </message>
 </context>
 <context>
