@@ -320,7 +320,7 @@ void TstWindowReconnect::unplugSaysWhereTheValuesAreAndExportStillWritesThem()
     QCOMPARE(told, 1);
 
     // The view is empty, but Export and Save Effect File write the values last shown.
-    QTRY_VERIFY(rig.view()->pages().isEmpty());
+    QTRY_VERIFY(rig.view()->pageCount() == 0);
     const QString exported = rig.dirPath(QStringLiteral("exported.bin"));
     rig.prompt().answerPath(exported);
     rig.view()->exportButton()->click();
