@@ -13,8 +13,9 @@
 
 namespace {
 
-// 10 log10 x for a positive normal double x. With x = m 2^e, m in [sqrt(1/2), sqrt(2)): ln x = e ln 2 + 2 atanh(s),
-// s = (m - 1)/(m + 1), |s| <= 0.1716; seven series terms leave a relative
+// 10 log10 x for a positive normal double x. With x = m 2^e, m in
+// [sqrt(1/2), sqrt(2)): ln x = e ln 2 + 2 atanh(s), s = (m - 1)/(m + 1),
+// |s| <= 0.1716; seven series terms leave a relative
 // error below 2e-12, far below the float the result is rounded to.
 // The split is done on the bits in a few integer steps (the loops are bound
 // by their instruction count, not by the division). *outside gets bits set
@@ -66,8 +67,7 @@ inline uint64_t notPositiveFinite(double x)
 // Whether x is a positive finite float: the values the series serves.
 inline bool seriesServes(double x)
 {
-    constexpr double kMax = 3.40282346638528859812e+38;  // FLT_MAX
-    return x > 0.0 && x <= kMax;  // NaN compares false
+    return notPositiveFinite(x) == 0;
 }
 
 float libraryDecibels(float power) { return float(10.0 * std::log10(double(power))); }
