@@ -1,6 +1,8 @@
 // A mode graph of 300 nodes and 600 connections through both stored forms: the JSON
-// dump and load, and the configuration file's graph block written and read; and a
-// block of the largest nodes, read at two sizes.
+// dump and load, and the configuration file's graph block written and read; a block of
+// the largest nodes, read at two sizes; and large graphs with EQ nodes of 32 segments
+// among them, loaded at three sizes: time and memory per node must stay flat (at most
+// 1 ms and 100 KB per node).
 #include "atk/AtkNode.h"
 #include "atk/AtkNodeContext.h"
 #include "atkui/GraphCanvas.h"
@@ -15,6 +17,9 @@
 #include <QLoggingCategory>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -204,6 +209,87 @@ void BM_GraphBlockReadEqNodes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GraphBlockReadEqNodes)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Large graphs: a chain of nodes, every fourth an EQ of 32 segments, the others
+// alternating split and mixer, each linked to the next.
+constexpr unsigned char kEqSegments = 32;
+constexpr double kMaxMsPerNode = 1.0;
+constexpr double kMaxKbPerNode = 100.0;
+const bool kSmoke = qEnvironmentVariableIsSet("SONARK_BENCH_SMOKE");
+
+void buildChain(AudioToolkitGraphViewContext& c, int nodes)
+{
+    AtkNodeItem* previous = nullptr;
+    for (int i = 0; i < nodes; ++i) {
+        const int kind = i % 4 == 0 ? 3 : (i % 2 ? 26 : 37);
+        AtkNodeItem* item = kind == 3 ? c.createNodeItem(kind, 1, &kEqSegments, nullptr)
+                                      : c.createNodeItem(kind, 0, nullptr, nullptr);
+        const int x = (i % 20) * 150, y = (i / 20) * 100;
+        item->setPos(x, y);
+        item->setUnscaledPos(x, y);
+        c.scene()->addItem(item);
+        if (previous)
+            c.scene()->connectPorts(previous, 0, item, 0);
+        previous = item;
+    }
+}
+
+// Heap in use in KB (small blocks and mapped ones). What a load keeps, unlike the
+// resident set, which first reuses what earlier runs freed.
+double heapInUseKb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / 1024.0;
+}
+
+// One load of the JSON form of an N-node chain into a fresh context per iteration.
+// Counters: time per node, and the heap the first load keeps per node.
+void BM_LargeGraphJsonLoad(benchmark::State& state)
+{
+    const int nodes = kSmoke ? int(state.range(0) / 50) : int(state.range(0));
+    QJsonDocument doc;
+    {
+        auto source = makeContext();
+        buildChain(*source, nodes);
+        doc = QJsonDocument(source->dumpGraph());
+    }
+    std::unique_ptr<AudioToolkitGraphViewContext> target;
+    double kbPerNode = -1, msPerNode = 0;
+    int loads = 0;
+    for (auto _ : state) {
+        renewUntimed(state, target);
+        const double before = heapInUseKb();
+        const auto start = std::chrono::steady_clock::now();
+        if (!target->loadGraph(doc)) {
+            state.SkipWithError("the graph did not load");
+            break;
+        }
+        settle(state, target->scene());
+        msPerNode += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / nodes;
+        ++loads;
+        if (kbPerNode < 0)
+            kbPerNode = (heapInUseKb() - before) / nodes;
+    }
+    if (!target || target->graph()->nodes().size() != size_t(nodes) || connectionCount(*target) != nodes - 1) {
+        state.SkipWithError("the loaded graph is not the dumped one");
+        return;
+    }
+    state.counters["nodes"] = nodes;
+    msPerNode /= std::max(loads, 1);
+    state.counters["ms_per_node"] = msPerNode;
+    state.counters["kb_per_node"] = kbPerNode;
+    // The limits hold for optimised runs; the smoke run (sanitizers) checks the work.
+    if (!kSmoke && (kbPerNode > kMaxKbPerNode || msPerNode > kMaxMsPerNode)) {
+        const QByteArray why = QStringLiteral("%1 KB and %2 ms per node, limits %3 KB and %4 ms")
+                                   .arg(kbPerNode, 0, 'f', 1)
+                                   .arg(msPerNode, 0, 'f', 3)
+                                   .arg(kMaxKbPerNode)
+                                   .arg(kMaxMsPerNode)
+                                   .toUtf8();
+        state.SkipWithError(why.constData());
+    }
+}
+BENCHMARK(BM_LargeGraphJsonLoad)->Arg(750)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

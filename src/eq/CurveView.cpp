@@ -87,6 +87,9 @@ void CurveView::clearPoints()
         delete view;
     }
     m_pointViews.clear();
+    // Models kept elsewhere stay; they no longer drive this view.
+    for (EQPointModel* model : m_modelPtrs)
+        disconnect(model, nullptr, this, nullptr);
     m_modelPtrs.clear();
     m_models.clear();
 }
@@ -95,22 +98,32 @@ void CurveView::setPoints(const std::vector<EQPointParams>& list, int eqFormat)
 {
     clearPoints();
     m_points = list;
+    m_pointData = m_points.data();
+    m_pointCount = int(m_points.size());
     for (size_t i = 0; i < m_points.size(); ++i) {
-        const EQPointParams record = list[i];
-        auto model = std::make_unique<EQPointModel>(int(i), record, m_points.data(), eqFormat);
-        model->setCenterFreq(record.freq);
-        model->setGain(record.gain);
-        model->setQValue(record.q);
-        model->setEnable(record.enabled != 0);
-        model->setType(int(record.type));
-        model->setRollOff(record.rollOff);
-        connect(model.get(), &EQPointModel::valueChanged, this, &CurveView::updatePoint);
-        m_modelPtrs.push_back(model.get());
-        m_models.push_back(std::move(model));
+        m_models.push_back(EQPointModel::makeChecked(int(i), list[i], m_pointData, eqFormat));
+        m_modelPtrs.push_back(m_models.back().get());
     }
+    adoptModels();
+}
+
+void CurveView::showPoints(EQPointParams* points, const std::vector<EQPointModel*>& models)
+{
+    clearPoints();
+    m_points.clear();
+    m_pointData = models.empty() ? nullptr : points;
+    m_pointCount = m_pointData ? int(models.size()) : 0;
+    m_modelPtrs = models;
+    adoptModels();
+}
+
+void CurveView::adoptModels()
+{
+    for (EQPointModel* model : m_modelPtrs)
+        connect(model, &EQPointModel::valueChanged, this, &CurveView::updatePoint);
     if (m_core || m_versionSet)
         setEQVersion(m_eqVersion);
-    if (m_points.empty())
+    if (m_pointCount == 0)
         m_core.reset();
     // A chart already built gets handles for the new list and its curve.
     if (m_chart) {
@@ -125,16 +138,16 @@ void CurveView::setEQVersion(int version)
 {
     m_eqVersion = version;
     m_versionSet = true;
-    if (m_points.empty())
+    if (m_pointCount == 0)
         return;
     std::unique_ptr<EQPlotCore> core =
-        EQPlotCore::create(version, m_plotFreqs.data(), int(m_plotFreqs.size()), m_points.data(), int(m_points.size()));
+        EQPlotCore::create(version, m_plotFreqs.data(), int(m_plotFreqs.size()), m_pointData, m_pointCount);
     if (core) {
         m_core = std::move(core);
         // The block layout must match the points before any section is written.
-        m_core->updateSectionCounts(m_points.data());
-        for (int i = 0; i < int(m_points.size()); ++i)
-            m_core->updatePoint(nullptr, &m_points[size_t(i)], i);
+        m_core->updateSectionCounts(m_pointData);
+        for (int i = 0; i < m_pointCount; ++i)
+            m_core->updatePoint(nullptr, &m_pointData[i], i);
     }
     if (m_core && m_active) {
         m_core->sumCurve(m_dB.data());
@@ -153,9 +166,9 @@ void CurveView::setActive(bool active)
 void CurveView::updatePoint(int index)
 {
     // The sections follow every change, shown or not: the coefficient groups send them.
-    if (m_core && index >= 0 && index < int(m_points.size())) {
-        m_core->updateSectionCounts(m_points.data());
-        m_core->updatePoint(m_active ? m_dB.data() : nullptr, &m_points[size_t(index)], index);
+    if (m_core && index >= 0 && index < m_pointCount) {
+        m_core->updateSectionCounts(m_pointData);
+        m_core->updatePoint(m_active ? m_dB.data() : nullptr, &m_pointData[index], index);
     }
     if (m_active && m_chart)
         refreshCurve();
@@ -168,9 +181,9 @@ void CurveView::recomputeAll()
         std::fill(m_dB.begin(), m_dB.end(), 0.0f); // no point: a flat curve
         return;
     }
-    m_core->updateSectionCounts(m_points.data());
-    for (int i = 0; i < int(m_points.size()); ++i)
-        m_core->updatePoint(m_dB.data(), &m_points[size_t(i)], i);
+    m_core->updateSectionCounts(m_pointData);
+    for (int i = 0; i < m_pointCount; ++i)
+        m_core->updatePoint(m_dB.data(), &m_pointData[i], i);
 }
 
 void CurveView::buildChart()

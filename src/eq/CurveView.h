@@ -25,7 +25,7 @@ class QValueAxis;
 
 // The frequency response of one EQ point list on a log axis (20 Hz .. 22 kHz), with a
 // draggable handle per point, a value balloon and the highest-gain marker. It owns the
-// point array, the point models and the plot core. The chart items are built on the
+// point array and the point models (or shows ones kept elsewhere) and the plot core. The chart items are built on the
 // first setActive(true); until then point changes keep the core's sections current
 // (the coefficient groups serialise them) but nothing is drawn.
 class CurveView : public QtCharts::QChartView
@@ -46,6 +46,9 @@ public:
     // Replaces the points and their models (each initial value passes the model's
     // rules); rebuilds the core when a version was set.
     void setPoints(const std::vector<EQPointParams>& list, int eqFormat);
+    // Shows points and their models kept elsewhere (models[i] edits points[i]); both
+    // must outlive the view. For a chart made only when its editor first opens.
+    void showPoints(EQPointParams* points, const std::vector<EQPointModel*>& models);
     // Versions 0..4 choose the core's coefficient variant; others keep the core.
     void setEQVersion(int version);
     void setActive(bool active);
@@ -57,8 +60,8 @@ public:
     const std::vector<EQPointModel*>& models() const { return m_modelPtrs; }
     const std::vector<EQPointView*>& pointViews() const { return m_pointViews; }
     EQPlotCore* core() const { return m_core.get(); }
-    EQPointParams* points() { return m_points.data(); }
-    int pointCount() const { return int(m_points.size()); }
+    EQPointParams* points() { return m_pointData; }
+    int pointCount() const { return m_pointCount; }
     double maxGain() const { return m_maxGain; }
     int eqVersion() const { return m_eqVersion; }
     const std::vector<float>& plotFreqs() const { return m_plotFreqs; }
@@ -88,6 +91,7 @@ private:
     void cacheStaticItems();
     void createHandles();
     void clearPoints();
+    void adoptModels();
     void recomputeAll();
     void keepGainLabelsReadable();
 
@@ -102,7 +106,9 @@ private:
     std::vector<std::unique_ptr<EQPointModel>> m_models;
     std::vector<EQPointModel*> m_modelPtrs;
     ShowPointView* m_marker = nullptr;
-    std::vector<EQPointParams> m_points;
+    std::vector<EQPointParams> m_points;    // own points (setPoints)
+    EQPointParams* m_pointData = nullptr;   // the points shown: own or kept elsewhere
+    int m_pointCount = 0;
     std::vector<float> m_plotFreqs;
     std::vector<float> m_dB;
     QVector<QPointF> m_curvePoints;

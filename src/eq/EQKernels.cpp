@@ -4,40 +4,47 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 // The chart sums one logarithm per block and plot frequency, so these are
 // the hot loops of a curve update. They are branch-free and stay in 64-bit
-// lanes so they vectorise; values that are not positive normal floats are
+// lanes so they vectorise; values that are not positive finite floats are
 // redone with the library call afterwards.
 
 namespace {
 
-// 10 log10 x for a positive normal float x, in double, rounded to float.
-// With x = m 2^e, m folded into [sqrt(1/2), sqrt(2)): ln x = e ln 2 +
-// 2 atanh(s), s = (m - 1)/(m + 1), |s| <= 0.1716; seven series terms leave a
-// relative error below 2e-12, far below the float the result is rounded to.
-inline float decibelsOfNormal(double x)
+// 10 log10 x for a positive normal double x. With x = m 2^e, m in
+// [sqrt(1/2), sqrt(2)): ln x = e ln 2 + 2 atanh(s), s = (m - 1)/(m + 1),
+// |s| <= 0.1716; seven series terms leave a relative
+// error below 2e-12, far below the float the result is rounded to.
+// The split is done on the bits in a few integer steps (the loops are bound
+// by their instruction count, not by the division). *outside gets bits set
+// (is or-ed with a non-zero value) unless x is a positive finite float: 0,
+// infinities, NaNs and negative values give an e far outside [-256, 256).
+inline double decibelsOf(double x, uint64_t* outside)
 {
     // 10 log10 x = e * 10 log10 2 + (10 / ln 10) * 2 atanh(s).
     constexpr double kDbPerOctave = 3.0102999566398119521;
     constexpr double kK = 2.0 * 4.3429448190325182765;  // 2 * 10 / ln 10
-    constexpr uint64_t kMantissa = 0x000fffffffffffffull;
-    constexpr uint64_t kOne = 0x3ff0000000000000ull;
-    constexpr uint64_t kSqrt2 = 0x3ff6a09e667f3bcdull;
-    constexpr uint64_t kExponentUnit = 0x0010000000000000ull;
-    constexpr uint64_t kExponentBase = 0x4330000000000000ull;  // 2^52: low bits read as an integer
-    constexpr double kExponentBias = 4503599627370496.0 + 1023.0;
+    constexpr uint64_t kSqrtHalf = 0x3fe6a09e667f3bcdull;  // bits of sqrt(1/2)
+    // 1.5 * 2^52: an integer k of magnitude below 2^51 added to its bits reads
+    // as 1.5 * 2^52 + k.
+    constexpr uint64_t kIntBase = 0x4338000000000000ull;
+    constexpr double kIntBaseValue = 6755399441055744.0;
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
-    const uint64_t mantissaBits = (bits & kMantissa) | kOne;
-    // A mantissa above sqrt(2) is halved and the exponent raised by one.
-    const uint64_t halve = mantissaBits > kSqrt2 ? kExponentUnit : 0;
-    const uint64_t foldedBits = mantissaBits - halve;
-    const uint64_t exponentBits = ((bits >> 52) + (halve >> 52)) | kExponentBase;
+    // e counts from sqrt(1/2) (an arithmetic shift of the wrapped difference);
+    // the mantissa left, the low 52 bits of that difference over sqrt(1/2),
+    // lies in [sqrt(1/2), sqrt(2)) for every input.
+    const uint64_t fromSqrtHalf = bits - kSqrtHalf;
+    const uint64_t e = uint64_t(int64_t(fromSqrtHalf) >> 52);
+    const uint64_t foldedBits = (fromSqrtHalf & 0x000fffffffffffffull) + kSqrtHalf;
+    const uint64_t eBits = kIntBase + e;
+    *outside |= (e + 256) & ~uint64_t(511);
     double folded, biased;
     std::memcpy(&folded, &foldedBits, sizeof folded);
-    std::memcpy(&biased, &exponentBits, sizeof biased);
-    const double e = biased - kExponentBias;
+    std::memcpy(&biased, &eBits, sizeof biased);
+    const double exponent = biased - kIntBaseValue;
     const double s = (folded - 1.0) / (folded + 1.0);
     const double s2 = s * s;
     // (1 + s^2/3 + ... + s^12/13), grouped so the terms do not wait on each
@@ -47,18 +54,20 @@ inline float decibelsOfNormal(double x)
     const double low = (kK + s2 * (kK / 3)) + s4 * (kK / 5 + s2 * (kK / 7));
     const double high = (kK / 9 + s2 * (kK / 11)) + s4 * (kK / 13);
     const double series = low + s8 * high;
-    return float(e * kDbPerOctave + s * series);
+    return exponent * kDbPerOctave + s * series;
 }
 
-// 1 for a value that is not a positive normal float (zero, subnormal,
-// negative, infinite, NaN), else 0; branch-free.
-inline uint64_t notNormal(double x)
+// 1 unless x is a positive finite float; branch-free.
+inline uint64_t notPositiveFinite(double x)
 {
-    constexpr double kMin = 1.17549435082228750797e-38;  // FLT_MIN
     constexpr double kMax = 3.40282346638528859812e+38;  // FLT_MAX
-    const uint64_t below = x >= kMin ? 0 : 1;  // NaN compares false both ways
-    const uint64_t above = x <= kMax ? 0 : 1;
-    return below | above;
+    return (x > 0.0 ? 0 : 1) | (x <= kMax ? 0 : 1);  // NaN compares false
+}
+
+// Whether x is a positive finite float: the values the series serves.
+inline bool seriesServes(double x)
+{
+    return notPositiveFinite(x) == 0;
 }
 
 float libraryDecibels(float power) { return float(10.0 * std::log10(double(power))); }
@@ -70,16 +79,13 @@ float libraryDecibels(float power) { return float(10.0 * std::log10(double(power
 __attribute__((target_clones("avx512f", "avx2", "default")))
 void powerToDecibelsClones(const float* __restrict power, float* __restrict out, int n)
 {
-    uint64_t odd = 0;
-    for (int i = 0; i < n; ++i) {
-        const double x = double(power[i]);
-        odd |= notNormal(x);
-        out[i] = decibelsOfNormal(x);
-    }
-    if (odd == 0)
+    uint64_t outside = 0;
+    for (int i = 0; i < n; ++i)
+        out[i] = float(decibelsOf(double(power[i]), &outside));
+    if (outside == 0)
         return;
     for (int i = 0; i < n; ++i)
-        if (notNormal(double(power[i])) != 0)
+        if (!seriesServes(double(power[i])))
             out[i] = libraryDecibels(power[i]);
 }
 
@@ -104,7 +110,7 @@ void sectionResponseClones(const float* section, const double* __restrict zRe, c
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default")))
-void sectionDecibelsClones(const float* section, const double* __restrict phi, int n, float* __restrict db)
+bool sectionPowerClones(const float* section, const double* __restrict phi, int n, float* __restrict power)
 {
     // On the unit circle |b0 + b1 z + b2 z^2|^2 = (b0 + b1 + b2)^2
     // - 4 (b0 b1 + 4 b0 b2 + b1 b2) phi + 16 b0 b2 phi^2, phi = sin^2(w/2):
@@ -118,25 +124,53 @@ void sectionDecibelsClones(const float* section, const double* __restrict phi, i
     const double d0 = (1.0 - c0 - c1) * (1.0 - c0 - c1);
     const double d1 = -4.0 * (-c0 - 4.0 * c1 + c0 * c1);
     const double d2 = -16.0 * c1;
-    auto powerAt = [&](double p) {
+    uint64_t outside = 0;
+    for (int i = 0; i < n; ++i) {
+        const double p = phi[i];
         const double num = std::max(0.0, n0 + p * (n1 + p * n2));
         const double dSquared = d0 + p * (d1 + p * d2);
         const double den = double(float(dSquared));
-        return float(gain * num * dSquared / (den * den));
-    };
-    uint64_t odd = 0;
-    for (int i = 0; i < n; ++i) {
-        const double x = double(powerAt(phi[i]));
-        odd |= notNormal(x);
-        db[i] = decibelsOfNormal(x);
+        const float value = float(gain * num * dSquared / (den * den));
+        outside |= notPositiveFinite(double(value));
+        power[i] = value;
     }
-    if (odd == 0)
+    return outside == 0;
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void cascadeDecibelsClones(const float* __restrict power, int blocks, int n, float* __restrict out)
+{
+    if (n <= 0)
         return;
-    for (int i = 0; i < n; ++i) {
-        const float power = powerAt(phi[i]);
-        if (notNormal(double(power)) != 0)
-            db[i] = libraryDecibels(power);
+    if (blocks <= 0) {
+        std::fill(out, out + n, 0.0f);
+        return;
     }
+    // Six positive finite floats multiply to a normal double ((2^-149)^6 and
+    // 2^(128 * 6) are within range), so six blocks take one logarithm.
+    constexpr int kGroup = 6;
+    const std::unique_ptr<double[]> sum(new double[size_t(n)]);
+    const std::unique_ptr<double[]> product(new double[size_t(n)]);
+    for (int g = 0; g < blocks; g += kGroup) {
+        const float* first = power + size_t(g) * size_t(n);
+        for (int i = 0; i < n; ++i)
+            product[i] = double(first[i]);
+        for (int b = g + 1; b < std::min(blocks, g + kGroup); ++b) {
+            const float* next = power + size_t(b) * size_t(n);
+            for (int i = 0; i < n; ++i)
+                product[i] *= double(next[i]);
+        }
+        uint64_t unused = 0;  // the range is known: see above
+        if (g == 0) {
+            for (int i = 0; i < n; ++i)
+                sum[i] = decibelsOf(product[i], &unused);
+        } else {
+            for (int i = 0; i < n; ++i)
+                sum[i] += decibelsOf(product[i], &unused);
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = float(sum[i]);
 }
 
 } // namespace
@@ -149,7 +183,21 @@ void sectionResponse(const float* section, const double* zRe, const double* zIm,
     sectionResponseClones(section, zRe, zIm, z2Re, z2Im, n, re, im, power);
 }
 
-void sectionDecibels(const float* section, const double* phi, int n, float* db)
+bool sectionPower(const float* section, const double* phi, int n, float* power)
 {
-    sectionDecibelsClones(section, phi, n, db);
+    return sectionPowerClones(section, phi, n, power);
+}
+
+void cascadeDecibels(const float* power, int blocks, int n, float* out) { cascadeDecibelsClones(power, blocks, n, out); }
+
+void cascadeDecibelsPerBlock(const float* power, int blocks, int n, float* out)
+{
+    std::fill(out, out + std::max(n, 0), 0.0f);
+    for (int b = 0; b < blocks; ++b) {
+        const float* p = power + size_t(b) * size_t(std::max(n, 0));
+        for (int i = 0; i < n; ++i) {
+            uint64_t unused = 0;
+            out[i] += seriesServes(double(p[i])) ? float(decibelsOf(double(p[i]), &unused)) : libraryDecibels(p[i]);
+        }
+    }
 }

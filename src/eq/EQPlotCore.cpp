@@ -303,7 +303,8 @@ void EQPlotCore::layoutBlocks(const EQPointParams* points)
         m_respRe.assign(cached, 1.0);
         m_respIm.assign(cached, 0.0);
     } else {
-        m_blockDb.assign(cached, 0.0f);
+        m_blockPower.assign(cached, 1.0f);
+        m_blockPlain.assign(blocks, 1);
     }
 }
 
@@ -453,7 +454,7 @@ void EQPlotCore::pointResponse(int block)
         return;
     }
     // The cascade sum needs only each block's dB term.
-    sectionDecibels(s, m_phi.data(), m_plotCount, m_blockDb.data() + base);
+    m_blockPlain[size_t(block)] = sectionPower(s, m_phi.data(), m_plotCount, m_blockPower.data() + base);
 }
 
 void EQPlotCore::sumCurve(float* values) const
@@ -462,12 +463,11 @@ void EQPlotCore::sumCurve(float* values) const
         return;
     const size_t n = size_t(m_plotCount);
     if (m_variant->combine == EQCombine::Cascade) {
-        std::fill(values, values + n, 0.0f);
-        for (int b = 0; b < blockCount(); ++b) {
-            const float* db = m_blockDb.data() + size_t(b) * n;
-            for (size_t i = 0; i < n; ++i)
-                values[i] += db[i];
-        }
+        const bool plain = std::all_of(m_blockPlain.begin(), m_blockPlain.end(), [](uint8_t p) { return p != 0; });
+        if (plain)
+            cascadeDecibels(m_blockPower.data(), blockCount(), m_plotCount, values);
+        else
+            cascadeDecibelsPerBlock(m_blockPower.data(), blockCount(), m_plotCount, values);
         return;
     }
     std::vector<double> sRe(n, 1.0), sIm(n, 0.0);

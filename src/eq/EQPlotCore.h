@@ -118,8 +118,9 @@ private:
     std::vector<double> m_phi;              // sin^2(w/2), for magnitude-only sections
     std::vector<float> m_coeffs;            // blockCount blocks of 45 floats
     // Cached per block and plot frequency, block-major: the complex response
-    // for the parallel sum, the dB term for the cascade sum.
+    // for the parallel sum, float(|H|^2) for the cascade sum.
     std::vector<double> m_respRe, m_respIm;
-    std::vector<float> m_blockDb;
+    std::vector<float> m_blockPower;
+    std::vector<uint8_t> m_blockPlain;      // per block: every power a positive finite float
     std::vector<float> m_power;             // scratch: one block's |H|^2
 };

@@ -33,6 +33,19 @@ EQPointModel::EQPointModel(int index, EQPointParams point, EQPointParams* points
 
 EQPointModel::~EQPointModel() = default;
 
+std::unique_ptr<EQPointModel> EQPointModel::makeChecked(int index, const EQPointParams& record, EQPointParams* points,
+                                                        int eqFormat)
+{
+    auto model = std::make_unique<EQPointModel>(index, record, points, eqFormat);
+    model->setCenterFreq(record.freq);
+    model->setGain(record.gain);
+    model->setQValue(record.q);
+    model->setEnable(record.enabled != 0);
+    model->setType(int(record.type));
+    model->setRollOff(record.rollOff);
+    return model;
+}
+
 EQPointParams& EQPointModel::live()
 {
     return m_points ? m_points[m_index] : m_own;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class EQPointInfoView;
 class EQPointModelValue;
@@ -41,6 +42,9 @@ public:
     EQPointModel(int index, EQPointParams point, EQPointParams* points, int eqFormat,
                  QObject* parent = nullptr);
     ~EQPointModel() override;
+    // A model whose initial record passes the value rules, written into points[index].
+    static std::unique_ptr<EQPointModel> makeChecked(int index, const EQPointParams& record, EQPointParams* points,
+                                                     int eqFormat);
 
     int index() const { return m_index; }
     const EQPointParams& point() const;

@@ -2,6 +2,7 @@
 #include "atk/AtkParamNodeKinds.h"
 #include "comm/DeviceChannels.h"
 #include "eq/CurveView.h"
+#include "eq/EQPlotCore.h"
 #include "eq/EQPointModel.h"
 #include "eq/InfoView.h"
 #include "model/CommandQueueEntry.h"
@@ -73,7 +74,7 @@ private slots:
         rig.p->points()[3]->serialize(record);
         QCOMPARE(block.mid(12 + 3 * 16, 16), record);
 
-        rig.p->curve()->models()[2]->setEnable(false);
+        rig.p->models()[2]->setEnable(false);
         QCOMPARE(rig.mask(), 0x3FBu);
 
         Rig wide(10, false, 4);
@@ -85,7 +86,7 @@ private slots:
         Rig rig(12, true);
         QCOMPARE(rig.p->points().size(), size_t(12));
         QCOMPARE(rig.mask(), 0x3FFu);
-        EQPointModel* highPass = rig.p->curve()->models()[10];
+        EQPointModel* highPass = rig.p->models()[10];
         QVERIFY(highPass->point().type == EQHighPassAdvance || highPass->point().type == EQLowPassAdvance);
         highPass->setEnable(true);
         QCOMPARE(rig.mask(), 0x3FFu);
@@ -94,7 +95,7 @@ private slots:
         put(block, 8, words({0}));
         QVERIFY(rig.p->valueGroup()->fromBytes(block));
         QVERIFY(highPass->point().enabled);
-        QVERIFY(!rig.p->curve()->models()[0]->point().enabled);
+        QVERIFY(!rig.p->models()[0]->point().enabled);
     }
 
     void keyedSends()
@@ -108,7 +109,7 @@ private slots:
         QCOMPARE(payloadOf(pending.back().cmd).left(4), words({0x1234}));
         QCOMPARE(pending.back().valueId, -1);
 
-        EQPointModel* point4 = rig.p->curve()->models()[4];
+        EQPointModel* point4 = rig.p->models()[4];
         point4->setGain(3.0);
         point4->emitValueChanged();
         pending = rig.model.pendingCommands();
@@ -214,7 +215,7 @@ private slots:
     {
         Rig rig;
         rig.p->gain()->setValue(-2.5);
-        rig.p->curve()->models()[1]->setGainNotify(4.0);
+        rig.p->models()[1]->setGainNotify(4.0);
         const QByteArray image = rig.image();
         Rig other;
         QVERIFY(other.p->valueGroup()->fromBytes(image));
@@ -231,7 +232,7 @@ private slots:
         Rig third;
         QVERIFY(third.p->valueGroup()->fromBytes(image.left(12 + 16 + 8)));
         QCOMPARE(third.p->gain()->value(), -2.5);
-        QCOMPARE(third.p->curve()->models()[1]->point().gain, 0.0f);
+        QCOMPARE(third.p->models()[1]->point().gain, 0.0f);
     }
 
     void segmentCountIsBounded()
@@ -259,6 +260,60 @@ private slots:
         image.replace(at, bytes.size(), bytes);
         QVERIFY(!rig.p->valueGroup()->fromBytes(image));
         QCOMPARE(rig.image(), before);
+    }
+
+    // The chart, its plot core and the point table are made when the editor first
+    // opens; edits before that reach the image, the device and then the chart alike.
+    void chartIsMadeWhenTheEditorFirstOpens()
+    {
+        Rig late(12, true);
+        Rig early(12, true);
+        early.p->buildViews();
+        QVERIFY(!late.p->curve());
+        QVERIFY(!late.p->infoView());
+        QCOMPARE(late.image(), early.image());
+
+        for (Rig* rig : {&late, &early}) {
+            EQPointModel* point = rig->p->models()[3];
+            point->setGainNotify(-4.5);
+            point->setCenterFreqNotify(1200);
+            point->emitValueChanged();
+            rig->p->models()[5]->setEnable(false);
+            rig->p->models()[5]->emitValueChanged();
+        }
+        QVERIFY(!late.p->curve());
+        QCOMPARE(late.image(), early.image());
+        const auto lastSend = [](Rig& rig) { return payloadOf(rig.model.pendingCommands().back().cmd); };
+        QCOMPARE(lastSend(late), lastSend(early));
+
+        late.p->buildViews();
+        CurveView* curve = late.p->curve();
+        QVERIFY(curve);
+        QVERIFY(late.p->infoView());
+        QCOMPARE(curve->models(), late.p->models());
+        QCOMPARE(curve->pointCount(), 12);
+        QCOMPARE(late.image(), early.image());
+        // The late core holds the sections of the edited points, as the early one does.
+        const auto sameSections = [&] {
+            EQPlotCore* a = curve->core();
+            EQPlotCore* b = early.p->curve()->core();
+            if (!a || !b || a->blockCount() != b->blockCount())
+                return false;
+            for (int block = 0; block < a->blockCount(); ++block)
+                for (int r = 0; r < kEQRateCount; ++r)
+                    if (std::memcmp(a->section(block, r), b->section(block, r), kEQSectionFloats * sizeof(float)))
+                        return false;
+            return true;
+        };
+        QVERIFY(sameSections());
+        QVERIFY(curve->core()->section(3, kEQDisplayRateIndex)[2] != 1.0f);
+        // Later edits drive the chart like the early one.
+        for (Rig* rig : {&late, &early}) {
+            rig->p->models()[3]->setGainNotify(6.0);
+            rig->p->models()[3]->emitValueChanged();
+        }
+        QVERIFY(sameSections());
+        QCOMPARE(late.image(), early.image());
     }
 
     void destroyingTheNodeFreesItsWidgets()

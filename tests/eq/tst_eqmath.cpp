@@ -235,6 +235,9 @@ private slots:
     void plotGridIsLogSpaced();
     void variantTableNamesEveryCore();
     void decibelsMatchDoubleLog();
+    void cascadeSumMatchesDoubleLog_data();
+    void cascadeSumMatchesDoubleLog();
+    void cascadeSumOfOddPowersKeepsTheirDecibels();
 };
 
 void EqMathTest::cascadeSectionsFollowTheCookbook_data()
@@ -958,6 +961,76 @@ void EqMathTest::decibelsMatchDoubleLog()
     }
     // Rounding may differ by one ulp only where the exact value sits on a tie.
     QVERIFY2(mismatches * 10000 < int(power.size()), qPrintable(QString::number(mismatches)));
+}
+
+void EqMathTest::cascadeSumMatchesDoubleLog_data()
+{
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<float>("low");
+    QTest::addColumn<float>("high");
+    // Block counts on both sides of the six multiplied before each logarithm;
+    // powers up to the ends of the float range, subnormals included.
+    QTest::newRow("one block") << 1 << 0.01f << 100.0f;
+    QTest::newRow("six blocks") << 6 << 0.01f << 100.0f;
+    QTest::newRow("seven blocks") << 7 << 0.01f << 100.0f;
+    QTest::newRow("34 blocks near 1") << 34 << 0.5f << 2.0f;
+    QTest::newRow("13 blocks, largest floats") << 13 << 1e37f << std::numeric_limits<float>::max();
+    QTest::newRow("13 blocks, smallest floats") << 13 << std::numeric_limits<float>::denorm_min() << 1e-37f;
+}
+
+void EqMathTest::cascadeSumMatchesDoubleLog()
+{
+    QFETCH(int, blocks);
+    QFETCH(float, low);
+    QFETCH(float, high);
+    constexpr int kPoints = 257;
+    std::vector<float> power(size_t(blocks) * kPoints);
+    // A fixed spread over [low, high] on a log scale.
+    const double span = std::log(double(high)) - std::log(double(low));
+    for (size_t k = 0; k < power.size(); ++k) {
+        const double t = double((k * 2654435761u) % 1000003u) / 1000003.0;
+        power[k] = std::min(high, std::max(low, float(std::exp(std::log(double(low)) + t * span))));
+    }
+    std::vector<float> fast(kPoints), perBlock(kPoints);
+    cascadeDecibels(power.data(), blocks, kPoints, fast.data());
+    cascadeDecibelsPerBlock(power.data(), blocks, kPoints, perBlock.data());
+    for (int i = 0; i < kPoints; ++i) {
+        double ref = 0.0;
+        for (int b = 0; b < blocks; ++b)
+            ref += 10.0 * std::log10(double(power[size_t(b) * kPoints + size_t(i)]));
+        // One rounding of the whole sum against one per block and per addition.
+        QVERIFY2(std::fabs(double(fast[size_t(i)]) - ref) <= 1.2e-7 * std::max(1.0, std::fabs(ref)),
+                 qPrintable(QString("%1: %2 vs %3").arg(i).arg(fast[size_t(i)]).arg(ref)));
+        QVERIFY2(std::fabs(double(perBlock[size_t(i)]) - ref) <= 1e-6 * blocks * std::max(1.0, std::fabs(ref)),
+                 qPrintable(QString("%1: %2 vs %3").arg(i).arg(perBlock[size_t(i)]).arg(ref)));
+    }
+}
+
+void EqMathTest::cascadeSumOfOddPowersKeepsTheirDecibels()
+{
+    // A section can give a zero, negative or non-finite power (a vanishing
+    // denominator): its lanes read as the library logarithm gives them.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> power{2.0f, 0.0f, -1.0f, inf, nan,  // block 0
+                                   0.5f, 4.0f, 1.0f, 1.0f, 1.0f};  // block 1
+    std::vector<float> out(5);
+    cascadeDecibelsPerBlock(power.data(), 2, 5, out.data());
+    QCOMPARE(out[0], float(10.0 * std::log10(2.0)) + float(10.0 * std::log10(0.5)));
+    QCOMPARE(out[1], -inf);
+    QVERIFY(std::isnan(out[2]));
+    QCOMPARE(out[3], inf);
+    QVERIFY(std::isnan(out[4]));
+    // sectionPower tells such a block apart.
+    const float flat[5] = {0, 0, 1, 0, 0};
+    const double phi[3] = {0.001, 0.25, 0.9};
+    float p[3];
+    QVERIFY(sectionPower(flat, phi, 3, p));
+    QCOMPARE(p[1], 1.0f);
+    // Denominator 1 - 2z^-1 + z^-2 vanishes at DC (phi = 0).
+    const float pole[5] = {2, -1, 1, 0, 0};
+    const double dc[2] = {0.25, 0.0};
+    QVERIFY(!sectionPower(pole, dc, 2, p));
 }
 
 QTEST_APPLESS_MAIN(EqMathTest)

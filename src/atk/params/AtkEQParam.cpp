@@ -44,25 +44,39 @@ AtkNodeEQParam::AtkNodeEQParam(AtkNodeContext* context, AtkNode* node, int segme
 {
     ValueRegistry* reg = registry();
     m_group = createValueGroup(reg, 0);
-    m_curve = new CurveView;
-    m_curve->setPoints(makeDefaultEQPoints(std::clamp(segmentCount, 1, kMaxSegments), highLowPass), kEqFormat);
-    m_curve->setEQVersion(eqVersionForFormat(kEqFormat));
+    // The points and their models live here; the chart, its plot core and the point
+    // table are made when the editor first opens (a graph may hold thousands of EQs).
+    const std::vector<EQPointParams> defaults =
+        makeDefaultEQPoints(std::clamp(segmentCount, 1, kMaxSegments), highLowPass);
+    m_pointData = defaults;
+    for (size_t i = 0; i < defaults.size(); ++i) {
+        m_models.push_back(EQPointModel::makeChecked(int(i), defaults[i], m_pointData.data(), kEqFormat));
+        m_modelPtrs.push_back(m_models.back().get());
+    }
     m_panel = new QWidget;
     m_grid = new QGridLayout(m_panel);
     m_bitWidth = std::make_unique<IntValue>(0);
+    builders().push_back([this] {
+        m_curve = new CurveView;
+        m_curve->showPoints(m_pointData.data(), m_modelPtrs);
+        m_curve->setEQVersion(eqVersionForFormat(kEqFormat));
+        m_info = new InfoView;
+        m_info->setModels(m_modelPtrs);
+    });
     if (!m_group)
         return;
 
     m_gain = addDoubleValue(reg, m_group, 4, 0.0, -90.0, 20.0, 0.01, 2, QObject::tr("gain"), QObject::tr("dB"), m_grid,
                             builders(), nullptr);
     builders().push_back([this] { applyGainRange(); });
-    for (EQPointModel* model : m_curve->models()) {
-        EQPointModelValue* value = createEQPointModelValue(reg, true, model, m_curve->core());
+    for (EQPointModel* model : m_modelPtrs) {
+        // The atk block carries no coefficients: the value needs no plot core.
+        EQPointModelValue* value = createEQPointModelValue(reg, true, model, nullptr);
         if (!value)
             continue;
         m_group->addValue(value, EQPointModelValue::kRecordSize);
         m_points.push_back(value);
-        QObject::connect(model, &EQPointModel::valueChanged, m_curve, [value, node](int) {
+        QObject::connect(model, &EQPointModel::valueChanged, model, [value, node](int) {
             value->notifyChanged();
             if (node)
                 node->applyParams();
@@ -81,10 +95,6 @@ AtkNodeEQParam::AtkNodeEQParam(AtkNodeContext* context, AtkNode* node, int segme
         const int row = m_grid->rowCount();
         m_grid->addWidget(new QLabel(QObject::tr("Bit Wide")), row, 0);
         m_grid->addWidget(m_bitWidthView->widget(), row, 1);
-    });
-    builders().push_back([this] {
-        m_info = new InfoView;
-        m_info->setModels(m_curve->models());
     });
 
     m_group->setCodec([this](ValueGroup*, QByteArray& out) { serialize(out); },
@@ -122,6 +132,7 @@ AtkNodeEQParam::~AtkNodeEQParam()
     delete m_info.data();
     delete m_panel.data();
     delete m_curve.data();
+    // The values unbind from the models as the registry drops them; the models go last.
     m_bitWidth.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "atk/params/AtkNodeParam.h"
+#include "eq/EQPointParams.h"
 
 #include <QPointer>
 
@@ -10,6 +11,7 @@
 class ComboBoxView;
 class CurveView;
 class DoubleValue;
+class EQPointModel;
 class EQPointModelValue;
 class InfoView;
 class IntValue;
@@ -32,6 +34,9 @@ public:
     QWidget* editorWidget() override;
     ValueGroup* valueGroup() override { return m_group; }
 
+    // The point models, from the start; the chart and the table below them only once
+    // buildViews ran (the editor opened), null before.
+    const std::vector<EQPointModel*>& models() const { return m_modelPtrs; }
     CurveView* curve() const;
     InfoView* infoView() const;
     DoubleValue* gain() const { return m_gain; }
@@ -49,6 +54,9 @@ private:
     void applyGainRange();
 
     ValueGroup* m_group = nullptr;
+    std::vector<EQPointParams> m_pointData; // sized once: the models point into it
+    std::vector<std::unique_ptr<EQPointModel>> m_models;
+    std::vector<EQPointModel*> m_modelPtrs;
     QPointer<CurveView> m_curve;
     QPointer<InfoView> m_info;
     QPointer<QWidget> m_panel; // holds the gain and bit-width rows until the editor takes them
