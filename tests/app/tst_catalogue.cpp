@@ -40,6 +40,7 @@ std::vector<Message> readCatalogue(QString* error)
     QXmlStreamReader xml(&file);
     QString context;
     Message current;
+    bool plural = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
@@ -48,11 +49,14 @@ std::vector<Message> readCatalogue(QString* error)
             context = xml.readElementText();
         } else if (xml.name() == QLatin1String("message")) {
             current = Message{context, {}, {}, {}};
+            plural = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
         } else if (xml.name() == QLatin1String("source")) {
             current.source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
             current.type = xml.attributes().value(QLatin1String("type")).toString();
-            current.translation = xml.readElementText();
+            // A plural message holds its text in numerusform children (Chinese has one form).
+            current.translation = plural ? xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed()
+                                         : xml.readElementText();
             messages.push_back(current);
         }
     }
