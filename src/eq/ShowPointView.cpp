@@ -7,7 +7,7 @@
 #include <QtCharts/QChart>
 
 ShowPointView::ShowPointView(QtCharts::QChart* chart, bool pointsDown, QGraphicsItem* parent)
-    : QGraphicsItem(parent), m_pointsDown(pointsDown), m_chart(chart)
+    : QGraphicsItem(parent), m_chart(chart)
 {
     m_text = new QGraphicsSimpleTextItem(this);
     m_text->setBrush(Qt::red);

@@ -25,7 +25,6 @@ public:
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 
 private:
-    bool m_pointsDown = true;
     QtCharts::QChart* m_chart = nullptr;
     QGraphicsSimpleTextItem* m_text = nullptr;
     QGraphicsPixmapItem* m_icon = nullptr;

@@ -84,7 +84,7 @@ const std::vector<ResultRow>& resultRows()
         {CCRT_Timeout, Mark::Failed, TR("command failed, timeout")},
         {CCRT_SendBuffer, Mark::SuccessNoLog, TR("send buffer successed")},
         repostRow(CCRT_InvalidReplyChecksum, TR("check sum error, retry")),
-        repostRow(CCRT_SendBufferFailed, TR("send buffer failed"), 500),
+        repostRow(CCRT_SendBufferFailed, TR("send buffer failed"), kSendBufferRetryDelayMs),
         repostRow(CCRT_QueryPasswordRequiredFailed, TR("failed to query password, retry")),
         repostRow(CCRT_WriteFileSizeFailed, TR("failed to write file size, retry")),
         retryRow(CCRT_QueryVersionFailed, TR("failed to query version"), &G::fireQueryVersion),

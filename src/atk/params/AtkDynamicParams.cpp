@@ -74,7 +74,6 @@ constexpr ComboItem kProTypes[] = {{"Peaking", 2}, {"HighShelf", 3}, {"LowShelf"
 constexpr uint32_t kFloatRmsFlag = 0x20;
 constexpr int kDynSectionBytes = 48;
 constexpr int kDynCountOffset = 196;
-constexpr int kProSectionBytes = 28;
 
 std::vector<FieldSpec> dynamicEqFields(int sections, const DynamicEqLayout& layout)
 {

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kPointsOffset = 4;
 constexpr int kCurveGainOffset = 52;
-constexpr int kCurveCountOffset = 60;
 constexpr int kChannelMaxCorners = 5;
 constexpr int kChannelCountOffset = 44;
 
