@@ -212,6 +212,9 @@ void IoTestTest::windowClickReachesTheDevice()
     QTRY_COMPARE_WITH_TIMEOUT(device.channelState(kIoChannel).ioLevels.value(qMakePair(2, 5)), 0, 60000);
     QCOMPARE(device.channelState(kIoChannel).ioLog.size(), 2);
     QCOMPARE(form->button(IoTestForm::pinKey(2, 5))->styleSheet(), QString(kGreen));
+    // The device has the write before its answer is back: the unplug comes after the answer,
+    // so that what is in flight below is only what the next click would send.
+    QTRY_VERIFY_WITH_TIMEOUT(model->inFlight() == 0 && model->pendingCommands().empty(), 60000);
 
     // Unplugged: the port leaves the list, as the port watcher reports it, and the
     // connection closes. A click then sends nothing and says so.
