@@ -187,6 +187,18 @@ QWidget* buildModuleWidgets(const EffectModuleDef& module, ValueRegistry* regist
     return section;
 }
 
+std::function<QWidget*()> createModulePanelValues(const EffectModuleDef& module, ValueRegistry* registry,
+                                                  ValueGroup** groupOut)
+{
+    ValueGroup* group = createModuleValues(module, registry);
+    if (!group)
+        return nullptr;
+    if (groupOut)
+        *groupOut = group;
+    const EffectModuleDef* def = &module;
+    return [def, registry, group] { return buildModuleWidgets(*def, registry, group); };
+}
+
 QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry)
 {
     return buildModulePanel(module, registry, nullptr);

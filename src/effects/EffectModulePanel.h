@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QGridLayout;
 class QWidget;
 class Value;
@@ -18,6 +20,10 @@ QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry
 // handler and one value per row (codecs installed), then the section over that group.
 ValueGroup* createModuleValues(const EffectModuleDef& module, ValueRegistry* registry);
 QWidget* buildModuleWidgets(const EffectModuleDef& module, ValueRegistry* registry, ValueGroup* group);
+// Both steps as a values builder: the values now, and what makes the section over them
+// later (empty when no group was made). The module must outlive what is returned.
+std::function<QWidget*()> createModulePanelValues(const EffectModuleDef& module, ValueRegistry* registry,
+                                                  ValueGroup** groupOut = nullptr);
 // One row of a description: its value appended to the group, and its widgets bound to
 // that value; addEffectRow does both at once.
 Value* createEffectRowValue(const EffectRowDef& row, ValueRegistry* registry, ValueGroup* group);

@@ -31,43 +31,45 @@ struct Registration
 {
     int groupId;
     EffectPanelRegistry::EffectPanelBuilder builder; // null: its panel is not built yet
+    // Null: the panel is built whole, values and widgets at once.
+    EffectPanelRegistry::EffectValueBuilder values;
 };
 
 // In the order of registration. Modules whose panels come later stay listed, so the EQ
 // set is complete and the order is kept when their builders arrive. Which ids are EQ
 // curves is the image layout's to say (EqBlockLayout).
 const Registration kRegistrations[] = {
-    {0x1001, buildReverberationPanel},
-    {0x1002, buildToneSettingsPanel},
-    {0x1003, buildToneVoicePanel},
-    {0x1004, buildEchoPanel},
-    {0x1005, buildNoisePanel},
-    {0x1006, buildHighPanel},
-    {0x1007, buildLowPanel},
-    {0x1008, buildMcFilterPanel},
-    {0x1009, buildReverberationEqPanel},
-    {0x100B, buildMicGainPanel},
-    {0x2001, buildSongEqPanel},
-    {0x2011, buildSongEqFloatPanel},
-    {0x2101, buildDrcSettingsPanel},
-    {0x2102, buildDrc2102Panel},
-    {0x2103, buildDrc2103Panel},
-    {0x2104, buildDrc2104Panel},
-    {0x2002, buildCallEqPanel},
-    {0x2012, buildCallEqFloatPanel},
-    {0x2003, buildAecEqPanel},
-    {0x2013, buildAecEqFloatPanel},
-    {0x2014, buildHearAidEqPanel1},
-    {0x2015, buildHearAidEqPanel2},
-    {0x2021, buildEqCoefficientPanel},
-    {0x2201, buildVirtualBassPanel},
-    {0x2202, buildGainPanel},
-    {0x2203, buildVirtualBassGainPanel},
-    {0x2204, buildNoiseGatePanel},
-    {0x2205, buildFrequencyShiftPanel},
-    {0x2206, buildHowlingSuppressPanel},
-    {0x2207, buildVoiceChangerPanel},
-    {0x3000, buildCallSettingsPanel},
+    {0x1001, buildReverberationPanel, createFixedModuleValues},
+    {0x1002, buildToneSettingsPanel, createFixedModuleValues},
+    {0x1003, buildToneVoicePanel, createFixedModuleValues},
+    {0x1004, buildEchoPanel, createFixedModuleValues},
+    {0x1005, buildNoisePanel, createFixedModuleValues},
+    {0x1006, buildHighPanel, createFixedModuleValues},
+    {0x1007, buildLowPanel, createFixedModuleValues},
+    {0x1008, buildMcFilterPanel, createFixedModuleValues},
+    {0x1009, buildReverberationEqPanel, nullptr},
+    {0x100B, buildMicGainPanel, createFixedModuleValues},
+    {0x2001, buildSongEqPanel, nullptr},
+    {0x2011, buildSongEqFloatPanel, nullptr},
+    {0x2101, buildDrcSettingsPanel, nullptr},
+    {0x2102, buildDrc2102Panel, nullptr},
+    {0x2103, buildDrc2103Panel, nullptr},
+    {0x2104, buildDrc2104Panel, nullptr},
+    {0x2002, buildCallEqPanel, nullptr},
+    {0x2012, buildCallEqFloatPanel, nullptr},
+    {0x2003, buildAecEqPanel, nullptr},
+    {0x2013, buildAecEqFloatPanel, nullptr},
+    {0x2014, buildHearAidEqPanel1, nullptr},
+    {0x2015, buildHearAidEqPanel2, nullptr},
+    {0x2021, buildEqCoefficientPanel, nullptr},
+    {0x2201, buildVirtualBassPanel, nullptr},
+    {0x2202, buildGainPanel, nullptr},
+    {0x2203, buildVirtualBassGainPanel, nullptr},
+    {0x2204, buildNoiseGatePanel, nullptr},
+    {0x2205, buildFrequencyShiftPanel, nullptr},
+    {0x2206, buildHowlingSuppressPanel, nullptr},
+    {0x2207, buildVoiceChangerPanel, nullptr},
+    {0x3000, buildCallSettingsPanel, nullptr},
 };
 
 using Panels = std::vector<QPointer<Spoiler>>;
@@ -94,10 +96,22 @@ std::set<int>& EffectPanelRegistry::eqIdSet()
     return set;
 }
 
+std::map<int, EffectPanelRegistry::EffectValueBuilder>& EffectPanelRegistry::valueBuilderMap()
+{
+    static std::map<int, EffectValueBuilder> map;
+    return map;
+}
+
 EffectPanelRegistry::EffectPanelBuilder EffectPanelRegistry::builder(int groupId)
 {
     const auto it = builderMap().find(groupId);
     return it == builderMap().end() ? nullptr : it->second;
+}
+
+EffectPanelRegistry::EffectValueBuilder EffectPanelRegistry::valueBuilder(int groupId)
+{
+    const auto it = valueBuilderMap().find(groupId);
+    return it == valueBuilderMap().end() ? nullptr : it->second;
 }
 
 void registerEffectPanels()
@@ -105,6 +119,8 @@ void registerEffectPanels()
     for (const Registration& r : kRegistrations) {
         if (r.builder)
             EffectPanelRegistry::builderMap()[r.groupId] = r.builder;
+        if (r.builder && r.values)
+            EffectPanelRegistry::valueBuilderMap()[r.groupId] = r.values;
         if (EqBlockLayout::isEqGroup(r.groupId))
             EffectPanelRegistry::eqIdSet().insert(r.groupId);
     }
@@ -121,13 +137,13 @@ void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<
 {
     if (!registry)
         return;
-    // The regular modules get their values now and their sections when the mode is
-    // first shown; the others are built whole now and wait in the layout. The fold
-    // buttons, the stretch and the sections come with the first showing, each in its place.
+    // Modules with a values builder get their values now and their panels when the
+    // mode is first shown; the others are built whole now and wait in the layout. The
+    // fold buttons, the stretch and the late panels come with the first showing, each in
+    // its place.
     struct Pending
     {
-        const EffectModuleDef* module;
-        ValueGroup* group;
+        EffectPanelRegistry::EffectPanelMaker make;
         int index; // among the layout's items once every panel is in
     };
     auto pending = std::make_shared<std::vector<Pending>>();
@@ -138,9 +154,9 @@ void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<
         const EffectPanelRegistry::EffectPanelBuilder build = EffectPanelRegistry::builder(id);
         if (!build)
             continue;
-        if (const EffectModuleDef* module = fixedEffectModule(id)) {
-            if (ValueGroup* group = createModuleValues(*module, registry))
-                pending->push_back({module, group, index++});
+        if (const EffectPanelRegistry::EffectValueBuilder values = EffectPanelRegistry::valueBuilder(id)) {
+            if (EffectPanelRegistry::EffectPanelMaker make = values(id, channel, registry))
+                pending->push_back({std::move(make), index++});
             continue;
         }
         QWidget* panel = build(channel, registry);
@@ -174,7 +190,7 @@ void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<
         buttonRow->addStretch();
         layout->insertLayout(0, buttonRow);
         for (const Pending& p : *pending) {
-            QWidget* panel = buildModuleWidgets(*p.module, registry, p.group);
+            QWidget* panel = p.make();
             if (!panel)
                 continue;
             layout->insertWidget(p.index, panel);

@@ -2,6 +2,7 @@
 
 #include "model/GroupConstraint.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,15 +21,25 @@ class EffectPanelRegistry
 public:
     // Creates the module's groups and values in the registry and returns its panel.
     using EffectPanelBuilder = QWidget* (*)(int channel, ValueRegistry* registry);
+    // Makes the panel over values that already exist (no parent; null: nothing to show).
+    // Run at most once, while the registry stands.
+    using EffectPanelMaker = std::function<QWidget*()>;
+    // The first half of a builder: creates the module's groups and values in the
+    // registry now, and returns what makes its panel later (empty when nothing was made).
+    // Whatever the panel depends on is decided here, not when it is made.
+    using EffectValueBuilder = EffectPanelMaker (*)(int groupId, int channel, ValueRegistry* registry);
 
     static const std::map<int, EffectPanelBuilder>& builders() { return builderMap(); }
     static const std::set<int>& eqGroupIds() { return eqIdSet(); }
     // The builder of the id, or null.
     static EffectPanelBuilder builder(int groupId);
+    // The values half of the id's builder, or null when its panel is built whole.
+    static EffectValueBuilder valueBuilder(int groupId);
 
 private:
     friend void registerEffectPanels();
     static std::map<int, EffectPanelBuilder>& builderMap();
+    static std::map<int, EffectValueBuilder>& valueBuilderMap();
     static std::set<int>& eqIdSet();
 };
 
@@ -42,8 +53,8 @@ bool isEqGroup(int groupId);
 // layout: a row of "Unfold All" and "Fold All" (shown for 5 or more ids, counted before
 // unknown ids are skipped), then one panel per known id in order, then a stretch. The
 // layout and its widgets have no parent until a page takes them. The values come at
-// once; the regular modules' sections, the buttons and the stretch come with the
-// registry's first panelLayout() (the mode first shown).
+// once; the panels of modules with a values builder, the buttons and the stretch come
+// with the registry's first panelLayout() (the mode first shown).
 void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<int>& groupIds);
 
 // Type-1 constraints of exactly two (mode index, group id) pairs: values 1 to 4 of the

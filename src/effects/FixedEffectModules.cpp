@@ -98,6 +98,12 @@ QWidget* build(int groupId, ValueRegistry* registry)
 
 } // namespace
 
+std::function<QWidget*()> createFixedModuleValues(int groupId, int, ValueRegistry* registry)
+{
+    const EffectModuleDef* module = fixedEffectModule(groupId);
+    return module ? createModulePanelValues(*module, registry) : nullptr;
+}
+
 const std::vector<EffectModuleDef>& fixedEffectModules()
 {
     static const std::vector<EffectModuleDef> table = makeTable();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -12,6 +13,9 @@ struct EffectModuleDef;
 const std::vector<EffectModuleDef>& fixedEffectModules();
 // The module of that group id in the table, or null.
 const EffectModuleDef* fixedEffectModule(int groupId);
+
+// The values of the module now, its section when it is first shown.
+std::function<QWidget*()> createFixedModuleValues(int groupId, int channel, ValueRegistry* registry);
 
 QWidget* buildReverberationPanel(int channel, ValueRegistry* registry);
 QWidget* buildToneSettingsPanel(int channel, ValueRegistry* registry);
