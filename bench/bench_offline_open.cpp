@@ -11,6 +11,8 @@
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
 #include "effects/AudioEffectView.h"
+#include "model/ChipConfig.h"
+#include "model/ChipConfigJson.h"
 #include "model/GlobalModel.h"
 #include "platform/ScriptedPrompt.h"
 #include "widgets/ShellGlobals.h"
@@ -39,7 +41,9 @@
 
 namespace {
 
+constexpr int kEqConfig = 5;
 constexpr int kEffects = 6;
+constexpr int kEqPoints = 10; // points of each EQ curve of the configuration row
 constexpr double kOpenBudgetMs = 150;
 constexpr double kShowBudgetMs = 50;
 constexpr double kStallBudgetMs = 100;
@@ -120,17 +124,58 @@ bool warned(const ScriptedPrompt& prompt)
     return false;
 }
 
-// range(0) modes, range(1) = 1: one reverberation group per mode; 4: four fixed modules.
+// The configuration channel's modules: two EQ curves, two DRC forms, the call-side
+// modules and the voice changer.
+const std::vector<int> kConfigGroups = {0x2001, 0x2002, 0x2101, 0x2102, 0x2201, 0x2202,
+                                        0x2204, 0x2205, 0x2206, 0x2207};
+
+// The tool's own images of the configuration groups, from a model whose EQ curves have
+// kEqPoints points (the count an image's EQ item carries).
+std::vector<std::pair<int, QByteArray>> configImages()
+{
+    ChipConfig config;
+    config.versionText = QStringLiteral("0.7.2.0");
+    for (int id : kConfigGroups) {
+        if (id == 0x2001 || id == 0x2002)
+            config.eqGroups.emplace_back(id, kEqPoints);
+    }
+    ChipConfig::Mode mode;
+    mode.name = QStringLiteral("m");
+    mode.groups = kConfigGroups;
+    config.modes.push_back(mode);
+    GlobalModel* model = GlobalModel::instance();
+    std::vector<std::pair<int, QByteArray>> images;
+    QString error;
+    if (!model->parseChipConfig(kEqConfig, ChipConfigJson::build(config), &error, true) || model->modes(kEqConfig).empty())
+        return images;
+    for (int id : kConfigGroups) {
+        ValueGroup* group = model->modes(kEqConfig).front()->registry()->findGroup(id);
+        images.emplace_back(id, group ? group->toBytes() : QByteArray());
+    }
+    model->closeContext();
+    return images;
+}
+
+// range(0) modes, range(1) = 1: one reverberation group per mode; 4: four fixed modules;
+// 10: the configuration channel's modules (the "eq" work type).
 void openOfflineImage(benchmark::State& state)
 {
     const int modes = smokeRun() ? 16 : int(state.range(0));
-    const std::vector<int> groups =
-        state.range(1) == 1 ? std::vector<int>{0x1001} : std::vector<int>{0x1001, 0x1004, 0x1005, 0x1006};
+    const bool configChannel = state.range(1) == 10;
+    const int channel = configChannel ? kEqConfig : kEffects;
+    const std::vector<std::pair<int, QByteArray>> images =
+        configChannel ? configImages()
+                      : defaultImages(kEffects, state.range(1) == 1 ? std::vector<int>{0x1001}
+                                                                    : std::vector<int>{0x1001, 0x1004, 0x1005, 0x1006});
+    if (images.empty()) {
+        state.SkipWithError("no group images");
+        return;
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.bin"));
     {
         QFile file(path);
-        const QByteArray bytes = offlineImage(modes, defaultImages(kEffects, groups));
+        const QByteArray bytes = offlineImage(modes, images);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
             state.SkipWithError("cannot write the image");
             return;
@@ -139,9 +184,9 @@ void openOfflineImage(benchmark::State& state)
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path()); // the window's own files land there
     GlobalModel::instance()->closeContext();
-    GlobalModel::instance()->setCurrentChannel(kEffects);
+    GlobalModel::instance()->setCurrentChannel(channel);
     ScriptedPrompt prompt;
-    auto window = std::make_unique<MainWindow>(QStringLiteral("eff"), QString(), QString(), QString(), QString(),
+    auto window = std::make_unique<MainWindow>(configChannel ? QStringLiteral("eq") : QStringLiteral("eff"), QString(), QString(), QString(), QString(),
                                                QString(), QString(), QString(), QString(), false);
     window->show();
     auto* open = window->findChild<QPushButton*>(QStringLiteral("btnOpenFirmwareAndOfflineEdit"));
@@ -165,6 +210,9 @@ void openOfflineImage(benchmark::State& state)
             return view->pageHasPanels(0) && firstPage->isVisible();
         });
         if (!loaded.finished || warned(prompt)) {
+            for (const ScriptedPrompt::Ask& ask : prompt.asks())
+                qWarning("asked: %s: %s", qPrintable(ask.title), qPrintable(ask.text));
+            qWarning("finished %d, %f ms, pages %d of %d, current %d", loaded.finished, loaded.ms, view->pageCount(), modes, view->currentPage());
             error = "the image was not opened";
             break;
         }
@@ -225,6 +273,7 @@ void openOfflineImage(benchmark::State& state)
 BENCHMARK(openOfflineImage)
     ->Args({255, 1})
     ->Args({255, 4})
+    ->Args({255, 10})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -10,6 +10,7 @@
 #include "widgets/Spoiler.h"
 
 #include <QHBoxLayout>
+#include <QMap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -85,6 +86,8 @@ private slots:
     void createModeContextBuildsThePanels();
     void panelsWaitForTheirModeInTheirPlaces();
     void aFollowerMadeBeforeItsWidgetStaysLocked();
+    void everyModuleMadeLateMatchesItsWholeBuild_data();
+    void everyModuleMadeLateMatchesItsWholeBuild();
     void linkGroupValues_data();
     void linkGroupValues();
     void eqSegmentCountAt_data();
@@ -228,6 +231,86 @@ void EffectRegistryTest::panelsWaitForTheirModeInTheirPlaces()
     QCOMPARE(panels.size(), eager.size() - eager.count(QStringLiteral("(panel)")));
     for (Spoiler* panel : panels)
         QVERIFY(!expanded(panel));
+}
+
+// How many widgets of each class a panel holds, the panel included.
+QMap<QString, int> widgetClasses(QWidget* root)
+{
+    QMap<QString, int> counts;
+    if (!root)
+        return counts;
+    ++counts[QString::fromLatin1(root->metaObject()->className())];
+    for (QWidget* w : root->findChildren<QWidget*>())
+        ++counts[QString::fromLatin1(w->metaObject()->className())];
+    return counts;
+}
+
+QStringList groupSummary(const ValueRegistry& registry)
+{
+    QStringList out;
+    for (const auto& group : registry.groups()) {
+        QStringList ids;
+        for (Value* v : group->values())
+            ids << QString::number(v->id());
+        out << QStringLiteral("%1 [%2] %3 / %4")
+                   .arg(group->id(), 0, 16)
+                   .arg(ids.join(' '))
+                   .arg(QString::fromLatin1(group->toBytes().toHex()))
+                   .arg(QString::fromLatin1(group->toExtraBytes().toHex()));
+    }
+    return out;
+}
+
+void EffectRegistryTest::everyModuleMadeLateMatchesItsWholeBuild_data()
+{
+    QTest::addColumn<int>("groupId");
+    registerEffectPanels();
+    for (const auto& entry : EffectPanelRegistry::builders())
+        QTest::newRow(qPrintable(QString::number(entry.first, 16))) << entry.first;
+}
+
+void EffectRegistryTest::everyModuleMadeLateMatchesItsWholeBuild()
+{
+    QFETCH(int, groupId);
+    const int channel = groupId >= 0x3000 ? 8 : groupId >= 0x2000 ? 5 : 6;
+    PanelFixture f(channel == 8 ? 8 : 6);
+    ModeContext wholeMode(2, 0x31, QStringLiteral("M"), {});
+    ValueRegistry* whole = wholeMode.registry();
+    QWidget wholeHolder;
+    auto* wholeLayout = new QVBoxLayout(&wholeHolder);
+    QWidget* wholePanel = EffectPanelRegistry::builder(groupId)(channel, whole);
+    QVERIFY(wholePanel);
+    wholeLayout->addWidget(wholePanel);
+
+    ValueRegistry* late = f.registry();
+    createEffectPanels(channel, late, {groupId});
+    // The values and their images are there before any widget.
+    QCOMPARE(groupSummary(*late), groupSummary(*whole));
+    if (EffectPanelRegistry::valueBuilder(groupId)) {
+        QVERIFY(late->views().empty());
+        QVERIFY(!late->panelsComplete());
+    }
+
+    // A change sends the same before the panel exists; each change is seen by a
+    // controller of its own, so equal writes are not merged away.
+    auto sendsOfChange = [channel](ValueRegistry* r) {
+        PanelFixture seen(channel == 8 ? 8 : 6);
+        r->groups().front()->values().front()->notifyChanged();
+        return seen.pending();
+    };
+    const QStringList sentWhole = sendsOfChange(whole);
+    QVERIFY(!sentWhole.isEmpty());
+    QCOMPARE(sendsOfChange(late), sentWhole);
+
+    Page page(late);
+    QVERIFY(page.layout);
+    QWidget* latePanel = nullptr;
+    for (int i = 0; i < page.layout->count() && !latePanel; ++i)
+        latePanel = page.layout->itemAt(i)->widget();
+    QCOMPARE(widgetClasses(latePanel), widgetClasses(wholePanel));
+    QCOMPARE(late->views().size(), whole->views().size());
+    QCOMPARE(groupSummary(*late), groupSummary(*whole));
+    QCOMPARE(sendsOfChange(late), sentWhole);
 }
 
 void EffectRegistryTest::aFollowerMadeBeforeItsWidgetStaysLocked()
