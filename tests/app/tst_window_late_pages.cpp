@@ -9,10 +9,13 @@
 #include "app/Autosave.h"
 #include "eq/CurveView.h"
 #include "eq/EQEditDialog.h"
+#include "values/CheckBoxValueView.h"
+#include "values/ComboBoxView.h"
 #include "values/IntValueView.h"
 #include "widgets/Spoiler.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
@@ -192,6 +195,104 @@ void runUndo(bool fillAtOnce, UndoOutcome* out)
     out->sent = rig.device().payloads();
 }
 
+// What one run of the configuration case left behind.
+struct ConfigOutcome
+{
+    bool filledBeforePick = false;
+    int panels = 0;
+    QString drcTypeShown;
+    bool bypassShown = false;
+    QString ratioShown;
+    ImageMap toolImages;
+    ImageMap deviceImages;
+    QByteArray exported;
+    QByteArray autosave;
+    QVector<QByteArray> resent;
+};
+
+constexpr int kConfig = 5;
+const QVector<quint16> kMixGroups = {0x2002, 0x2101, 0x2102, 0x2201, 0x2202, 0x2205, 0x2207};
+
+// The configuration work type with a second mode "MIX" of an EQ curve, both DRC forms,
+// the gain-side modules and the voice changer: values set before its page exists, the
+// page picked, a value typed in it, then export, resend and autosave.
+void runConfig(bool fillAtOnce, ConfigOutcome* out)
+{
+    Rig rig(QStringLiteral("eq"), kConfig);
+    QVERIFY(rig.startDevice());
+    rig.device().editState([](devsim::DeviceState& s) {
+        devsim::ChannelState& eq = s.channel(kConfig);
+        eq.eqGroups = {{0x2001, 10}, {0x2002, 6}};
+        eq.modes[1].name = "MIX";
+        eq.modes[1].groupIds = kMixGroups;
+    });
+    QVERIFY(rig.openWindow());
+    AudioEffectView* view = rig.effectView();
+    QVERIFY(view);
+    QCOMPARE(view->pageCount(), 2);
+    if (fillAtOnce)
+        QVERIFY(view->page(1));
+    out->filledBeforePick = view->pageHasPanels(1);
+
+    ModeContext* mix = controller()->modes(kConfig)[1].get();
+    ValueGroup* drc = mix->registry()->findGroup(0x2102);
+    ValueGroup* voice = mix->registry()->findGroup(0x2207);
+    ValueGroup* bass = mix->registry()->findGroup(0x2201);
+    QVERIFY(drc && voice && bass);
+    auto* drcType = dynamic_cast<IntValue*>(drc->findValue(1));
+    auto* bypass = dynamic_cast<IntValue*>(voice->values().front());
+    QVERIFY(drcType && bypass);
+    drcType->setValue(3); // compressor
+    bypass->setValue(1);
+
+    QVERIFY(pickMode(view, 1));
+    QVERIFY(view->pageHasPanels(1));
+    QWidget* page = view->madePage(1);
+    QVERIFY(page);
+    out->panels = panelCount(page);
+    auto* typeView = dynamic_cast<ComboBoxView*>(drcType->view());
+    QVERIFY(typeView && page->isAncestorOf(typeView->comboBox()));
+    out->drcTypeShown = typeView->comboBox()->currentText();
+    auto* bypassView = dynamic_cast<CheckBoxValueView*>(bypass->view());
+    QVERIFY(bypassView && page->isAncestorOf(bypassView->checkBox()));
+    out->bypassShown = bypassView->checkBox()->isChecked();
+    auto* ratio = dynamic_cast<IntValue*>(bass->values()[1]);
+    auto* ratioView = ratio ? qobject_cast<IntValueView*>(ratio->view()) : nullptr;
+    QVERIFY(ratioView && page->isAncestorOf(ratioView->spinBox()));
+    ratioView->spinBox()->setValue(77);
+    QCOMPARE(ratio->value(), 77);
+    out->ratioShown = ratioView->spinBox()->text();
+
+    // Every write arrived: what the device holds of the mode is what the tool shows.
+    auto deviceHoldsTheTools = [&] {
+        out->toolImages = toolImages(kConfig);
+        for (quint16 id : kMixGroups) {
+            const auto key = qMakePair(quint32(mix->id()), quint32(id));
+            out->deviceImages[key] = rig.device().channelState(kConfig).values.value(key);
+            if (out->deviceImages[key] != out->toolImages.value(key))
+                return false;
+        }
+        return controller()->pendingCommands().empty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(deviceHoldsTheTools(), 10000);
+
+    const QString exportPath = rig.dirPath(QStringLiteral("export.bin"));
+    rig.prompt().answerPath(exportPath);
+    rig.window()->on_actionSave_Effect_File_triggered();
+    out->exported = readFile(exportPath);
+    QVERIFY2(!out->exported.isEmpty(), askList(rig.prompt()).constData());
+
+    rig.device().clearRequests();
+    view->resyncButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(view->isEnabled(), 10000);
+    out->resent = rig.device().payloads();
+    QVERIFY(!out->resent.isEmpty());
+
+    QVERIFY(rig.window()->writeAutosave());
+    out->autosave = readFile(Autosave::fileName());
+    QVERIFY(!out->autosave.isEmpty());
+}
+
 } // namespace
 
 class TstWindowLatePages : public QObject
@@ -207,6 +308,7 @@ private slots:
 
     void lateFilledPageSeesSendsAndSavesAsAnEarlyOne();
     void undoOnALateFilledPageRestoresAndSends();
+    void lateConfigurationPageSeesSendsAndSavesAsAnEarlyOne();
 };
 
 void TstWindowLatePages::lateFilledPageSeesSendsAndSavesAsAnEarlyOne()
@@ -254,6 +356,31 @@ void TstWindowLatePages::undoOnALateFilledPageRestoresAndSends()
     QCOMPARE(late.onDevice, late.after);
     QVERIFY(!late.sent.isEmpty()); // the drag and its undo went to the device
     QCOMPARE(late.sent, early.sent);
+}
+
+void TstWindowLatePages::lateConfigurationPageSeesSendsAndSavesAsAnEarlyOne()
+{
+    ConfigOutcome early;
+    runConfig(true, &early);
+    if (QTest::currentTestFailed())
+        return;
+    ConfigOutcome late;
+    runConfig(false, &late);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(early.filledBeforePick);
+    QVERIFY(!late.filledBeforePick);
+    QCOMPARE(late.panels, early.panels);
+    QCOMPARE(late.drcTypeShown, QStringLiteral("Compressor")); // set before the page existed
+    QVERIFY(late.bypassShown);
+    QCOMPARE(late.ratioShown, QStringLiteral("77"));
+    QCOMPARE(late.drcTypeShown, early.drcTypeShown);
+    QCOMPARE(late.toolImages, early.toolImages);
+    QCOMPARE(late.deviceImages, early.deviceImages);
+    QCOMPARE(late.exported, early.exported);
+    QCOMPARE(late.autosave, early.autosave);
+    QCOMPARE(late.resent, early.resent);
 }
 
 QTEST_MAIN(TstWindowLatePages)
