@@ -2,6 +2,9 @@
 
 // Hand-made offline firmware images for the benchmarks: the header of format 2, then
 // one block per mode of (crc, id, length) group items.
+#include "model/ChipConfig.h"
+#include "model/ChipConfigJson.h"
+#include "model/GlobalModel.h"
 #include "values/Crc16.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
@@ -68,4 +71,33 @@ inline QByteArray offlineImage(int count, const std::vector<int>& groups)
     for (int id : groups)
         items.emplace_back(id, QByteArray());
     return offlineImage(count, items);
+}
+
+// The configuration channel's modules: two EQ curves, two DRC forms, the gain-side
+// modules and the voice changer.
+inline const std::vector<int> kConfigGroups = {0x2001, 0x2002, 0x2101, 0x2102, 0x2201,
+                                               0x2202, 0x2204, 0x2205, 0x2206, 0x2207};
+
+// The tool's own images of the configuration groups, from a model of the channel whose
+// EQ curves have eqPoints points (the count an image's EQ item carries). The model is
+// the one the panels ask (the installed effect model); it is closed again.
+inline std::vector<std::pair<int, QByteArray>> configImages(GlobalModel* model, int channel, int eqPoints)
+{
+    ChipConfig config;
+    config.versionText = QStringLiteral("0.7.2.0");
+    config.eqGroups = {{0x2001, eqPoints}, {0x2002, eqPoints}};
+    ChipConfig::Mode mode;
+    mode.name = QStringLiteral("m");
+    mode.groups = kConfigGroups;
+    config.modes.push_back(mode);
+    std::vector<std::pair<int, QByteArray>> images;
+    QString error;
+    if (!model->parseChipConfig(channel, ChipConfigJson::build(config), &error, true) || model->modes(channel).empty())
+        return images;
+    for (int id : kConfigGroups) {
+        ValueGroup* group = model->modes(channel).front()->registry()->findGroup(id);
+        images.emplace_back(id, group ? group->toBytes() : QByteArray());
+    }
+    model->closeContext();
+    return images;
 }

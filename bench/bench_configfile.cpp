@@ -11,6 +11,7 @@
 // which 16 x 32 groups still fit; the 128-byte shape is kept with 28 groups per mode.
 #include "OfflineImages.h"
 #include "effects/EffectPanelRegistry.h"
+#include "model/EffectModel.h"
 #include "model/GlobalModel.h"
 #include "model/NullCommandSink.h"
 #include "platform/ScriptedPrompt.h"
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -316,6 +318,43 @@ void worstCaseOfflineModes(benchmark::State& state)
     state.counters["bytes"] = bytes.size();
 }
 
+// 255 modes of the configuration channel's modules (EQ curves of ten points, DRC forms,
+// the gain-side modules, the voice changer), each at its defaults but one ratio.
+void worstCaseOfflineConfigModes(benchmark::State& state)
+{
+    constexpr int kConfig = 5;
+    // The smoke run (sanitizers) checks the outcome on fewer modes.
+    const int count = qEnvironmentVariableIsSet("SONARK_BENCH_SMOKE") ? 16 : int(state.range(0));
+    std::vector<std::pair<int, QByteArray>> images;
+    {
+        GlobalModel source(std::make_unique<NullCommandSink>());
+        GlobalModel* previous = setEffectModel(&source);
+        images = configImages(&source, kConfig, 10);
+        setEffectModel(previous);
+    }
+    const auto bass = std::find_if(images.begin(), images.end(), [](const auto& item) { return item.first == 0x2201; });
+    if (bass == images.end() || bass->second.size() < 8) {
+        state.SkipWithError("no virtual-bass image");
+        return;
+    }
+    bass->second[4] = char(57); // "ratio" 56 -> 57: a load that kept the defaults shows
+    const QByteArray bytes = offlineImage(count, images);
+    worstCase(state, true, [&] {
+        GlobalModel model(std::make_unique<NullCommandSink>());
+        GlobalModel* previous = setEffectModel(&model);
+        bool ok = model.loadOfflineConfig(kConfig, bytes) && int(model.modes(kConfig).size()) == count;
+        for (const auto& mode : model.modes(kConfig)) {
+            ValueGroup* group = mode->registry()->findGroup(0x2201);
+            ok = ok && group && int(mode->registry()->groups().size()) == int(kConfigGroups.size())
+                 && static_cast<IntValue*>(group->values()[1])->value() == 57;
+        }
+        dropPanels(model, kConfig);
+        setEffectModel(previous);
+        return ok;
+    });
+    state.counters["bytes"] = bytes.size();
+}
+
 // A chip configuration listing state.range(0) group ids in one mode: 1,000 (nine ids
 // repeated, refused) or 255 different ones (accepted).
 void worstCaseChipConfigGroups(benchmark::State& state)
@@ -339,6 +378,7 @@ void worstCaseChipConfigGroups(benchmark::State& state)
 
 BENCHMARK(worstCaseImages)->Arg(32766)->Arg(255)->Unit(benchmark::kMillisecond);
 BENCHMARK(worstCaseOfflineModes)->Arg(16382)->Arg(255)->Unit(benchmark::kMillisecond);
+BENCHMARK(worstCaseOfflineConfigModes)->Arg(255)->Unit(benchmark::kMillisecond);
 BENCHMARK(worstCaseChipConfigGroups)->Arg(1000)->Arg(255)->Unit(benchmark::kMillisecond);
 BENCHMARK(configFileWrite)->Args({32, 112})->Args({28, 128})->Unit(benchmark::kMicrosecond);
 BENCHMARK(configFileRead)->Args({32, 112})->Args({28, 128})->Unit(benchmark::kMicrosecond);

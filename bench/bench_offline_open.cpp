@@ -11,8 +11,6 @@
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
 #include "effects/AudioEffectView.h"
-#include "model/ChipConfig.h"
-#include "model/ChipConfigJson.h"
 #include "model/GlobalModel.h"
 #include "platform/ScriptedPrompt.h"
 #include "widgets/ShellGlobals.h"
@@ -124,38 +122,6 @@ bool warned(const ScriptedPrompt& prompt)
     return false;
 }
 
-// The configuration channel's modules: two EQ curves, two DRC forms, the call-side
-// modules and the voice changer.
-const std::vector<int> kConfigGroups = {0x2001, 0x2002, 0x2101, 0x2102, 0x2201, 0x2202,
-                                        0x2204, 0x2205, 0x2206, 0x2207};
-
-// The tool's own images of the configuration groups, from a model whose EQ curves have
-// kEqPoints points (the count an image's EQ item carries).
-std::vector<std::pair<int, QByteArray>> configImages()
-{
-    ChipConfig config;
-    config.versionText = QStringLiteral("0.7.2.0");
-    for (int id : kConfigGroups) {
-        if (id == 0x2001 || id == 0x2002)
-            config.eqGroups.emplace_back(id, kEqPoints);
-    }
-    ChipConfig::Mode mode;
-    mode.name = QStringLiteral("m");
-    mode.groups = kConfigGroups;
-    config.modes.push_back(mode);
-    GlobalModel* model = GlobalModel::instance();
-    std::vector<std::pair<int, QByteArray>> images;
-    QString error;
-    if (!model->parseChipConfig(kEqConfig, ChipConfigJson::build(config), &error, true) || model->modes(kEqConfig).empty())
-        return images;
-    for (int id : kConfigGroups) {
-        ValueGroup* group = model->modes(kEqConfig).front()->registry()->findGroup(id);
-        images.emplace_back(id, group ? group->toBytes() : QByteArray());
-    }
-    model->closeContext();
-    return images;
-}
-
 // range(0) modes, range(1) = 1: one reverberation group per mode; 4: four fixed modules;
 // 10: the configuration channel's modules (the "eq" work type).
 void openOfflineImage(benchmark::State& state)
@@ -164,7 +130,7 @@ void openOfflineImage(benchmark::State& state)
     const bool configChannel = state.range(1) == 10;
     const int channel = configChannel ? kEqConfig : kEffects;
     const std::vector<std::pair<int, QByteArray>> images =
-        configChannel ? configImages()
+        configChannel ? configImages(GlobalModel::instance(), kEqConfig, kEqPoints)
                       : defaultImages(kEffects, state.range(1) == 1 ? std::vector<int>{0x1001}
                                                                     : std::vector<int>{0x1001, 0x1004, 0x1005, 0x1006});
     if (images.empty()) {
