@@ -224,9 +224,9 @@ QWidget* buildVoiceChangerSection(ValueRegistry* registry, const std::shared_ptr
     for (size_t k = 0; k < codec->triples.size(); ++k)
         tabs->addTab(buildVoiceChangerTab(registry, codec->triples[k]), QObject::tr("Configuration %1").arg(k + 1));
     tabs->setCurrentIndex(codec->tab);
-    // Tabs taken away (the widget going) move the index; only a full set is the user's choice.
-    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [codec, tabs](int index) {
-        if (index >= 0 && tabs->count() == int(codec->triples.size()))
+    // -1 means no tab is left, not a choice.
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [codec](int index) {
+        if (index >= 0)
             codec->tab = index;
     });
     grid->addWidget(tabs, grid->rowCount(), 0, 1, std::max(grid->columnCount(), 1));

@@ -293,6 +293,8 @@ void CallSettingsTest::registeredForTheGroup()
 {
     registerEffectPanels();
     QVERIFY(EffectPanelRegistry::builder(0x3000) == &buildCallSettingsPanel);
+    // Its values come with the mode, its boxes with the page.
+    QVERIFY(EffectPanelRegistry::valueBuilder(0x3000) == &createCallSettingsValues);
 }
 
 void CallSettingsTest::foldButtonsLeaveThePanelAlone()
