@@ -77,20 +77,63 @@ const std::vector<CallRow>& callRows()
     return rows;
 }
 
-QGroupBox* buildBox(Box box, const QString& title, ValueRegistry* registry, ValueGroup* group,
+// The values of one box's rows with their ids, in row order: the group's byte order.
+struct RowValue
+{
+    const EffectRowDef* row;
+    Value* value;
+};
+using BoxValues = std::vector<RowValue>;
+
+BoxValues createBoxValues(Box box, ValueRegistry* registry, ValueGroup* group)
+{
+    BoxValues values;
+    for (const CallRow& r : callRows()) {
+        if (r.box != box)
+            continue;
+        if (Value* v = createEffectRowValue(r.row, registry, group)) {
+            v->setId(r.id);
+            values.push_back({&r.row, v});
+        }
+    }
+    return values;
+}
+
+QGroupBox* placeBox(const QString& title, ValueRegistry* registry, const BoxValues& values,
                     QGridLayout** gridOut = nullptr)
 {
     auto* groupBox = new QGroupBox(title);
     auto* grid = new QGridLayout(groupBox);
-    for (const CallRow& r : callRows()) {
-        if (r.box != box)
-            continue;
-        if (Value* v = addEffectRow(r.row, false, false, registry, group, grid))
-            v->setId(r.id);
-    }
+    for (const RowValue& v : values)
+        placeEffectRow(*v.row, false, false, registry, v.value, grid);
     if (gridOut)
         *gridOut = grid;
     return groupBox;
+}
+
+// The boxes top to bottom; the gains box has no title.
+QString boxTitle(Box box)
+{
+    switch (box) {
+    case Gains:
+        return QString();
+    case Agc:
+        return QStringLiteral("AGC");
+    case Aec:
+        return QStringLiteral("AEC");
+    case Es:
+        return QStringLiteral("ES");
+    case Ans:
+        return QStringLiteral("ANS");
+    }
+    return QString();
+}
+
+constexpr Box kBoxes[] = {Gains, Agc, Aec, Es, Ans};
+
+QGroupBox* buildBox(Box box, ValueRegistry* registry, ValueGroup* group, QGridLayout** gridOut = nullptr)
+{
+    return placeBox(boxTitle(box), registry, createBoxValues(box, registry, group), gridOut);
 }
 
 QByteArray valueBytes(ValueGroup* group)
@@ -105,27 +148,27 @@ QByteArray valueBytes(ValueGroup* group)
 
 QGroupBox* buildCallGainBox(int, ValueRegistry* registry, ValueGroup* group, QGridLayout** grid)
 {
-    return buildBox(Gains, QString(), registry, group, grid);
+    return buildBox(Gains, registry, group, grid);
 }
 
 QGroupBox* buildAgcBox(int, ValueRegistry* registry, ValueGroup* group)
 {
-    return buildBox(Agc, QStringLiteral("AGC"), registry, group);
+    return buildBox(Agc, registry, group);
 }
 
 QGroupBox* buildAecBox(int, ValueRegistry* registry, ValueGroup* group)
 {
-    return buildBox(Aec, QStringLiteral("AEC"), registry, group);
+    return buildBox(Aec, registry, group);
 }
 
 QGroupBox* buildEsBox(int, ValueRegistry* registry, ValueGroup* group)
 {
-    return buildBox(Es, QStringLiteral("ES"), registry, group);
+    return buildBox(Es, registry, group);
 }
 
 QGroupBox* buildAnsBox(int, ValueRegistry* registry, ValueGroup* group)
 {
-    return buildBox(Ans, QStringLiteral("ANS"), registry, group);
+    return buildBox(Ans, registry, group);
 }
 
 void serializeCallSettings(int blockTag, ValueGroup* group, QByteArray& out)
@@ -204,18 +247,26 @@ ValueGroup* makeCallSettingsGroup(int channel, ValueRegistry* registry, int grou
     return group;
 }
 
-QWidget* buildCallSettingsPanel(int channel, ValueRegistry* registry)
+std::function<QWidget*()> createCallSettingsValues(int, int channel, ValueRegistry* registry)
 {
     ValueGroup* group = makeCallSettingsGroup(channel, registry, kCallGroup, kBlockTag);
     if (!group)
         return nullptr;
-    auto* layout = new QVBoxLayout;
-    layout->addWidget(buildCallGainBox(channel, registry, group, nullptr));
-    layout->addWidget(buildAgcBox(channel, registry, group));
-    layout->addWidget(buildAecBox(channel, registry, group));
-    layout->addWidget(buildEsBox(channel, registry, group));
-    layout->addWidget(buildAnsBox(channel, registry, group));
-    auto* panel = new QWidget;
-    panel->setLayout(layout);
-    return panel;
+    std::vector<BoxValues> boxes;
+    for (Box box : kBoxes)
+        boxes.push_back(createBoxValues(box, registry, group));
+    return [registry, boxes] {
+        auto* layout = new QVBoxLayout;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            layout->addWidget(placeBox(boxTitle(kBoxes[i]), registry, boxes[i]));
+        auto* panel = new QWidget;
+        panel->setLayout(layout);
+        return panel;
+    };
+}
+
+QWidget* buildCallSettingsPanel(int channel, ValueRegistry* registry)
+{
+    const std::function<QWidget*()> make = createCallSettingsValues(kCallGroup, channel, registry);
+    return make ? make() : nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QByteArray;
 class QGridLayout;
 class QGroupBox;
@@ -13,8 +15,12 @@ class ValueRegistry;
 // single-value write under the value's id; the byte image starts with a check word.
 // The panel is a plain widget of five boxes, never folded.
 QWidget* buildCallSettingsPanel(int channel, ValueRegistry* registry);
+// The same in two steps: the group and its values now, the five boxes when the panel is
+// first shown.
+std::function<QWidget*()> createCallSettingsValues(int groupId, int channel, ValueRegistry* registry);
 ValueGroup* makeCallSettingsGroup(int channel, ValueRegistry* registry, int groupId, int blockTag);
 
+// One box each, its values appended to the group at once.
 QGroupBox* buildCallGainBox(int channel, ValueRegistry* registry, ValueGroup* group, QGridLayout** grid);
 QGroupBox* buildAgcBox(int channel, ValueRegistry* registry, ValueGroup* group);
 QGroupBox* buildAecBox(int channel, ValueRegistry* registry, ValueGroup* group);

@@ -62,14 +62,14 @@ const Registration kRegistrations[] = {
     {0x2014, buildHearAidEqPanel1, nullptr},
     {0x2015, buildHearAidEqPanel2, nullptr},
     {0x2021, buildEqCoefficientPanel, nullptr},
-    {0x2201, buildVirtualBassPanel, nullptr},
-    {0x2202, buildGainPanel, nullptr},
-    {0x2203, buildVirtualBassGainPanel, nullptr},
-    {0x2204, buildNoiseGatePanel, nullptr},
-    {0x2205, buildFrequencyShiftPanel, nullptr},
-    {0x2206, buildHowlingSuppressPanel, nullptr},
-    {0x2207, buildVoiceChangerPanel, nullptr},
-    {0x3000, buildCallSettingsPanel, nullptr},
+    {0x2201, buildVirtualBassPanel, createEqChannelModuleValues},
+    {0x2202, buildGainPanel, createEqChannelModuleValues},
+    {0x2203, buildVirtualBassGainPanel, createEqChannelModuleValues},
+    {0x2204, buildNoiseGatePanel, createEqChannelModuleValues},
+    {0x2205, buildFrequencyShiftPanel, createEqChannelModuleValues},
+    {0x2206, buildHowlingSuppressPanel, createEqChannelModuleValues},
+    {0x2207, buildVoiceChangerPanel, createEqChannelModuleValues},
+    {0x3000, buildCallSettingsPanel, createCallSettingsValues},
 };
 
 using Panels = std::vector<QPointer<Spoiler>>;

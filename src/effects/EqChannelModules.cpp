@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -35,6 +36,8 @@ constexpr int kVoiceChangerBytes = 128;
 constexpr int kVoiceConfigurations = 10;
 constexpr int kDacGainMaximum = 15;
 constexpr int kZq32nDacGainMaximum = 3;
+
+using EffectPanelMaker = std::function<QWidget*()>;
 
 EffectModuleDef eqModule(int groupId, const char* title, const char* helpDoc, std::vector<EffectRowDef> rows,
                          bool unitsTranslated = true)
@@ -110,12 +113,6 @@ std::vector<EffectModuleDef> makeTable()
     return table;
 }
 
-QWidget* buildTableModule(int groupId, ValueRegistry* registry, ValueGroup** groupOut = nullptr)
-{
-    const EffectModuleDef* module = eqChannelModule(groupId);
-    return module ? buildModulePanel(*module, registry, groupOut) : nullptr;
-}
-
 IntValue* intAt(const std::vector<Value*>& values, size_t i)
 {
     return i < values.size() ? dynamic_cast<IntValue*>(values[i]) : nullptr;
@@ -124,24 +121,44 @@ IntValue* intAt(const std::vector<Value*>& values, size_t i)
 // One configuration of the voice changer: mode, shift, formant.
 using VoiceTriple = std::array<IntValue*, 3>;
 
-QWidget* buildVoiceChangerTab(ValueRegistry* registry, ValueGroup* group, VoiceTriple& out)
+const QStringList& voiceModes()
+{
+    static const QStringList modes{"PITCHSHIFT", "CARTOON",   "SPECTRUM", "ROBORT",  "MELODY",
+                                   "WHISPER",    "F0_DOMAIN", "F0_TD",    "FEEDBACK"};
+    return modes;
+}
+
+const std::vector<int>& voiceModeCodes()
+{
+    static const std::vector<int> codes{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    return codes;
+}
+
+VoiceTriple createVoiceTriple(ValueRegistry* registry, ValueGroup* group)
+{
+    return {createRowIntValue(registry, group, 4, 2, anyNegative(voiceModeCodes())),
+            createRowIntValue(registry, group, 4, 56, false), createRowIntValue(registry, group, 4, 90, false)};
+}
+
+QWidget* buildVoiceChangerTab(ValueRegistry* registry, const VoiceTriple& triple)
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    const QStringList modes{"PITCHSHIFT", "CARTOON",   "SPECTRUM", "ROBORT",  "MELODY",
-                            "WHISPER",    "F0_DOMAIN", "F0_TD",    "FEEDBACK"};
-    out[0] = static_cast<IntValue*>(addComboBoxRow(registry, group, 4, 2, modes, {0, 1, 2, 3, 4, 5, 6, 7, 8},
-                                                   QObject::tr("effect_v"), grid, QString()));
-    out[1] = static_cast<IntValue*>(
-        addIntValueRow(registry, group, 4, 56, 40, 250, QObject::tr("shiftv"), QString(), grid));
-    out[2] = static_cast<IntValue*>(
-        addIntValueRow(registry, group, 4, 90, 40, 250, QObject::tr("formant_shift"), QString(), grid));
+    if (triple[0])
+        placeComboBoxRow(registry, triple[0], voiceModes(), voiceModeCodes(), QObject::tr("effect_v"), grid, QString());
+    if (triple[1])
+        placeIntValueRow(registry, triple[1], 40, 250, QObject::tr("shiftv"), QString(), grid);
+    if (triple[2])
+        placeIntValueRow(registry, triple[2], 40, 250, QObject::tr("formant_shift"), QString(), grid);
     return page;
 }
 
+// The image carries the configuration tab shown. It is kept here, so that it exists
+// before the tab widget does and outlives it; the widget starts at it and writes it back.
 struct VoiceChangerCodec
 {
     IntValue* bypass = nullptr;
+    int tab = 0;
     QPointer<QTabWidget> tabs;
     std::vector<VoiceTriple> triples;
 
@@ -149,20 +166,20 @@ struct VoiceChangerCodec
     {
         ByteWriter w(&out);
         w.i32(bypass ? bypass->value() : 0);
-        w.i32(tabs ? tabs->currentIndex() : 0);
+        w.i32(tab);
         for (const VoiceTriple& t : triples) {
             for (IntValue* v : t)
                 w.i32(v ? v->value() : 0);
         }
     }
 
-    bool parse(const char* data, int length) const
+    bool parse(const char* data, int length)
     {
         if (!data || length != kVoiceChangerBytes)
             return false;
         ByteReader r(reinterpret_cast<const uint8_t*>(data), length);
         const int bypassValue = r.i32();
-        const int tab = r.i32();
+        const int shown = r.i32();
         std::vector<int> numbers;
         for (size_t i = 0; i < 3 * triples.size(); ++i)
             numbers.push_back(r.i32());
@@ -170,8 +187,12 @@ struct VoiceChangerCodec
             return false;
         if (bypass)
             bypass->setValue(bypassValue);
-        if (tabs)
-            tabs->setCurrentIndex(tab);
+        // An index that names no tab leaves the one shown.
+        if (shown >= 0 && shown < kVoiceConfigurations) {
+            tab = shown;
+            if (tabs)
+                tabs->setCurrentIndex(shown);
+        }
         for (size_t k = 0; k < triples.size(); ++k) {
             for (size_t j = 0; j < 3; ++j) {
                 if (triples[k][j])
@@ -181,6 +202,99 @@ struct VoiceChangerCodec
         return true;
     }
 };
+
+// Makes the section over the codec's values; switching tabs sends nothing.
+QWidget* buildVoiceChangerSection(ValueRegistry* registry, const std::shared_ptr<VoiceChangerCodec>& codec)
+{
+    auto* section = new Spoiler(QObject::tr("VoiceChanger"), QStringLiteral("VoiceChanger.pdf"), 300);
+    auto* grid = new QGridLayout;
+    if (codec->bypass) {
+        CheckBoxValueView* check = createCheckBoxValueView(registry, codec->bypass);
+        if (codec->bypass->followsAnother())
+            check->widget()->setEnabled(false);
+        auto* bypassRow = new QHBoxLayout;
+        bypassRow->addWidget(new QLabel(QObject::tr("bypass")));
+        bypassRow->addSpacing(15);
+        bypassRow->addWidget(check->widget());
+        bypassRow->addStretch(0);
+        grid->addLayout(bypassRow, grid->count() == 0 ? 0 : grid->rowCount(), 0);
+    }
+
+    auto* tabs = new QTabWidget;
+    for (size_t k = 0; k < codec->triples.size(); ++k)
+        tabs->addTab(buildVoiceChangerTab(registry, codec->triples[k]), QObject::tr("Configuration %1").arg(k + 1));
+    tabs->setCurrentIndex(codec->tab);
+    // -1 means no tab is left, not a choice.
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [codec](int index) {
+        if (index >= 0)
+            codec->tab = index;
+    });
+    grid->addWidget(tabs, grid->rowCount(), 0, 1, std::max(grid->columnCount(), 1));
+    codec->tabs = tabs;
+    section->setContentLayout(grid);
+    return section;
+}
+
+// The hint next to the boost choice, in the row of its combo box.
+void addGainHint(ValueGroup* group)
+{
+    Value* boost = group->values().empty() ? nullptr : group->values().front();
+    QWidget* combo = boost && boost->view() ? boost->view()->widget() : nullptr;
+    auto* grid = combo && combo->parentWidget() ? qobject_cast<QGridLayout*>(combo->parentWidget()->layout()) : nullptr;
+    if (!grid)
+        return;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(combo), &row, &column, &rowSpan, &columnSpan);
+    auto* hint = new QLabel(QStringLiteral("(%1)").arg(QObject::tr("6dB only valid for single ended mic")));
+    grid->addWidget(hint, row, 2);
+    boost->view()->addCompanion(hint);
+}
+
+EffectPanelMaker createGainValues(ValueRegistry* registry)
+{
+    const EffectModuleDef* table = eqChannelModule(0x2202);
+    if (!table)
+        return nullptr;
+    // The hint and the DAC limit follow the flags of the configuration current now, not
+    // when the panel is made.
+    GlobalModel* model = effectModel();
+    auto module = std::make_shared<EffectModuleDef>(*table);
+    if (model && model->sdkIsZq32n())
+        module->rows[2].maximum = kZq32nDacGainMaximum;
+    const bool hint = model && model->micEffectVersion();
+    ValueGroup* group = nullptr;
+    EffectPanelMaker make = createModulePanelValues(*module, registry, &group);
+    if (!make)
+        return nullptr;
+    return [module, make, group, hint] {
+        QWidget* panel = make();
+        if (panel && hint)
+            addGainHint(group);
+        return panel;
+    };
+}
+
+EffectPanelMaker createVoiceChangerValues(ValueRegistry* registry)
+{
+    ValueGroup* group = createValueGroup(registry, 0x2207);
+    if (!group)
+        return nullptr;
+    group->addChangeHandler(sendEqChannelGroup);
+    auto codec = std::make_shared<VoiceChangerCodec>();
+    codec->bypass = createIntValue(registry, 0);
+    if (codec->bypass)
+        codec->bypass->appendTo(group, 4);
+    for (int k = 0; k < kVoiceConfigurations; ++k)
+        codec->triples.push_back(createVoiceTriple(registry, group));
+    group->setCodec([codec](ValueGroup*, QByteArray& out) { codec->serialize(out); },
+                    [codec](ValueGroup*, const char* data, int length) { return codec->parse(data, length); });
+    return [registry, codec] { return buildVoiceChangerSection(registry, codec); };
+}
+
+QWidget* made(const EffectPanelMaker& make)
+{
+    return make ? make() : nullptr;
+}
 
 } // namespace
 
@@ -199,51 +313,59 @@ const EffectModuleDef* eqChannelModule(int groupId)
     return nullptr;
 }
 
-QWidget* buildVirtualBassPanel(int, ValueRegistry* registry)
+EffectPanelMaker createEqChannelModuleValues(int groupId, int, ValueRegistry* registry)
 {
-    return buildTableModule(0x2201, registry);
-}
-
-QWidget* buildVirtualBassGainPanel(int, ValueRegistry* registry)
-{
-    return buildTableModule(0x2203, registry);
-}
-
-QWidget* buildNoiseGatePanel(int, ValueRegistry* registry)
-{
-    return buildTableModule(0x2204, registry);
-}
-
-QWidget* buildHowlingSuppressPanel(int, ValueRegistry* registry)
-{
-    return buildTableModule(0x2206, registry);
-}
-
-QWidget* buildGainPanel(int, ValueRegistry* registry)
-{
-    const EffectModuleDef* table = eqChannelModule(0x2202);
-    if (!table)
-        return nullptr;
-    // The hint and the DAC limit follow the flags of the configuration current now.
-    GlobalModel* model = effectModel();
-    EffectModuleDef module = *table;
-    if (model && model->sdkIsZq32n())
-        module.rows[2].maximum = kZq32nDacGainMaximum;
-    ValueGroup* group = nullptr;
-    QWidget* panel = buildModulePanel(module, registry, &group);
-    if (panel && group && model && model->micEffectVersion()) {
-        Value* boost = group->values().front();
-        QWidget* combo = boost->view() ? boost->view()->widget() : nullptr;
-        auto* grid = combo && combo->parentWidget() ? qobject_cast<QGridLayout*>(combo->parentWidget()->layout()) : nullptr;
-        if (grid) {
-            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-            grid->getItemPosition(grid->indexOf(combo), &row, &column, &rowSpan, &columnSpan);
-            auto* hint = new QLabel(QStringLiteral("(%1)").arg(QObject::tr("6dB only valid for single ended mic")));
-            grid->addWidget(hint, row, 2);
-            boost->view()->addCompanion(hint);
-        }
+    switch (groupId) {
+    case 0x2202:
+        return createGainValues(registry);
+    case 0x2207:
+        return createVoiceChangerValues(registry);
+    default:
+        break;
     }
-    return panel;
+    const EffectModuleDef* module = eqChannelModule(groupId);
+    if (!module)
+        return nullptr;
+    ValueGroup* group = nullptr;
+    EffectPanelMaker make = createModulePanelValues(*module, registry, &group);
+    if (group && groupId == 0x2205)
+        group->setCodec(serializeFrequencyShift, parseFrequencyShift);
+    return make;
+}
+
+QWidget* buildVirtualBassPanel(int channel, ValueRegistry* registry)
+{
+    return made(createEqChannelModuleValues(0x2201, channel, registry));
+}
+
+QWidget* buildGainPanel(int channel, ValueRegistry* registry)
+{
+    return made(createEqChannelModuleValues(0x2202, channel, registry));
+}
+
+QWidget* buildVirtualBassGainPanel(int channel, ValueRegistry* registry)
+{
+    return made(createEqChannelModuleValues(0x2203, channel, registry));
+}
+
+QWidget* buildNoiseGatePanel(int channel, ValueRegistry* registry)
+{
+    return made(createEqChannelModuleValues(0x2204, channel, registry));
+}
+
+QWidget* buildFrequencyShiftPanel(int channel, ValueRegistry* registry)
+{
+    return made(createEqChannelModuleValues(0x2205, channel, registry));
+}
+
+QWidget* buildHowlingSuppressPanel(int channel, ValueRegistry* registry)
+{
+    return made(createEqChannelModuleValues(0x2206, channel, registry));
+}
+
+QWidget* buildVoiceChangerPanel(int channel, ValueRegistry* registry)
+{
+    return made(createEqChannelModuleValues(0x2207, channel, registry));
 }
 
 void serializeFrequencyShift(ValueGroup* group, QByteArray& out)
@@ -275,48 +397,4 @@ bool parseFrequencyShift(ValueGroup* group, const char* data, int length)
             value->setValue(numbers[i]);
     }
     return true;
-}
-
-QWidget* buildFrequencyShiftPanel(int, ValueRegistry* registry)
-{
-    ValueGroup* group = nullptr;
-    QWidget* panel = buildTableModule(0x2205, registry, &group);
-    if (group)
-        group->setCodec(serializeFrequencyShift, parseFrequencyShift);
-    return panel;
-}
-
-QWidget* buildVoiceChangerPanel(int, ValueRegistry* registry)
-{
-    ValueGroup* group = createValueGroup(registry, 0x2207);
-    if (!group)
-        return nullptr;
-    group->addChangeHandler(sendEqChannelGroup);
-    auto* section = new Spoiler(QObject::tr("VoiceChanger"), QStringLiteral("VoiceChanger.pdf"), 300);
-    auto* grid = new QGridLayout;
-
-    auto codec = std::make_shared<VoiceChangerCodec>();
-    codec->bypass = createIntValue(registry, 0);
-    CheckBoxValueView* check = createCheckBoxValueView(registry, codec->bypass);
-    auto* bypassRow = new QHBoxLayout;
-    bypassRow->addWidget(new QLabel(QObject::tr("bypass")));
-    bypassRow->addSpacing(15);
-    bypassRow->addWidget(check->widget());
-    bypassRow->addStretch(0);
-    codec->bypass->appendTo(group, 4);
-    grid->addLayout(bypassRow, grid->count() == 0 ? 0 : grid->rowCount(), 0);
-
-    auto* tabs = new QTabWidget;
-    for (int k = 0; k < kVoiceConfigurations; ++k) {
-        VoiceTriple triple{};
-        QWidget* page = buildVoiceChangerTab(registry, group, triple);
-        tabs->addTab(page, QObject::tr("Configuration %1").arg(k + 1));
-        codec->triples.push_back(triple);
-    }
-    grid->addWidget(tabs, grid->rowCount(), 0, 1, std::max(grid->columnCount(), 1));
-    codec->tabs = tabs;
-    section->setContentLayout(grid);
-    group->setCodec([codec](ValueGroup*, QByteArray& out) { codec->serialize(out); },
-                    [codec](ValueGroup*, const char* data, int length) { return codec->parse(data, length); });
-    return section;
 }

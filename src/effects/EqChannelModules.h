@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 class QByteArray;
@@ -15,6 +16,11 @@ struct EffectModuleDef;
 const std::vector<EffectModuleDef>& eqChannelModules();
 const EffectModuleDef* eqChannelModule(int groupId);
 
+// The values of the module now (the gain's DAC limit and hint decided by the flags of
+// this moment), and what makes its section when it is first shown. Empty for other ids.
+std::function<QWidget*()> createEqChannelModuleValues(int groupId, int channel, ValueRegistry* registry);
+
+// The values and the section at once.
 QWidget* buildVirtualBassPanel(int channel, ValueRegistry* registry);
 QWidget* buildGainPanel(int channel, ValueRegistry* registry);
 QWidget* buildVirtualBassGainPanel(int channel, ValueRegistry* registry);

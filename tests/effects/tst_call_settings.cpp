@@ -10,9 +10,11 @@
 #include "values/IntValue.h"
 #include "values/ValueRegistry.h"
 
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -81,6 +83,7 @@ private slots:
     void numbersOutsideTheirRangeAreRefused();
     void channelReaderTakesTheToolsImageAndRefusesOthers();
     void exportedImageCanBeReadAgain();
+    void channelReaderFillsAPanelMadeLater();
     void registeredForTheGroup();
     void foldButtonsLeaveThePanelAlone();
 };
@@ -289,10 +292,55 @@ void CallSettingsTest::exportedImageCanBeReadAgain()
     QVERIFY(f.model.readOfflineConfigFile(nullptr, path, kAec).isEmpty());
 }
 
+// The mode's values are read from the file before its page exists; the page made
+// afterwards shows them, and its edits go out one value at a time.
+void CallSettingsTest::channelReaderFillsAPanelMadeLater()
+{
+    registerEffectPanels();
+    QByteArray file;
+    {
+        PanelFixture scratch(kAec);
+        Call c(scratch);
+        static_cast<IntValue*>(c.group->values()[0])->setValue(9); // mic_gain
+        static_cast<DoubleValue*>(c.group->values()[8])->setValue(20.5); // ndt max gain
+        ByteWriter(&file).u32(80);
+        file += c.group->toBytes();
+    }
+    PanelFixture f(kAec);
+    createEffectPanels(kAec, f.registry(), {0x3000});
+    ValueGroup* group = f.registry()->findGroup(0x3000);
+    QVERIFY(group);
+    QVERIFY(!group->values()[0]->view());
+    QString error;
+    QVERIFY2(OfflineConfigReader::apply({f.m_mode}, kAec, file, &error), qPrintable(error));
+    QCOMPARE(group->toBytes(), file.mid(4));
+
+    QWidget page;
+    page.setLayout(f.registry()->panelLayout());
+    f.registry()->setPanelLayout(nullptr);
+    auto* mic = page.findChildren<QSpinBox*>().value(0);
+    QVERIFY(mic && mic == group->values()[0]->view()->widget()->findChild<QSpinBox*>());
+    QCOMPARE(mic->value(), 9);
+    auto* gain = group->values()[8]->view()->widget()->findChild<QDoubleSpinBox*>();
+    QVERIFY(gain && page.isAncestorOf(gain));
+    QCOMPARE(gain->value(), 20.5);
+    QStringList titles;
+    for (QGroupBox* b : page.findChildren<QGroupBox*>())
+        titles << b->title();
+    QCOMPARE(titles, (QStringList{"", "AGC", "AEC", "ES", "ANS"}));
+
+    const int sent = f.pending().size();
+    mic->setValue(4);
+    QCOMPARE(f.pending().size(), sent + 1);
+    QCOMPARE(singleWrites(f).last(), QStringLiteral("8:3000 1 04000000"));
+}
+
 void CallSettingsTest::registeredForTheGroup()
 {
     registerEffectPanels();
     QVERIFY(EffectPanelRegistry::builder(0x3000) == &buildCallSettingsPanel);
+    // Its values come with the mode, its boxes with the page.
+    QVERIFY(EffectPanelRegistry::valueBuilder(0x3000) == &createCallSettingsValues);
 }
 
 void CallSettingsTest::foldButtonsLeaveThePanelAlone()

@@ -1,4 +1,5 @@
 #include "effects/EffectModuleDef.h"
+#include "effects/EffectPanelRegistry.h"
 #include "effects/EqChannelModules.h"
 #include "support/EffectPanelFixture.h"
 #include "values/CheckBoxValueView.h"
@@ -8,12 +9,17 @@
 #include "values/ValueRegistry.h"
 #include "widgets/Spoiler.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <set>
@@ -47,6 +53,81 @@ QString titleOf(QWidget* panel)
     return header ? header->text() : QString();
 }
 
+// What a value's widget shows: the spin box's text, the combo's item, the check; "-"
+// without a widget.
+QString shownBy(Value* value)
+{
+    QWidget* w = value->view() ? value->view()->widget() : nullptr;
+    if (!w)
+        return QStringLiteral("-");
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w) ? qobject_cast<QAbstractSpinBox*>(w)
+                                                         : w->findChild<QAbstractSpinBox*>())
+        return spin->text();
+    if (auto* combo = qobject_cast<QComboBox*>(w) ? qobject_cast<QComboBox*>(w) : w->findChild<QComboBox*>())
+        return combo->currentText();
+    if (auto* check = qobject_cast<QCheckBox*>(w) ? qobject_cast<QCheckBox*>(w) : w->findChild<QCheckBox*>())
+        return check->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    return QStringLiteral("?");
+}
+
+QStringList shownByAll(ValueGroup* group)
+{
+    QStringList out;
+    for (Value* v : group->values())
+        out << shownBy(v);
+    return out;
+}
+
+// The user's edit through the value's widget.
+void editThroughWidget(Value* value, double to)
+{
+    QWidget* w = value->view()->widget();
+    if (auto* spin = qobject_cast<QDoubleSpinBox*>(w) ? qobject_cast<QDoubleSpinBox*>(w) : w->findChild<QDoubleSpinBox*>())
+        spin->setValue(to);
+    else if (auto* ispin = qobject_cast<QSpinBox*>(w) ? qobject_cast<QSpinBox*>(w) : w->findChild<QSpinBox*>())
+        ispin->setValue(int(to));
+    else if (auto* combo = qobject_cast<QComboBox*>(w) ? qobject_cast<QComboBox*>(w) : w->findChild<QComboBox*>())
+        combo->setCurrentIndex(int(to));
+    else if (auto* check = qobject_cast<QCheckBox*>(w) ? qobject_cast<QCheckBox*>(w) : w->findChild<QCheckBox*>())
+        check->setChecked(to != 0);
+}
+
+void setNumber(Value* value, double to)
+{
+    if (auto* i = dynamic_cast<IntValue*>(value))
+        i->setValue(int(to));
+    else if (auto* d = dynamic_cast<DoubleValue*>(value))
+        d->setValue(to);
+}
+
+// The texts a panel shows (labels, box titles, tabs, spin box ranges), top to bottom.
+QStringList textsOf(QWidget* panel)
+{
+    QStringList out;
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(w))
+            out << label->text();
+        else if (auto* box = qobject_cast<QGroupBox*>(w))
+            out << QStringLiteral("box ") + box->title();
+        else if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            out << QStringLiteral("tabs %1 at %2").arg(tabs->count()).arg(tabs->currentIndex());
+        else if (auto* spin = qobject_cast<QSpinBox*>(w))
+            out << QStringLiteral("spin %1..%2").arg(spin->minimum()).arg(spin->maximum());
+        else if (auto* real = qobject_cast<QDoubleSpinBox*>(w))
+            out << QStringLiteral("real %1..%2").arg(real->minimum()).arg(real->maximum());
+    }
+    return out;
+}
+
+// A mode's panels put on a page, as when the mode is first shown: made now if they
+// waited for it. The fixture keeps the page.
+QWidget* showPage(PanelFixture& f)
+{
+    auto* page = new QWidget;
+    page->setLayout(f.registry()->panelLayout());
+    return f.keep(page);
+}
+
 } // namespace
 
 class EffectPanelsTest : public QObject
@@ -68,6 +149,9 @@ private slots:
     void gainPanelFollowsTheFlags_data();
     void gainPanelFollowsTheFlags();
     void bothVirtualBassBlocksSendTheirOwnGroup();
+    void lateModuleMatchesOneBuiltWhole_data();
+    void lateModuleMatchesOneBuiltWhole();
+    void voiceChangerTabOutlivesItsWidget();
 };
 
 void EffectPanelsTest::tableIsConsistent()
@@ -271,23 +355,39 @@ void EffectPanelsTest::gainPanelFollowsTheFlags_data()
 {
     QTest::addColumn<bool>("zq32n");
     QTest::addColumn<bool>("micEffect");
+    QTest::addColumn<bool>("late"); // made with its page, the flags turned over in between
     QTest::addColumn<int>("dacMaximum");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("plain") << false << false << 15 << QString();
-    QTest::newRow("ZQ32N") << true << false << 3 << QString();
-    QTest::newRow("mic effect") << false << true << 15 << QString("(6dB only valid for single ended mic)");
+    for (bool late : {false, true}) {
+        const char* suffix = late ? ", panel made late" : "";
+        QTest::addRow("plain%s", suffix) << false << false << late << 15 << QString();
+        QTest::addRow("ZQ32N%s", suffix) << true << false << late << 3 << QString();
+        QTest::addRow("mic effect%s", suffix) << false << true << late << 15
+                                              << QString("(6dB only valid for single ended mic)");
+    }
 }
 
+// The flags of the configuration loaded decide, not those current when the panel is made.
 void EffectPanelsTest::gainPanelFollowsTheFlags()
 {
     QFETCH(bool, zq32n);
     QFETCH(bool, micEffect);
+    QFETCH(bool, late);
     QFETCH(int, dacMaximum);
     QFETCH(QString, hint);
+    registerEffectPanels();
     PanelFixture f;
     f.model.m_sdkIsZq32n = zq32n;
     f.model.m_micEffectVersion = micEffect;
-    QWidget* panel = f.keep(buildGainPanel(5, f.registry()));
+    QWidget* panel = nullptr;
+    if (late) {
+        createEffectPanels(6, f.registry(), {0x2202});
+        f.model.m_sdkIsZq32n = !zq32n;
+        f.model.m_micEffectVersion = !micEffect;
+        panel = showPage(f);
+    } else {
+        panel = f.keep(buildGainPanel(5, f.registry()));
+    }
     ValueGroup* g = f.registry()->findGroup(0x2202);
     auto* dac = dynamic_cast<IntValueView*>(g->values()[2]->view());
     QVERIFY(dac);
@@ -297,6 +397,13 @@ void EffectPanelsTest::gainPanelFollowsTheFlags()
         labels << l->text();
     QVERIFY(labels.contains(QStringLiteral("range (0~%1)").arg(dacMaximum)));
     QCOMPARE(labels.contains(QStringLiteral("(6dB only valid for single ended mic)")), !hint.isEmpty());
+    // The hint is shown and hidden with the boost choice.
+    QStringList companions;
+    for (QWidget* w : g->values()[0]->view()->companions()) {
+        if (auto* l = qobject_cast<QLabel*>(w))
+            companions << l->text();
+    }
+    QCOMPARE(companions.contains(QStringLiteral("(6dB only valid for single ended mic)")), !hint.isEmpty());
 }
 
 void EffectPanelsTest::bothVirtualBassBlocksSendTheirOwnGroup()
@@ -310,6 +417,178 @@ void EffectPanelsTest::bothVirtualBassBlocksSendTheirOwnGroup()
     QCOMPARE(f.pending().last(), groupWrite(5, 0x2201, words({0, 57, 1, 100})));
     intValue(second, 1)->setValue(11);
     QCOMPARE(f.pending().last(), groupWrite(5, 0x2203, hex("00000000") + words({11, 1, 100})));
+}
+
+void EffectPanelsTest::lateModuleMatchesOneBuiltWhole_data()
+{
+    QTest::addColumn<int>("groupId");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("loaded"); // the value set in a loaded image
+    QTest::addColumn<double>("loadedTo");
+    QTest::addColumn<int>("edited"); // the value the user then edits
+    QTest::addColumn<double>("editedTo");
+    QTest::newRow("VirtualBass 0x2201") << 0x2201 << 6 << 1 << 70.0 << 3 << 200.0;
+    QTest::newRow("Gain 0x2202") << 0x2202 << 6 << 1 << 12.0 << 2 << 9.0;
+    QTest::newRow("VirtualBass 0x2203") << 0x2203 << 6 << 0 << -12.5 << 1 << 33.0;
+    QTest::newRow("NoiseGate 0x2204") << 0x2204 << 6 << 3 << -40.5 << 4 << 0.5;
+    QTest::newRow("FrequencyShift 0x2205") << 0x2205 << 6 << 1 << -120.0 << 3 << 1.0;
+    QTest::newRow("HowlingSuppress 0x2206") << 0x2206 << 6 << 1 << 4.5 << 0 << 1.0;
+    // Configuration 2's shift, then the bypass.
+    QTest::newRow("VoiceChanger 0x2207") << 0x2207 << 6 << 5 << 120.0 << 0 << 1.0;
+    // "dac_gain", then "aec mode": one single-value write.
+    QTest::newRow("CallSettings 0x3000") << 0x3000 << 8 << 1 << 30.0 << 2 << 1.0;
+}
+
+namespace {
+
+struct Steps
+{
+    int groupId;
+    int channel;
+    QByteArray image; // loaded before the panel exists
+    int edited;       // the value the user then edits through its widget
+    double editedTo;
+};
+
+// What one run of the steps saw.
+struct Outcome
+{
+    bool viewBeforePage = false;
+    bool loadTaken = false;
+    bool viewsOnThePage = true;
+    QByteArray defaults, loaded, edited;
+    QStringList texts, shown;
+    QStringList sentAfterLoad, sentAfterEdit, sentAfterResend;
+};
+
+// The steps on a module built whole, or on one whose panel comes with its page.
+Outcome runSteps(const Steps& s, bool late)
+{
+    Outcome o;
+    PanelFixture f(s.channel);
+    QWidget* panel = nullptr;
+    if (late)
+        createEffectPanels(s.channel, f.registry(), {s.groupId});
+    else
+        panel = f.keep(EffectPanelRegistry::builder(s.groupId)(s.channel, f.registry()));
+    ValueGroup* g = f.registry()->findGroup(s.groupId);
+    if (!g)
+        return o;
+    for (Value* v : g->values())
+        o.viewBeforePage = o.viewBeforePage || v->view();
+    o.defaults = g->toBytes();
+    o.loadTaken = g->fromBytes(s.image);
+    o.loaded = g->toBytes();
+    o.sentAfterLoad = f.pending();
+    if (late)
+        panel = showPage(f);
+    for (Value* v : g->values())
+        o.viewsOnThePage = o.viewsOnThePage && v->view() && panel->isAncestorOf(v->view()->widget());
+    o.texts = textsOf(panel);
+    o.shown = shownByAll(g);
+    if (o.viewsOnThePage)
+        editThroughWidget(g->values()[size_t(s.edited)], s.editedTo);
+    o.sentAfterEdit = f.pending();
+    o.edited = g->toBytes();
+    f.model.sendModeValues(s.channel, &f.mode());
+    o.sentAfterResend = f.pending();
+    return o;
+}
+
+} // namespace
+
+// An image loaded before the late panel exists, the panel, an edit through it, a
+// resend: the same values, panel, images and sends as a module built whole.
+void EffectPanelsTest::lateModuleMatchesOneBuiltWhole()
+{
+    QFETCH(int, groupId);
+    QFETCH(int, channel);
+    QFETCH(int, loaded);
+    QFETCH(double, loadedTo);
+    QFETCH(int, edited);
+    QFETCH(double, editedTo);
+    registerEffectPanels();
+    QVERIFY(EffectPanelRegistry::valueBuilder(groupId));
+    Steps steps{groupId, channel, QByteArray(), edited, editedTo};
+    {
+        PanelFixture scratch(channel);
+        scratch.keep(EffectPanelRegistry::builder(groupId)(channel, scratch.registry()));
+        ValueGroup* g = scratch.registry()->findGroup(groupId);
+        QVERIFY(g);
+        const QByteArray defaults = g->toBytes();
+        setNumber(g->values()[size_t(loaded)], loadedTo);
+        steps.image = g->toBytes();
+        QVERIFY(steps.image != defaults);
+    }
+    const Outcome whole = runSteps(steps, false);
+    const Outcome late = runSteps(steps, true);
+
+    QVERIFY(whole.viewBeforePage);
+    QVERIFY(!late.viewBeforePage);
+    QVERIFY(late.loadTaken && whole.loadTaken);
+    QCOMPARE(late.defaults.toHex(' '), whole.defaults.toHex(' '));
+    QCOMPARE(late.loaded.toHex(' '), steps.image.toHex(' '));
+    QCOMPARE(whole.loaded.toHex(' '), steps.image.toHex(' '));
+    QVERIFY(!late.sentAfterLoad.isEmpty());
+    QCOMPARE(late.sentAfterLoad, whole.sentAfterLoad);
+
+    QVERIFY(late.viewsOnThePage && whole.viewsOnThePage);
+    QCOMPARE(late.texts, whole.texts);
+    QCOMPARE(late.shown, whole.shown);
+
+    QVERIFY(late.edited != steps.image);
+    QCOMPARE(late.edited.toHex(' '), whole.edited.toHex(' '));
+    QVERIFY(late.sentAfterEdit != late.sentAfterLoad);
+    QCOMPARE(late.sentAfterEdit, whole.sentAfterEdit);
+    if (channel == 8) {
+        // One value: group, value id, the value as a word.
+        const QByteArray payload = QByteArray::fromHex(late.sentAfterEdit.last().section(':', 1).toLatin1());
+        QCOMPARE(payload.left(2), hex("0030"));
+        QCOMPARE(int(uint8_t(payload[4])), 2); // "aec mode"
+        QCOMPARE(payload.mid(8), words({int(editedTo)}));
+    } else {
+        QCOMPARE(late.sentAfterEdit.last(), groupWrite(5, groupId, late.edited));
+    }
+
+    QVERIFY(late.sentAfterResend.size() > late.sentAfterEdit.size());
+    QCOMPARE(late.sentAfterResend, whole.sentAfterResend);
+}
+
+// The open tab is part of the image: loaded before the panel, it opens the panel at
+// that tab; the user's tab goes into the next image without a send, and stays there
+// when the panel goes.
+void EffectPanelsTest::voiceChangerTabOutlivesItsWidget()
+{
+    registerEffectPanels();
+    PanelFixture f;
+    createEffectPanels(6, f.registry(), {0x2207});
+    ValueGroup* g = f.registry()->findGroup(0x2207);
+    QCOMPARE(g->toBytes(), voiceChangerDefault(0));
+    QVERIFY(g->fromBytes(voiceChangerDefault(7)));
+    QCOMPARE(g->toBytes(), voiceChangerDefault(7));
+    // An index naming no tab leaves the one kept, panel or not.
+    QVERIFY(g->fromBytes(voiceChangerDefault(12)));
+    QCOMPARE(g->toBytes(), voiceChangerDefault(7));
+    QVERIFY(g->fromBytes(voiceChangerDefault(-1)));
+    QCOMPARE(g->toBytes(), voiceChangerDefault(7));
+
+    QWidget* page = showPage(f);
+    auto* tabs = page->findChild<QTabWidget*>();
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 10);
+    QCOMPARE(tabs->currentIndex(), 7);
+    QCOMPARE(g->toBytes(), voiceChangerDefault(7));
+    tabs->setCurrentIndex(4);
+    QVERIFY(f.pending().isEmpty());
+    QCOMPARE(g->toBytes(), voiceChangerDefault(4));
+    QVERIFY(g->fromBytes(voiceChangerDefault(2)));
+    QCOMPARE(tabs->currentIndex(), 2);
+
+    tabs->setCurrentIndex(9);
+    f.panels.clear(); // the page and its tabs go; the registry stands
+    QCOMPARE(g->toBytes(), voiceChangerDefault(9));
+    QVERIFY(g->fromBytes(voiceChangerDefault(3)));
+    QCOMPARE(g->toBytes(), voiceChangerDefault(3));
 }
 
 QTEST_MAIN(EffectPanelsTest)
