@@ -1,4 +1,5 @@
 #include "comm/DeviceChannels.h"
+#include "effects/EffectConfigImage.h"
 #include "effects/EffectPanelRegistry.h"
 #include "effects/EffectRows.h"
 #include "effects/drc/DrcPanels.h"
@@ -10,6 +11,7 @@
 #include "values/ComboBoxView.h"
 #include "values/DoubleValue.h"
 #include "values/DoubleValueView.h"
+#include "values/EQVer.h"
 #include "values/IntValue.h"
 #include "values/IntValueView.h"
 #include "values/ModeContext.h"
@@ -872,6 +874,13 @@ void DrcPanelsTest::latePanelMatchesOneBuiltWhole()
         QVERIFY(extra.isEmpty() || run.group->fromExtraBytes(extra));
         QCOMPARE(run.type->value(), loadedType);
         o << run.group->toBytes().toHex() << run.group->toExtraBytes().toHex() << f.pending();
+        // The configuration image the mode exports and saves to the device.
+        QByteArray file;
+        QString error;
+        QVERIFY2(buildEffectConfigImage(DeviceChannel::kEqConfig, EQVer{}, {f.m_mode}, &file, &error),
+                 qPrintable(error));
+        QVERIFY(file.contains(run.group->toBytes()));
+        o << file.toHex();
         if (late) {
             QVERIFY(!f.registry()->panelsComplete());
             QVERIFY(!run.type->view());
