@@ -135,7 +135,8 @@ CrossoverValues createCrossoverValues(ValueRegistry* registry, ValueGroup* group
     return c;
 }
 
-void placeCrossoverRows(ValueRegistry* registry, const CrossoverValues& c, QGridLayout* grid, const QString& highCaption)
+void placeCrossoverRows(ValueRegistry* registry, const CrossoverValues& c, QGridLayout* grid,
+                        const QString& highCaption)
 {
     IntValueView* lowView = nullptr;
     IntValueView* highView = nullptr;
@@ -224,7 +225,8 @@ LimiterBandValues createLimiterBandValues(ValueRegistry* registry, ValueGroup* g
     band.threshold = thresholdRow(registry, group, tab);
     band.start = rowInt(registry, group, tab, 4, 10);
     band.release = rowInt(registry, group, tab, 4, 100);
-    tab.image.insert(tab.image.end(), {band.start, band.release, band.threshold, fixedWord(registry, group, kFixedQ15One)});
+    tab.image.insert(tab.image.end(),
+                     {band.start, band.release, band.threshold, fixedWord(registry, group, kFixedQ15One)});
     return band;
 }
 
