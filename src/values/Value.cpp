@@ -64,7 +64,7 @@ Value* Value::appendTo(ValueGroup* group, int byteSize)
 
 void resetValueUnlessDisabled(Value* value)
 {
-    if (!value || value->followsAnother())
+    if (!value || value->followsAnother() || value->heldFromReset())
         return;
     if (ValueView* view = value->view()) {
         QWidget* widget = view->widget();

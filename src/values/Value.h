@@ -47,6 +47,10 @@ public:
     // Led by another value: its widget, whenever it is made, is disabled.
     bool followsAnother() const { return m_followsAnother; }
     void setFollowsAnother(bool follows) { m_followsAnother = follows; }
+    // Shown disabled for now by its panel (a closed tab or box, a rule), whether or not
+    // its widget exists yet: a reset passes it by.
+    bool heldFromReset() const { return m_heldFromReset; }
+    void setHeldFromReset(bool held) { m_heldFromReset = held; }
 
     bool updatingFromView() const { return m_updatingFromView; }
     void setUpdatingFromView(bool on) { m_updatingFromView = on; }
@@ -90,7 +94,9 @@ private:
     bool m_sliderDragging = false;
     bool m_notifyMuted = false;
     bool m_followsAnother = false;
+    bool m_heldFromReset = false;
 };
 
-// reset() unless the value follows another or its view shows a disabled widget.
+// reset() unless the value follows another, is held from resets or its view shows a
+// disabled widget.
 void resetValueUnlessDisabled(Value* value);

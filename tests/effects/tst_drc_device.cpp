@@ -17,6 +17,7 @@
 #include "values/ValueGroup.h"
 #include "values/ValueRegistry.h"
 #include "widgets/ShellGlobals.h"
+#include "widgets/Spoiler.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -43,14 +44,35 @@ QByteArray limiterImage()
 }
 
 // The last image the device keeps for the group, whatever the mode key.
-QByteArray deviceImage(const devsim::SimulatedDevice& dev)
+QByteArray deviceImage(const devsim::SimulatedDevice& dev, quint32 groupId = kDrcGroup)
 {
     const auto values = dev.channelState(5).values;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.key().second == kDrcGroup)
+        if (it.key().second == groupId)
             return it.value();
     }
     return QByteArray();
+}
+
+// The type tabs of a DRC group's panel, found from its type combo.
+QTabWidget* typeTabsOf(ValueGroup* group)
+{
+    Value* type = group->findValue(1);
+    QWidget* w = type && type->view() ? type->view()->widget() : nullptr;
+    while (w && !qobject_cast<Spoiler*>(w))
+        w = w->parentWidget();
+    return w ? w->findChild<QTabWidget*>(QStringLiteral("drcTypeTabs")) : nullptr;
+}
+
+// The mode's panels on a page, as the effect view holds them (made now if they were not).
+std::unique_ptr<QWidget> pageOf(ModeContext& mode)
+{
+    auto page = std::make_unique<QWidget>();
+    if (QVBoxLayout* layout = mode.registry()->panelLayout()) {
+        page->setLayout(layout);
+        mode.registry()->setPanelLayout(nullptr);
+    }
+    return page;
 }
 
 } // namespace
@@ -62,6 +84,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void editReachesTheDeviceAndReadsBack();
+    void pagesMadeLateSendAndExportAsPagesMadeAtOnce();
 
 private:
     CommTiming m_savedTiming;
@@ -171,6 +194,71 @@ void DrcDeviceTest::editReachesTheDeviceAndReadsBack()
     pages.clear();
     model.closeContext();
     setEffectModel(previous);
+}
+
+// Once with every page made right after the connection, once with the page made after
+// a change reached its values: the same images on both sides, the same exported
+// configuration and the same resend.
+void DrcDeviceTest::pagesMadeLateSendAndExportAsPagesMadeAtOnce()
+{
+    QStringList outcome[2];
+    for (bool late : {false, true}) {
+        devsim::SimulatedDevice dev(devsim::Transport::Sync);
+        dev.editState([](devsim::DeviceState& s) {
+            s.channel(5).modes[0].groupIds.append(quint16(0x2101));
+            s.channel(5).modes[0].groupIds.append(quint16(kDrcGroup));
+        });
+        QVERIFY(dev.start());
+        GlobalModel model;
+        GlobalModel* previous = setEffectModel(&model);
+        QSignalSpy synced(&model, &GlobalModel::infoInitialSyncFinished);
+        connect(&model, &GlobalModel::infoRequiredPassword, this,
+                [&model](int ch, int tag) { model.fireQueryPasswordValid(ch, tag, QString()); });
+        model.openPort(5, dev.portPath(), 115200);
+        QTRY_VERIFY_WITH_TIMEOUT(synced.count() >= 1, kConnectMs);
+        ModeContext& mode = *model.modes(5).front();
+        std::unique_ptr<QWidget> page;
+        if (!late)
+            page = pageOf(mode);
+        QCOMPARE(mode.registry()->panelsComplete(), !late);
+
+        // A change that reaches the full form before its page exists.
+        ValueGroup* full = mode.registry()->findGroup(int(kDrcGroup));
+        ValueGroup* channelForm = mode.registry()->findGroup(0x2101);
+        QVERIFY(full && channelForm);
+        static_cast<IntValue*>(full->findValue(1))->setValue(3);
+        QTRY_COMPARE_WITH_TIMEOUT(deviceImage(dev).toHex(' '), full->toBytes().toHex(' '), 5000);
+        if (late)
+            page = pageOf(mode);
+        // The full form shows the compressor chosen before.
+        QTabWidget* tabs = typeTabsOf(full);
+        QVERIFY(tabs && page->isAncestorOf(tabs));
+        QVERIFY(tabs->isTabEnabled(2) && tabs->currentIndex() == 2);
+        QComboBox* combo = static_cast<ComboBoxView*>(channelForm->findValue(1)->view())->comboBox();
+        QVERIFY(page->isAncestorOf(combo));
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Limiter")));
+        QTRY_COMPARE_WITH_TIMEOUT(deviceImage(dev, 0x2101).toHex(' '), channelForm->toBytes().toHex(' '), 5000);
+
+        QStringList& o = outcome[late];
+        o << full->toBytes().toHex() << channelForm->toBytes().toHex() << deviceImage(dev).toHex()
+          << deviceImage(dev, 0x2101).toHex();
+        QByteArray file;
+        QString error;
+        QVERIFY2(buildEffectConfigImage(5, model.versions()[5], model.modes(5), &file, &error), qPrintable(error));
+        o << file.toHex();
+        QTRY_VERIFY_WITH_TIMEOUT(model.pendingCommands().empty(), 5000);
+        dev.clearRequests();
+        model.resendChannelValues(5);
+        QTRY_VERIFY_WITH_TIMEOUT(model.pendingCommands().empty(), 10000);
+        for (const QByteArray& payload : dev.payloads())
+            o << payload.toHex();
+        QVERIFY(o.size() > 5);
+
+        page.reset();
+        model.closeContext();
+        setEffectModel(previous);
+    }
+    QCOMPARE(outcome[1], outcome[0]);
 }
 
 QTEST_MAIN(DrcDeviceTest)

@@ -1,22 +1,31 @@
+#include "comm/DeviceChannels.h"
+#include "effects/EffectConfigImage.h"
+#include "effects/EffectPanelRegistry.h"
 #include "effects/EffectRows.h"
 #include "effects/drc/DrcPanels.h"
 #include "eq/wdrc/WdrcConfigView.h"
 #include "platform/ByteWriter.h"
 #include "platform/ScriptedPrompt.h"
 #include "support/EffectPanelFixture.h"
+#include "values/CheckBoxValueView.h"
 #include "values/ComboBoxView.h"
 #include "values/DoubleValue.h"
 #include "values/DoubleValueView.h"
+#include "values/EQVer.h"
 #include "values/IntValue.h"
 #include "values/IntValueView.h"
+#include "values/ModeContext.h"
 #include "values/ValueRegistry.h"
 #include "widgets/ShellGlobals.h"
+#include "widgets/Spoiler.h"
 
 #include <QGroupBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
+#include <qcustomplot.h>
 
 #include <limits>
 
@@ -24,9 +33,12 @@ using effecttest::floats;
 using effecttest::groupWrite;
 using effecttest::hex;
 using effecttest::PanelFixture;
+using effecttest::words;
 
 using Builder = QWidget* (*)(int, ValueRegistry*);
 Q_DECLARE_METATYPE(Builder)
+using Points = std::vector<QPointF>;
+Q_DECLARE_METATYPE(Points)
 
 namespace {
 
@@ -115,6 +127,130 @@ void giveWdrcChannels(PanelFixture& f, int count)
     QVERIFY(f.model.parseConstraintsFile(5, file));
 }
 
+
+// What a DRC panel shows, as text: per value of the group what its widget shows and
+// whether it is enabled, then the type tabs, the curve editors' points and the
+// two-point plots' corners.
+QStringList shownState(ValueGroup* group, QWidget* panel)
+{
+    QStringList out;
+    for (Value* v : group->values()) {
+        ValueView* view = v->view();
+        if (!view) {
+            out << QStringLiteral("-");
+            continue;
+        }
+        QString text;
+        if (auto* combo = dynamic_cast<ComboBoxView*>(view))
+            text = combo->comboBox()->currentText();
+        else if (auto* spin = dynamic_cast<IntValueView*>(view))
+            text = QString::number(spin->spinBox()->value());
+        else if (auto* real = dynamic_cast<DoubleValueView*>(view))
+            text = QString::number(real->spinBox()->value());
+        else if (auto* check = dynamic_cast<CheckBoxValueView*>(view))
+            text = check->checkBox()->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+        if (!view->widget()->isEnabledTo(panel))
+            text += QStringLiteral(" (disabled)");
+        out << text;
+    }
+    auto* tabs = panel->findChild<QTabWidget*>(QStringLiteral("drcTypeTabs"));
+    QStringList enabled;
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        enabled << (tabs->isTabEnabled(i) ? QStringLiteral("1") : QStringLiteral("0"));
+    out << QStringLiteral("tabs %1 current %2").arg(enabled.join(' ')).arg(tabs ? tabs->currentIndex() : -2);
+    for (ui::WdrcConfigView* editor : panel->findChildren<ui::WdrcConfigView*>()) {
+        QStringList points;
+        for (const QPointF& p : editor->points())
+            points << QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
+        out << QStringLiteral("curve ") + points.join(' ');
+    }
+    for (QCustomPlot* plot : panel->findChildren<QCustomPlot*>(QStringLiteral("twoPointPlot"))) {
+        QStringList corners;
+        for (auto it = plot->graph(0)->data()->constBegin(); it != plot->graph(0)->data()->constEnd(); ++it)
+            corners << QStringLiteral("(%1,%2)").arg(it->key).arg(it->value);
+        out << QStringLiteral("plot ") + corners.join(' ');
+    }
+    return out;
+}
+
+Builder wholeBuilder(int groupId)
+{
+    switch (groupId) {
+    case 0x2101:
+        return buildDrcSettingsPanel;
+    case 0x2102:
+        return buildDrc2102Panel;
+    case 0x2103:
+        return buildDrc2103Panel;
+    default:
+        return buildDrc2104Panel;
+    }
+}
+
+// One DRC group in the fixture's mode, its panel built whole at once, or its values
+// made as a mode makes them and its panel only when page() is asked for.
+struct DrcRun
+{
+    DrcRun(PanelFixture& fixture, int groupId, bool late) : f(fixture), m_late(late)
+    {
+        if (late)
+            createEffectPanels(DeviceChannel::kEqConfig, f.registry(), {groupId});
+        else
+            panel = f.keep(wholeBuilder(groupId)(DeviceChannel::kEqConfig, f.registry()));
+        group = f.registry()->findGroup(groupId);
+        type = group ? static_cast<IntValue*>(group->findValue(1)) : nullptr;
+    }
+    // The panel, made now for a late run, on a page as the effect view holds it.
+    QWidget* page()
+    {
+        if (m_late && !panel) {
+            QVBoxLayout* layout = f.registry()->panelLayout();
+            auto* holder = f.keep(new QWidget);
+            holder->setLayout(layout);
+            f.registry()->setPanelLayout(nullptr);
+            panel = holder->findChild<Spoiler*>();
+        }
+        return panel;
+    }
+    QComboBox* combo() { return page() ? static_cast<ComboBoxView*>(type->view())->comboBox() : nullptr; }
+    void choose(const QString& text) { combo()->setCurrentIndex(combo()->findText(text)); }
+
+    PanelFixture& f;
+    bool m_late;
+    QWidget* panel = nullptr;
+    ValueGroup* group = nullptr;
+    IntValue* type = nullptr;
+};
+
+// The controller's flags and constraints a row asks for.
+void prepare(PanelFixture& f, int wdrcChannels, bool micEffect, bool zq33n)
+{
+    f.model.m_micEffectVersion = micEffect;
+    f.model.m_sdkIsZq33nV0711 = zq33n;
+    if (wdrcChannels > 0)
+        giveWdrcChannels(f, wdrcChannels);
+}
+
+// A full-form multiband compressor of two stages: crossovers 300 and 5000 Hz, divider
+// order 2, three bands of start, release, thresholds (Q15), fixed words and ratios.
+QByteArray twoStageCompressorImage(int divider)
+{
+    return padded(hex("02 02 0000") + words({300, 5000, divider}) +
+                      words({20, 300, 16384, 32768, 32768, 100, 200, 300}) +
+                      words({30, 400, 16384, 32768, 32768, 100, 150, 250}) +
+                      words({40, 500, 16384, 32768, 32768, 100, 400, 500}),
+                  kFull);
+}
+
+// A channel-form WDRC image with one channel block: attack 7, release 300, rms time
+// 10, then detect and curve mode as given.
+QByteArray oneChannelWdrcImage(const char* detectAndCurve)
+{
+    return padded(hex("01 03 01 00000000000000000000000000") + hex("0700 2c01") + QByteArray(40, '\0') + hex("05 0a") +
+                      hex(detectAndCurve),
+                  kSmall);
+}
+
 } // namespace
 
 class DrcPanelsTest : public QObject
@@ -148,10 +284,19 @@ private slots:
     void rmsTimeOnlyForTheRmsDetector();
     void threeCornerPointsLeaveTheRestZero();
     void curveOutlivesItsPage();
+    void latePanelMatchesOneBuiltWhole_data();
+    void latePanelMatchesOneBuiltWhole();
+    void resetBeforeThePanelKeepsWhatTheWholePanelKeeps_data();
+    void resetBeforeThePanelKeepsWhatTheWholePanelKeeps();
+    void lateFollowerFollowsAsOneBuiltWhole_data();
+    void lateFollowerFollowsAsOneBuiltWhole();
+    void curveOfFewerThanTwoPointsReadsAsTheInitialCurve_data();
+    void curveOfFewerThanTwoPointsReadsAsTheInitialCurve();
 };
 
 void DrcPanelsTest::initTestCase()
 {
+    registerEffectPanels();
     initShellResources();
     createEqPointPixmap();
 }
@@ -641,6 +786,280 @@ void DrcPanelsTest::curveOutlivesItsPage()
     other[16 + 60] = 3;
     QVERIFY(d.group->fromBytes(other));
     QCOMPARE(d.group->toBytes(), other);
+}
+
+
+namespace {
+
+const QStringList kTypeNames{"None", "Limiter", "MultiBand Limiter", "Compressor", "MultiBand Compressor", "WDRC",
+                             "MultiBand WDRC"};
+
+// Rows: every DRC group id and form, with an image (and extra data) to load before the
+// late panel exists, and a type to choose on the panel afterwards.
+void addLateRows()
+{
+    QTest::addColumn<int>("groupId");
+    QTest::addColumn<int>("wdrcChannels");
+    QTest::addColumn<bool>("micEffect");
+    QTest::addColumn<bool>("zq33n");
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<int>("loadedType");
+    QTest::addColumn<Points>("curve"); // the loaded tab's curve editor's points
+    QTest::addColumn<QString>("choose");
+    const QByteArray record = floats({20, 100, 0.5f, 30, 3, 60});
+    const QByteArray channelWdrc = oneChannelWdrcImage("01 01");
+    QTest::newRow("0x2102 compressor")
+        << 0x2102 << 0 << false << false
+        << padded(hex("01 02 0000000000000000000000000000") + words({20, 300, 16384, 32768, 32768, 100, 200, 300}),
+                  kFull)
+        << QByteArray() << 3 << Points() << QString("MultiBand WDRC");
+    QByteArray curveBlock = hex("3200 9001") + floats({0, 0, 40, 50, 90, 80, 140, 100, 0, 0, 0, 0}) +
+                            floats({1.5f, -2.5f}) + hex("04 0a 01 00 00000000");
+    QTest::newRow("0x2103 WDRC curve")
+        << 0x2103 << 0 << false << false << padded(hex("01 03 0000000000000000000000000000") + curveBlock, kFull)
+        << QByteArray() << 5 << Points{{0, 0}, {40, 50}, {90, 80}, {140, 100}} << QString("Compressor");
+    QTest::newRow("0x2104 multiband compressor, two stages")
+        << 0x2104 << 0 << false << false << twoStageCompressorImage(2) << QByteArray() << 4 << Points()
+        << QString("Limiter");
+    QTest::newRow("0x2101 channel form, no WDRC channel")
+        << 0x2101 << 0 << false << false
+        << padded(hex("01 01 0000000000000000000000000000") + words({20, 200, 16384, 32768}), kSmall)
+        << QByteArray() << 1 << Points() << QString("Compressor");
+    QTest::newRow("0x2101 channel form, one WDRC channel")
+        << 0x2101 << 1 << false << false << channelWdrc << hex("00 01") + record << 5 << Points()
+        << QString("Limiter");
+    QByteArray twoChannels = channelWdrc;
+    twoChannels[2] = 2;
+    twoChannels.replace(64, 48, hex("0900 5802") + QByteArray(40, '\0') + hex("05 05 00 00"));
+    QTest::newRow("0x2101 channel form, two WDRC channels")
+        << 0x2101 << 2 << false << false << twoChannels
+        << hex("00 02") + record + floats({15, 95, 0.8f, 20, 2.5f, 50}) << 5 << Points() << QString("None");
+    QTest::newRow("0x2101 channel form, types restricted")
+        << 0x2101 << 1 << true << false << channelWdrc << hex("00 01") + record << 5 << Points()
+        << QString("Limiter");
+    QTest::newRow("0x2101 limiter form")
+        << 0x2101 << 1 << false << true
+        << padded(hex("01 01 0000000000000000000000000000") + words({5, 100, 32768, 32768}), kSmall)
+        << QByteArray() << 1 << Points() << QString("None");
+}
+
+} // namespace
+
+void DrcPanelsTest::latePanelMatchesOneBuiltWhole_data()
+{
+    addLateRows();
+}
+
+void DrcPanelsTest::latePanelMatchesOneBuiltWhole()
+{
+    QFETCH(int, groupId);
+    QFETCH(int, wdrcChannels);
+    QFETCH(bool, micEffect);
+    QFETCH(bool, zq33n);
+    QFETCH(QByteArray, image);
+    QFETCH(QByteArray, extra);
+    QFETCH(int, loadedType);
+    QFETCH(Points, curve);
+    QFETCH(QString, choose);
+    QStringList outcome[2];
+    for (bool late : {false, true}) {
+        PanelFixture f;
+        prepare(f, wdrcChannels, micEffect, zq33n);
+        DrcRun run(f, groupId, late);
+        QVERIFY(run.group && run.type);
+        QStringList& o = outcome[late];
+        o << run.group->toBytes().toHex() << run.group->toExtraBytes().toHex();
+        QVERIFY(run.group->fromBytes(image));
+        QVERIFY(extra.isEmpty() || run.group->fromExtraBytes(extra));
+        QCOMPARE(run.type->value(), loadedType);
+        o << run.group->toBytes().toHex() << run.group->toExtraBytes().toHex() << f.pending();
+        // The configuration image the mode exports and saves to the device.
+        QByteArray file;
+        QString error;
+        QVERIFY2(buildEffectConfigImage(DeviceChannel::kEqConfig, EQVer{}, {f.m_mode}, &file, &error),
+                 qPrintable(error));
+        QVERIFY(file.contains(run.group->toBytes()));
+        o << file.toHex();
+        if (late) {
+            QVERIFY(!f.registry()->panelsComplete());
+            QVERIFY(!run.type->view());
+        }
+        QWidget* panel = run.page();
+        QVERIFY(panel);
+        // The loaded type's tab is the one open.
+        auto* tabs = panel->findChild<QTabWidget*>(QStringLiteral("drcTypeTabs"));
+        QVERIFY(tabs);
+        QCOMPARE(tabs->currentIndex(), loadedType - 1);
+        QCOMPARE(tabs->isTabEnabled(loadedType - 1), true);
+        QCOMPARE(run.combo()->currentText(), kTypeNames[loadedType]);
+        if (!curve.empty())
+            QCOMPARE(tabs->widget(loadedType - 1)->findChild<ui::WdrcConfigView*>()->points(), curve);
+        o << shownState(run.group, panel);
+        QStringList enabledTypes;
+        auto* model = qobject_cast<QStandardItemModel*>(run.combo()->model());
+        for (int i = 0; i < run.combo()->count(); ++i)
+            enabledTypes << run.combo()->itemText(i) + (model->item(i)->isEnabled() ? "" : " (disabled)");
+        o << enabledTypes.join(", ");
+        // An edit on the panel sends the whole group.
+        run.choose(choose);
+        QCOMPARE(f.pending().last(), groupWrite(5, groupId, run.group->toBytes()));
+        o << f.pending() << shownState(run.group, panel);
+    }
+    QCOMPARE(outcome[1], outcome[0]);
+}
+
+void DrcPanelsTest::resetBeforeThePanelKeepsWhatTheWholePanelKeeps_data()
+{
+    addLateRows();
+}
+
+// A reset passes by the rows a panel shows disabled; a panel not made yet has the same
+// rows closed.
+void DrcPanelsTest::resetBeforeThePanelKeepsWhatTheWholePanelKeeps()
+{
+    QFETCH(int, groupId);
+    QFETCH(int, wdrcChannels);
+    QFETCH(bool, micEffect);
+    QFETCH(bool, zq33n);
+    QFETCH(QByteArray, image);
+    QFETCH(QByteArray, extra);
+    QFETCH(int, loadedType);
+    QStringList outcome[2];
+    QByteArray loaded;
+    for (bool late : {false, true}) {
+        PanelFixture f;
+        prepare(f, wdrcChannels, micEffect, zq33n);
+        DrcRun run(f, groupId, late);
+        QVERIFY(run.group && run.type);
+        QVERIFY(run.group->fromBytes(image));
+        QVERIFY(extra.isEmpty() || run.group->fromExtraBytes(extra));
+        loaded = run.group->toBytes();
+        f.model.resetValueGroup(DeviceChannel::kEqConfig, run.group);
+        QStringList& o = outcome[late];
+        o << run.group->toBytes().toHex() << f.pending();
+        // The type goes first and closes every tab, so only the values without a row
+        // (fixed words, curve points) go back to their defaults.
+        QCOMPARE(run.type->value(), 0);
+        run.type->setValue(loadedType);
+        o << run.group->toBytes().toHex() << run.group->toExtraBytes().toHex();
+        QVERIFY(run.page());
+        o << shownState(run.group, run.page());
+    }
+    QCOMPARE(outcome[1], outcome[0]);
+    // Held rows read back as loaded (a curve's points excepted).
+    if (loadedType != 5 || groupId == 0x2101)
+        QCOMPARE(outcome[1][2], QString::fromLatin1(loaded.toHex()));
+}
+
+void DrcPanelsTest::lateFollowerFollowsAsOneBuiltWhole_data()
+{
+    QTest::addColumn<int>("groupId");
+    QTest::addColumn<int>("wdrcChannels");
+    QTest::addColumn<bool>("zq33n");
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QByteArray>("leaderImage");
+    QTest::addColumn<QByteArray>("afterReset");
+    const QByteArray defaultBand = words({10, 100, 32768, 32768, 32768, 100, 100, 100});
+    // The leader's two stages and divider order 4 reach the follower; a reset keeps
+    // them and the high band (left out by two stages), and resets the rest of the tab.
+    QTest::newRow("0x2102 multiband compressor")
+        << 0x2102 << 0 << false << twoStageCompressorImage(2)
+        << padded(hex("02 02 0000") + words({100, 2000, 4}) + defaultBand + defaultBand + defaultBand, kFull)
+        << padded(hex("02 02 0000") + words({20, 1000, 4}) + defaultBand + defaultBand +
+                      words({40, 500, 16384, 32768, 32768, 100, 400, 500}),
+                  kFull);
+    // The rms time is kept while the detector is PEAK.
+    QTest::newRow("0x2101 channel form, WDRC")
+        << 0x2101 << 1 << false << oneChannelWdrcImage("00 01")
+        << padded(hex("01 03 0000000000000000000000000000") + hex(kFreshCurveBlock), kFull)
+        << padded(hex("01 03 01 00000000000000000000000000") +
+                      hex("0200 c800 00000000 00000000 00002041 0000a041 00002042 00004842 0000f042 0000b442"
+                          " 00000c43 0000b442 05 0a 00 00"),
+                  kSmall);
+    // A type the limiter form cannot show stays out; its limiter rows reset.
+    QTest::newRow("0x2101 limiter form")
+        << 0x2101 << 0 << true
+        << padded(hex("01 01 0000000000000000000000000000") + words({5, 100, 16384, 32768}), kSmall)
+        << twoStageCompressorImage(4)
+        << padded(hex("01 01 0000000000000000000000000000") + words({10, 100, 32768, 32768}), kSmall);
+}
+
+void DrcPanelsTest::lateFollowerFollowsAsOneBuiltWhole()
+{
+    QFETCH(int, groupId);
+    QFETCH(int, wdrcChannels);
+    QFETCH(bool, zq33n);
+    QFETCH(QByteArray, image);
+    QFETCH(QByteArray, leaderImage);
+    QFETCH(QByteArray, afterReset);
+    QStringList outcome[2];
+    for (bool late : {false, true}) {
+        PanelFixture f;
+        ModeContext leaderMode(9, 0x99, QStringLiteral("L"), std::vector<int>{});
+        std::unique_ptr<QWidget> leaderPanel(buildDrc2102Panel(DeviceChannel::kEqConfig, leaderMode.registry()));
+        ValueGroup* leader = leaderMode.registry()->findGroup(0x2102);
+        prepare(f, wdrcChannels, false, zq33n);
+        DrcRun run(f, groupId, late);
+        QVERIFY(leader && run.group);
+        QVERIFY(run.group->fromBytes(image));
+        // As type-1 constraints link two groups.
+        for (int id = 1; id <= 4; ++id)
+            linkValues(leader, run.group, id);
+        QVERIFY(leader->fromBytes(leaderImage));
+        QStringList& o = outcome[late];
+        o << run.group->toBytes().toHex() << f.pending();
+        f.model.resetValueGroup(DeviceChannel::kEqConfig, run.group);
+        QCOMPARE(run.group->toBytes().toHex(' '), afterReset.toHex(' '));
+        o << f.pending();
+        QVERIFY(run.page());
+        QVERIFY(!run.combo()->isEnabled());
+        o << shownState(run.group, run.page());
+        // Still following once the panel is there.
+        QVERIFY(leader->fromBytes(padded(hex("01 01 0000000000000000000000000000") + words({20, 200, 16384, 32768}),
+                                         kFull)));
+        QCOMPARE(run.type->value(), 1);
+        o << run.group->toBytes().toHex() << f.pending() << shownState(run.group, run.page());
+    }
+    QCOMPARE(outcome[1], outcome[0]);
+}
+
+void DrcPanelsTest::curveOfFewerThanTwoPointsReadsAsTheInitialCurve_data()
+{
+    QTest::addColumn<bool>("late");
+    QTest::addColumn<bool>("pageGone");
+    QTest::newRow("panel built whole") << false << false;
+    QTest::newRow("panel not made yet") << true << false;
+    QTest::newRow("page gone") << false << true;
+}
+
+// As the curve editor takes it: one point forms no curve, the initial one takes its place.
+void DrcPanelsTest::curveOfFewerThanTwoPointsReadsAsTheInitialCurve()
+{
+    QFETCH(bool, late);
+    QFETCH(bool, pageGone);
+    PanelFixture f;
+    DrcRun run(f, 0x2102, late);
+    QVERIFY(run.group);
+    const QByteArray head = hex("01 03 0000000000000000000000000000");
+    QByteArray block = hex(kFreshCurveBlock);
+    block.replace(4, 32, floats({0, 0, 40, 50, 90, 80, 140, 100}));
+    block[60] = 4;
+    QVERIFY(run.group->fromBytes(padded(head + block, kFull)));
+    QCOMPARE(run.group->toBytes().mid(16 + 4, 32), floats({0, 0, 40, 50, 90, 80, 140, 100}));
+    if (pageGone)
+        f.panels.clear();
+    block.replace(4, 32, floats({10, 20, 0, 0, 0, 0, 0, 0}));
+    block[60] = 1;
+    QVERIFY(run.group->fromBytes(padded(head + block, kFull)));
+    QCOMPARE(run.group->toBytes().toHex(' '), padded(head + hex(kFreshCurveBlock), kFull).toHex(' '));
+    if (!pageGone) {
+        QVERIFY(run.page());
+        const Points initial{{0, 0}, {70, 70}, {140, 140}};
+        QCOMPARE(run.page()->findChild<QTabWidget*>(QStringLiteral("drcTypeTabs"))->widget(4)
+                     ->findChild<ui::WdrcConfigView*>()->points(),
+                 initial);
+    }
 }
 
 QTEST_MAIN(DrcPanelsTest)

@@ -44,35 +44,162 @@ int modeIdOf(ValueRegistry* registry)
     return registry && registry->owner() ? registry->owner()->id() : 0;
 }
 
-// Enables the tab of the type and makes it current; a type the form cannot show
-// (from a linked group) is put back to the one it showed.
-void showDrcTypeTab(DrcFormState& state, QTabWidget* tabs)
+// The tab of each type is the type's code less one.
+constexpr int kTabCount = 6;
+
+// A DRC panel's values, made with the mode, and what its widgets need later: the form
+// state the codecs share, each tab's values, and what a reset passes by while its tab
+// or box is closed (the same rows the widgets show disabled).
+struct DrcPanelValues
 {
+    std::shared_ptr<DrcFormState> state;
+    ValueGroup* group = nullptr;
+    bool restrictTypes = false;
+    LimiterTab limiter;
+    MultiBandLimiterTab multiBandLimiter;
+    CompressorTab compressor;
+    MultiBandCompressorTab multiBandCompressor;
+    DrcTabValues wdrc;
+    MultiBandWdrcTab multiBandWdrc;
+    std::vector<DrcTabValues> channelTabs; // one per WDRC channel of the channel form
+    std::vector<Value*> tabRows[kTabCount];
+    QPointer<QTabWidget> tabs; // once the panel is made
+};
+
+// Rows of closed tabs, of the high band while the compressor has two stages, and rms
+// times while their detector is PEAK, as the widgets show them.
+void holdClosedRows(const DrcPanelValues& p)
+{
+    const int open = p.state->shownType - 1;
+    for (int i = 0; i < kTabCount; ++i) {
+        for (Value* v : p.tabRows[i])
+            v->setHeldFromReset(i != open);
+    }
+    if (IntValue* stage = p.multiBandCompressor.stage; stage && stage->value() == 2) {
+        for (Value* v : p.multiBandCompressor.bands[2].rows())
+            v->setHeldFromReset(true);
+    }
+    const auto holdRms = [](IntValue* detect, IntValue* rms) {
+        if (detect && rms && detect->value() == 0)
+            rms->setHeldFromReset(true);
+    };
+    for (const WdrcCurveSlots& c : p.state->curves)
+        holdRms(c.detectMode, c.rmsTime);
+    for (const ChannelWdrcSlots& c : p.state->channels)
+        holdRms(c.detectMode, c.rmsTime);
+}
+
+void openTypeTab(QTabWidget* tabs, int type)
+{
+    if (!tabs)
+        return;
+    for (int i = 0; i < tabs->count(); ++i)
+        tabs->setTabEnabled(i, false);
+    if (type >= 1 && type <= tabs->count()) {
+        tabs->setTabEnabled(type - 1, true);
+        tabs->setCurrentIndex(type - 1);
+    }
+}
+
+// Opens the tab of the type; a type the form cannot show (from a linked group) is put
+// back to the one it showed.
+void showDrcType(DrcPanelValues& p)
+{
+    DrcFormState& state = *p.state;
     const int t = state.type->value();
     if (!state.offers(t)) {
         state.type->setValue(state.shownType);
         return;
     }
     state.shownType = t;
-    if (!tabs)
-        return;
-    for (int i = 0; i < tabs->count(); ++i)
-        tabs->setTabEnabled(i, false);
-    if (t >= 1 && t <= tabs->count()) {
-        tabs->setTabEnabled(t - 1, true);
-        tabs->setCurrentIndex(t - 1);
-    }
+    holdClosedRows(p);
+    openTypeTab(p.tabs, t);
 }
 
-void addChannelWdrcTab(DrcFormState& state, ValueRegistry* registry, ValueGroup* group, QTabWidget* tabs, int n)
+std::shared_ptr<DrcPanelValues> createFormValues(DrcForm form, int channel, ValueRegistry* registry, int groupId,
+                                                 bool restrictTypes)
 {
-    state.channels.resize(size_t(n));
+    ValueGroup* group = createValueGroup(registry, groupId);
+    if (!group)
+        return nullptr;
+    group->addChangeHandler(sendEqChannelGroup);
+    auto p = std::make_shared<DrcPanelValues>();
+    p->group = group;
+    p->restrictTypes = form == DrcForm::Channel && restrictTypes;
+    p->state = std::make_shared<DrcFormState>();
+    DrcFormState& state = *p->state;
+    state.form = form;
+    // The limiter form has no WDRC layout, so it never offers the type.
+    const int wdrcChannels = form == DrcForm::Channel ? wdrcChannelCount(channel, modeIdOf(registry), groupId) : 0;
+    state.wdrcOffered = wdrcChannels > 0;
+    state.type = createIntValue(registry, DrcNone);
+    state.type->setId(1);
+    state.type->appendTo(group, 0);
+    // The listeners keep the panel's values for as long as the values live.
+    state.type->addListener([p](Value*) { showDrcType(*p); });
+
+    p->limiter = createLimiterTab(registry, group);
+    state.lists[DrcLimiter] = p->limiter.values.image;
+    p->tabRows[DrcLimiter - 1] = p->limiter.values.rows;
+    if (form != DrcForm::Limiter) {
+        p->multiBandLimiter = createMultiBandLimiterTab(registry, group);
+        p->compressor = createCompressorTab(registry, group);
+        p->multiBandCompressor = createMultiBandCompressorTab(registry, group);
+        state.lists[DrcMultiBandLimiter] = p->multiBandLimiter.values.image;
+        state.lists[DrcCompressor] = p->compressor.values.image;
+        state.lists[DrcMultiBandCompressor] = p->multiBandCompressor.values.image;
+        p->tabRows[DrcMultiBandLimiter - 1] = p->multiBandLimiter.values.rows;
+        p->tabRows[DrcCompressor - 1] = p->compressor.values.rows;
+        p->tabRows[DrcMultiBandCompressor - 1] = p->multiBandCompressor.values.rows;
+    }
+    if (form == DrcForm::Full) {
+        p->wdrc = createWdrcTab(registry, group, state.curves[0]);
+        p->multiBandWdrc = createMultiBandWdrcTab(registry, group, 2);
+        state.lists[DrcWdrc] = p->wdrc.image;
+        state.lists[DrcMultiBandWdrc] = {p->multiBandWdrc.crossover, p->multiBandWdrc.dividerOrder};
+        for (size_t i = 0; i < p->multiBandWdrc.bands.size() && i < 2; ++i)
+            state.curves[i + 1] = p->multiBandWdrc.bands[i];
+        p->tabRows[DrcWdrc - 1] = p->wdrc.rows;
+        p->tabRows[DrcMultiBandWdrc - 1] = p->multiBandWdrc.values.rows;
+    }
+    if (wdrcChannels > 0) {
+        state.channels.resize(size_t(wdrcChannels));
+        p->channelTabs.resize(size_t(wdrcChannels));
+        for (int i = 0; i < wdrcChannels; ++i) {
+            DrcTabValues& tab = p->channelTabs[size_t(i)];
+            createChannelWdrcValues(registry, group, tab, state.channels[size_t(i)]);
+            std::vector<Value*>& rows = p->tabRows[DrcWdrc - 1];
+            rows.insert(rows.end(), tab.rows.begin(), tab.rows.end());
+        }
+    }
+
+    DrcFormCodec(p->state).install(group);
+    if (wdrcChannels > 0) {
+        DrcChannelExtraCodec(p->state).install(group);
+        linkValuesWithId(group, 6);
+        linkValuesWithId(group, 5);
+    }
+    const auto hold = [p](Value*) { holdClosedRows(*p); };
+    if (p->multiBandCompressor.stage)
+        p->multiBandCompressor.stage->addListener(hold);
+    for (const WdrcCurveSlots& c : state.curves) {
+        if (c.detectMode)
+            c.detectMode->addListener(hold);
+    }
+    for (const ChannelWdrcSlots& c : state.channels)
+        c.detectMode->addListener(hold);
+    holdClosedRows(*p);
+    return p;
+}
+
+void addChannelWdrcTab(ValueRegistry* registry, const DrcPanelValues& p, QTabWidget* tabs)
+{
+    const int n = int(p.channelTabs.size());
     auto channelPage = [&](int i, const QString& title) {
-        std::vector<Value*> list;
         auto* page = new QWidget;
         auto* layout = new QVBoxLayout(page);
-        QWidget* box = buildChannelWdrcBox(registry, group, title, list, state.channels[size_t(i)]);
-        addEqChannelResetButton(group, list, layout);
+        QWidget* box = buildChannelWdrcBox(registry, p.state->channels[size_t(i)], title);
+        addEqChannelResetButton(p.group, p.channelTabs[size_t(i)].image, layout);
         layout->addWidget(box);
         return page;
     };
@@ -88,75 +215,73 @@ void addChannelWdrcTab(DrcFormState& state, ValueRegistry* registry, ValueGroup*
     tabs->addTab(nested, QObject::tr("WDRC"));
 }
 
-Spoiler* buildForm(DrcForm form, int channel, ValueRegistry* registry, int groupId, bool restrictTypes)
+// The panel over values made before: the type combo over one tab per type, the tab of
+// the type shown so far open.
+Spoiler* makeDrcPanel(ValueRegistry* registry, DrcPanelValues& p)
 {
-    ValueGroup* group = createValueGroup(registry, groupId);
-    if (!group)
-        return nullptr;
-    group->addChangeHandler(sendEqChannelGroup);
+    const DrcFormState& state = *p.state;
+    const DrcForm form = state.form;
     const QString title = form == DrcForm::Channel ? QObject::tr("DRC") : QObject::tr("DRC Settings");
     auto* section = new Spoiler(title, QString(), kAnimationMs);
     auto* layout = new QVBoxLayout;
     auto* tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("drcTypeTabs"));
 
-    auto state = std::make_shared<DrcFormState>();
-    state->form = form;
-    // The limiter form has no WDRC layout, so it never offers the type.
-    const int wdrcChannels = form == DrcForm::Channel ? wdrcChannelCount(channel, modeIdOf(registry), groupId) : 0;
-    state->wdrcOffered = wdrcChannels > 0;
-    state->type = createIntValue(registry, DrcNone);
-    state->type->setId(1);
-    state->type->appendTo(group, 0);
-
     std::vector<QString> texts;
     std::vector<int> codes;
     for (const DrcTypeLayout& l : drcLayouts(form)) {
-        if (state->offers(l.type)) {
+        if (state.offers(l.type)) {
             texts.push_back(QObject::tr(kTypeTexts[l.type]));
             codes.push_back(l.type);
         }
     }
-    ComboBoxView* combo = createComboBoxView(registry, state->type, texts, codes);
+    ComboBoxView* combo = createComboBoxView(registry, state.type, texts, codes);
+    // A type led by another group's is not the user's to choose.
+    if (state.type->followsAnother())
+        combo->widget()->setEnabled(false);
     layout->addWidget(combo->widget());
-    if (form == DrcForm::Channel && restrictTypes) {
+    if (p.restrictTypes) {
         disableComboItems(combo->comboBox(), {QObject::tr(kTypeTexts[DrcMultiBandLimiter]),
                                               QObject::tr(kTypeTexts[DrcCompressor]),
                                               QObject::tr(kTypeTexts[DrcMultiBandCompressor])});
     }
-    QPointer<QTabWidget> guardedTabs = tabs;
-    DrcFormState* raw = state.get();
-    state->type->addListener([state, guardedTabs](Value*) { showDrcTypeTab(*state, guardedTabs); });
 
-    raw->lists[DrcLimiter] = addLimiterTab(registry, group, tabs);
+    addLimiterTab(registry, p.group, p.limiter, tabs);
     if (form != DrcForm::Limiter) {
-        raw->lists[DrcMultiBandLimiter] = addMultiBandLimiterTab(registry, group, tabs);
-        raw->lists[DrcCompressor] = addCompressorTab(registry, group, tabs);
-        raw->lists[DrcMultiBandCompressor] = addMultiBandCompressorTab(registry, group, tabs);
+        addMultiBandLimiterTab(registry, p.group, p.multiBandLimiter, tabs);
+        addCompressorTab(registry, p.group, p.compressor, tabs);
+        addMultiBandCompressorTab(registry, p.group, p.multiBandCompressor, tabs);
     }
     if (form == DrcForm::Full) {
-        raw->lists[DrcWdrc] = addWdrcTab(raw->curves[0], registry, group, tabs);
-        MultiBandWdrcTab mb =
-            addMultiBandWdrcTab(registry, group, tabs, {QObject::tr("low-freq"), QObject::tr("high-freq")});
-        raw->lists[DrcMultiBandWdrc] = {mb.crossover, mb.dividerOrder};
-        for (size_t i = 0; i < mb.bands.size() && i < 2; ++i)
-            raw->curves[i + 1] = mb.bands[i];
+        addWdrcTab(registry, p.group, p.wdrc, state.curves[0], tabs);
+        addMultiBandWdrcTab(registry, p.group, p.multiBandWdrc, {QObject::tr("low-freq"), QObject::tr("high-freq")},
+                            tabs);
     }
-    if (form == DrcForm::Channel && wdrcChannels > 0)
-        addChannelWdrcTab(*raw, registry, group, tabs, wdrcChannels);
+    if (!p.channelTabs.empty())
+        addChannelWdrcTab(registry, p, tabs);
 
     layout->addWidget(tabs);
-    for (int i = 0; i < tabs->count(); ++i)
-        tabs->setTabEnabled(i, false);
-
-    DrcFormCodec(state).install(group);
-    if (form == DrcForm::Channel && wdrcChannels > 0) {
-        DrcChannelExtraCodec(state).install(group);
-        linkValuesWithId(group, 6);
-        linkValuesWithId(group, 5);
-    }
+    p.tabs = tabs;
+    openTypeTab(tabs, state.shownType);
     section->setContentLayout(layout);
     return section;
+}
+
+std::shared_ptr<DrcPanelValues> createPanelValues(int groupId, int channel, ValueRegistry* registry)
+{
+    if (groupId == kGroup2101) {
+        if (sdkIsZq33nV0711())
+            return createFormValues(DrcForm::Limiter, channel, registry, groupId, false);
+        return createFormValues(DrcForm::Channel, channel, registry, groupId, micEffectVersion());
+    }
+    if (groupId >= 0x2102 && groupId <= 0x2104)
+        return createFormValues(DrcForm::Full, channel, registry, groupId, false);
+    return nullptr;
+}
+
+Spoiler* makeNow(const std::shared_ptr<DrcPanelValues>& p, ValueRegistry* registry)
+{
+    return p ? makeDrcPanel(registry, *p) : nullptr;
 }
 
 } // namespace
@@ -176,26 +301,32 @@ int wdrcChannelCount(int channel, int modeId, int groupId)
     return 0;
 }
 
+std::function<QWidget*()> createDrcPanelValues(int groupId, int channel, ValueRegistry* registry)
+{
+    std::shared_ptr<DrcPanelValues> p = createPanelValues(groupId, channel, registry);
+    if (!p)
+        return nullptr;
+    return [registry, p] { return makeDrcPanel(registry, *p); };
+}
+
 Spoiler* buildDrcFullForm(int channel, ValueRegistry* registry, int groupId)
 {
-    return buildForm(DrcForm::Full, channel, registry, groupId, false);
+    return makeNow(createFormValues(DrcForm::Full, channel, registry, groupId, false), registry);
 }
 
 Spoiler* buildDrcChannelForm(int channel, ValueRegistry* registry, int groupId, bool restrictTypes)
 {
-    return buildForm(DrcForm::Channel, channel, registry, groupId, restrictTypes);
+    return makeNow(createFormValues(DrcForm::Channel, channel, registry, groupId, restrictTypes), registry);
 }
 
 Spoiler* buildDrcLimiterForm(int channel, ValueRegistry* registry, int groupId)
 {
-    return buildForm(DrcForm::Limiter, channel, registry, groupId, false);
+    return makeNow(createFormValues(DrcForm::Limiter, channel, registry, groupId, false), registry);
 }
 
 QWidget* buildDrcSettingsPanel(int channel, ValueRegistry* registry)
 {
-    if (sdkIsZq33nV0711())
-        return buildDrcLimiterForm(channel, registry, kGroup2101);
-    return buildDrcChannelForm(channel, registry, kGroup2101, micEffectVersion());
+    return makeNow(createPanelValues(kGroup2101, channel, registry), registry);
 }
 
 QWidget* buildDrc2102Panel(int channel, ValueRegistry* registry)

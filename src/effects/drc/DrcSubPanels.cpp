@@ -74,30 +74,79 @@ QWidget* tabPage(ValueGroup* group, const std::vector<Value*>& list, QVBoxLayout
     return page;
 }
 
-struct Crossovers
+void addTabPage(ValueGroup* group, const DrcTabValues& tab, const std::vector<QGroupBox*>& boxes,
+                const QString& title, QTabWidget* tabs)
 {
-    Value* low = nullptr;
-    Value* high = nullptr;
-    Value* divider = nullptr;
-};
+    QVBoxLayout* layout = nullptr;
+    QWidget* page = tabPage(group, tab.image, &layout);
+    for (QGroupBox* b : boxes)
+        layout->addWidget(b);
+    layout->addStretch();
+    tabs->addTab(page, title);
+}
 
-Crossovers addCrossoverRows(ValueRegistry* registry, ValueGroup* group, QGridLayout* grid, const char* highCaption,
-                            int dividerId)
+QString bandTitle(int band)
 {
-    Crossovers c;
-    IntValueView* lowView = nullptr;
-    IntValueView* highView = nullptr;
-    c.low = addIntValueRow(registry, group, 4, 20, 20, 600, QObject::tr("low-middle crossover point"),
-                           QStringLiteral("Hz"), grid, &lowView);
-    c.high = addIntValueRow(registry, group, 4, 1000, 0, 20000, QObject::tr(highCaption), QStringLiteral("Hz"), grid,
-                            &highView);
-    c.divider = addComboBoxRow(registry, group, 4, 2, {QStringLiteral("2"), QStringLiteral("4")}, {2, 4},
-                               QObject::tr("Divider Order"), grid, QString());
+    switch (band) {
+    case 0:
+        return QObject::tr("Low Frequence");
+    case 1:
+        return QObject::tr("Mid Frequence");
+    default:
+        return QObject::tr("High Frequence");
+    }
+}
+
+// A row's value appended to the group and listed as a row of the tab.
+IntValue* rowInt(ValueRegistry* registry, ValueGroup* group, DrcTabValues& tab, int byteSize, int defaultValue,
+                 bool isSigned = false)
+{
+    IntValue* v = createRowIntValue(registry, group, byteSize, defaultValue, isSigned);
+    if (v)
+        tab.rows.push_back(v);
+    return v;
+}
+
+DoubleValue* thresholdRow(ValueRegistry* registry, ValueGroup* group, DrcTabValues& tab)
+{
+    DoubleValue* v = createDrcThresholdValue(registry, group);
+    if (v)
+        tab.rows.push_back(v);
+    return v;
+}
+
+constexpr int kLowCrossoverMinimum = 20;   // Hz
+constexpr int kLowCrossoverMaximum = 600;  // Hz
+constexpr int kHighCrossoverMaximum = 20000; // Hz
+constexpr int kRatioMinimum = 100;
+constexpr int kRatioMaximum = 1000;
+constexpr int kCompressorStartMaximum = 100;   // ms
+constexpr int kCompressorReleaseMaximum = 5000; // ms
+
+CrossoverValues createCrossoverValues(ValueRegistry* registry, ValueGroup* group, DrcTabValues& tab, int dividerId)
+{
+    CrossoverValues c;
+    c.low = rowInt(registry, group, tab, 4, 20);
+    c.high = rowInt(registry, group, tab, 4, 1000);
+    c.divider = rowInt(registry, group, tab, 4, 2);
     if (c.divider)
         c.divider->setId(dividerId);
-    guardOrder(lowView, asInt(c.high), true, true, kCrossoverOrder);
-    guardOrder(highView, asInt(c.low), false, true, kCrossoverOrder);
+    tab.image.insert(tab.image.end(), {c.low, c.high, c.divider});
     return c;
+}
+
+void placeCrossoverRows(ValueRegistry* registry, const CrossoverValues& c, QGridLayout* grid,
+                        const QString& highCaption)
+{
+    IntValueView* lowView = nullptr;
+    IntValueView* highView = nullptr;
+    placeIntValueRow(registry, c.low, kLowCrossoverMinimum, kLowCrossoverMaximum,
+                     QObject::tr("low-middle crossover point"), QStringLiteral("Hz"), grid, &lowView);
+    placeIntValueRow(registry, c.high, 0, kHighCrossoverMaximum, highCaption, QStringLiteral("Hz"), grid, &highView);
+    placeComboBoxRow(registry, c.divider, {QStringLiteral("2"), QStringLiteral("4")}, {2, 4},
+                     QObject::tr("Divider Order"), grid, QString());
+    guardOrder(lowView, c.high, true, true, kCrossoverOrder);
+    guardOrder(highView, c.low, false, true, kCrossoverOrder);
 }
 
 } // namespace
@@ -123,8 +172,22 @@ int drcThresholdFromQ15(const char* data, int length, int offset, double& out)
     return n;
 }
 
-DoubleValue* addDrcThresholdRow(ValueRegistry* registry, ValueGroup* group, QGridLayout* grid, int decimals,
-                                QString caption, DoubleValueView** view)
+
+std::vector<Value*> CompressorBandValues::rows() const
+{
+    return {threshold1, ratio1, threshold2, ratio2, start, release};
+}
+
+DoubleValue* createDrcThresholdValue(ValueRegistry* registry, ValueGroup* group)
+{
+    DoubleValue* value = createRowDoubleValue(registry, group, 4, 0.0, kThresholdMinimum, kThresholdMaximum);
+    if (value)
+        value->setCodec(dbToQ15, drcThresholdFromQ15);
+    return value;
+}
+
+void placeDrcThresholdRow(ValueRegistry* registry, DoubleValue* value, QGridLayout* grid, int decimals,
+                          QString caption, DoubleValueView** view)
 {
     double step = 0.1;
     int shown = 1;
@@ -137,34 +200,68 @@ DoubleValue* addDrcThresholdRow(ValueRegistry* registry, ValueGroup* group, QGri
     }
     if (caption.isEmpty())
         caption = QObject::tr("Threshold");
-    auto* value = static_cast<DoubleValue*>(addDoubleValueRow(registry, group, 4, 0.0, kThresholdMinimum,
-                                                              kThresholdMaximum, step, shown, caption,
-                                                              QStringLiteral("dB"), grid, view));
+    placeDoubleValueRow(registry, value, kThresholdMinimum, kThresholdMaximum, step, shown, caption,
+                        QStringLiteral("dB"), grid, view);
+}
+
+DoubleValue* addDrcThresholdRow(ValueRegistry* registry, ValueGroup* group, QGridLayout* grid, int decimals,
+                                QString caption, DoubleValueView** view)
+{
+    DoubleValue* value = createDrcThresholdValue(registry, group);
     if (value)
-        value->setCodec(dbToQ15, drcThresholdFromQ15);
+        placeDrcThresholdRow(registry, value, grid, decimals, caption, view);
     return value;
 }
 
-QGroupBox* buildLimiterBandBox(ValueRegistry* registry, ValueGroup* group, const QString& title,
-                               std::vector<Value*>& values, int releaseMaximum, QGridLayout* grid)
+LimiterBandValues createLimiterBandValues(ValueRegistry* registry, ValueGroup* group, DrcTabValues& tab,
+                                          int releaseMaximum)
+{
+    LimiterBandValues band;
+    const bool zq33n = sdkIsZq33nV0711();
+    band.thresholdDecimals = zq33n ? 0 : 1;
+    band.startMaximum = micEffectVersion() ? 2000 : (zq33n ? 9 : 100);
+    band.releaseMaximum = releaseMaximum;
+    band.releaseShown = !zq33n;
+    band.threshold = thresholdRow(registry, group, tab);
+    band.start = rowInt(registry, group, tab, 4, 10);
+    band.release = rowInt(registry, group, tab, 4, 100);
+    tab.image.insert(tab.image.end(),
+                     {band.start, band.release, band.threshold, fixedWord(registry, group, kFixedQ15One)});
+    return band;
+}
+
+QGroupBox* buildLimiterBandBox(ValueRegistry* registry, const LimiterBandValues& band, const QString& title,
+                               QGridLayout* grid)
 {
     auto* box = new QGroupBox(title);
     if (!grid)
         grid = new QGridLayout;
     box->setLayout(grid);
-    const bool zq33n = sdkIsZq33nV0711();
-    const int startMaximum = micEffectVersion() ? 2000 : (zq33n ? 9 : 100);
-    Value* threshold = addDrcThresholdRow(registry, group, grid, zq33n ? 0 : 1, QString(), nullptr);
-    Value* start = addIntValueRow(registry, group, 4, 10, 1, startMaximum, QObject::tr("start time"),
-                                  QStringLiteral("ms"), grid);
-    Value* release = addIntValueRow(registry, group, 4, 100, 1, releaseMaximum, QObject::tr("release time"),
-                                    QStringLiteral("ms"), grid, nullptr, !zq33n);
-    values.insert(values.end(), {start, release, threshold, fixedWord(registry, group, kFixedQ15One)});
+    placeDrcThresholdRow(registry, band.threshold, grid, band.thresholdDecimals, QString(), nullptr);
+    placeIntValueRow(registry, band.start, 1, band.startMaximum, QObject::tr("start time"), QStringLiteral("ms"),
+                     grid);
+    placeIntValueRow(registry, band.release, 1, band.releaseMaximum, QObject::tr("release time"),
+                     QStringLiteral("ms"), grid, nullptr, band.releaseShown);
     return box;
 }
 
-QGroupBox* buildCompressorBandBox(ValueRegistry* registry, ValueGroup* group, const QString& title,
-                                  std::vector<Value*>& values)
+CompressorBandValues createCompressorBandValues(ValueRegistry* registry, ValueGroup* group, DrcTabValues& tab)
+{
+    CompressorBandValues band;
+    band.threshold1 = thresholdRow(registry, group, tab);
+    band.ratio1 = rowInt(registry, group, tab, 4, 100);
+    band.threshold2 = thresholdRow(registry, group, tab);
+    band.ratio2 = rowInt(registry, group, tab, 4, 100);
+    band.start = rowInt(registry, group, tab, 4, 10);
+    band.release = rowInt(registry, group, tab, 4, 100);
+    tab.image.insert(tab.image.end(),
+                     {band.start, band.release, band.threshold1, band.threshold2,
+                      fixedWord(registry, group, kFixedQ15One), fixedWord(registry, group, kFixedHundred), band.ratio1,
+                      band.ratio2});
+    return band;
+}
+
+QGroupBox* buildCompressorBandBox(ValueRegistry* registry, const CompressorBandValues& band, const QString& title)
 {
     auto* box = new QGroupBox(title);
     auto* grid = new QGridLayout(box);
@@ -172,99 +269,107 @@ QGroupBox* buildCompressorBandBox(ValueRegistry* registry, ValueGroup* group, co
     DoubleValueView* t2View = nullptr;
     IntValueView* r1View = nullptr;
     IntValueView* r2View = nullptr;
-    DoubleValue* t1 = addDrcThresholdRow(registry, group, grid, 1, QObject::tr("Threshold %1").arg(1), &t1View);
-    Value* r1 = addIntValueRow(registry, group, 4, 100, 100, 1000, QObject::tr("compress ratio %1").arg(1),
-                               QString(), grid, &r1View);
-    DoubleValue* t2 = addDrcThresholdRow(registry, group, grid, 1, QObject::tr("Threshold %1").arg(2), &t2View);
-    Value* r2 = addIntValueRow(registry, group, 4, 100, 100, 1000, QObject::tr("compress ratio %1").arg(2),
-                               QString(), grid, &r2View);
-    Value* start = addIntValueRow(registry, group, 4, 10, 1, 100, QObject::tr("start time"), QStringLiteral("ms"),
-                                  grid);
-    Value* release = addIntValueRow(registry, group, 4, 100, 1, 5000, QObject::tr("release time"),
-                                    QStringLiteral("ms"), grid);
-    guardOrder(t1View, t2, true, false, kThresholdOrder);
-    guardOrder(t2View, t1, false, false, kThresholdOrder);
-    guardOrder(r1View, asInt(r2), true, false, kRatioOrder);
-    guardOrder(r2View, asInt(r1), false, false, kRatioOrder);
-    values.insert(values.end(), {start, release, t1, t2, fixedWord(registry, group, kFixedQ15One),
-                                 fixedWord(registry, group, kFixedHundred), r1, r2});
+    placeDrcThresholdRow(registry, band.threshold1, grid, 1, QObject::tr("Threshold %1").arg(1), &t1View);
+    placeIntValueRow(registry, band.ratio1, kRatioMinimum, kRatioMaximum, QObject::tr("compress ratio %1").arg(1),
+                     QString(), grid, &r1View);
+    placeDrcThresholdRow(registry, band.threshold2, grid, 1, QObject::tr("Threshold %1").arg(2), &t2View);
+    placeIntValueRow(registry, band.ratio2, kRatioMinimum, kRatioMaximum, QObject::tr("compress ratio %1").arg(2),
+                     QString(), grid, &r2View);
+    placeIntValueRow(registry, band.start, 1, kCompressorStartMaximum, QObject::tr("start time"),
+                     QStringLiteral("ms"), grid);
+    placeIntValueRow(registry, band.release, 1, kCompressorReleaseMaximum, QObject::tr("release time"),
+                     QStringLiteral("ms"), grid);
+    guardOrder(t1View, band.threshold2, true, false, kThresholdOrder);
+    guardOrder(t2View, band.threshold1, false, false, kThresholdOrder);
+    guardOrder(r1View, band.ratio2, true, false, kRatioOrder);
+    guardOrder(r2View, band.ratio1, false, false, kRatioOrder);
     return box;
 }
 
-std::vector<Value*> addLimiterTab(ValueRegistry* registry, ValueGroup* group, QTabWidget* tabs)
+LimiterTab createLimiterTab(ValueRegistry* registry, ValueGroup* group)
 {
-    std::vector<Value*> list;
-    QGroupBox* box = buildLimiterBandBox(registry, group, QString(), list, 1500);
-    QVBoxLayout* layout = nullptr;
-    QWidget* page = tabPage(group, list, &layout);
-    layout->addWidget(box);
-    layout->addStretch();
-    tabs->addTab(page, QObject::tr("Limiter"));
-    return list;
+    LimiterTab tab;
+    tab.band = createLimiterBandValues(registry, group, tab.values, 1500);
+    return tab;
 }
 
-std::vector<Value*> addCompressorTab(ValueRegistry* registry, ValueGroup* group, QTabWidget* tabs)
+void addLimiterTab(ValueRegistry* registry, ValueGroup* group, const LimiterTab& tab, QTabWidget* tabs)
 {
-    std::vector<Value*> list;
-    QGroupBox* box = buildCompressorBandBox(registry, group, QObject::tr("Compressor"), list);
-    QVBoxLayout* layout = nullptr;
-    QWidget* page = tabPage(group, list, &layout);
-    layout->addWidget(box);
-    layout->addStretch();
-    tabs->addTab(page, QObject::tr("Compressor"));
-    return list;
+    addTabPage(group, tab.values, {buildLimiterBandBox(registry, tab.band, QString())}, QObject::tr("Limiter"), tabs);
 }
 
-std::vector<Value*> addMultiBandLimiterTab(ValueRegistry* registry, ValueGroup* group, QTabWidget* tabs)
+CompressorTab createCompressorTab(ValueRegistry* registry, ValueGroup* group)
 {
-    std::vector<Value*> list;
-    // The check box is the list's first byte but sits in the "Whole-Band" box; that
-    // box's grid is made first so its value comes first.
+    CompressorTab tab;
+    tab.band = createCompressorBandValues(registry, group, tab.values);
+    return tab;
+}
+
+void addCompressorTab(ValueRegistry* registry, ValueGroup* group, const CompressorTab& tab, QTabWidget* tabs)
+{
+    addTabPage(group, tab.values, {buildCompressorBandBox(registry, tab.band, QObject::tr("Compressor"))},
+               QObject::tr("Compressor"), tabs);
+}
+
+MultiBandLimiterTab createMultiBandLimiterTab(ValueRegistry* registry, ValueGroup* group)
+{
+    MultiBandLimiterTab tab;
+    // The check box is the list's first byte, though it sits in the "Whole-Band" box.
+    tab.wholeBandOn = rowInt(registry, group, tab.values, 1, 0);
+    tab.values.image.push_back(tab.wholeBandOn);
+    tab.crossovers = createCrossoverValues(registry, group, tab.values, 2);
+    for (LimiterBandValues& band : tab.bands)
+        band = createLimiterBandValues(registry, group, tab.values, 5000);
+    tab.wholeBand = createLimiterBandValues(registry, group, tab.values, 1500);
+    return tab;
+}
+
+void addMultiBandLimiterTab(ValueRegistry* registry, ValueGroup* group, const MultiBandLimiterTab& tab,
+                            QTabWidget* tabs)
+{
     auto* wholeGrid = new QGridLayout;
-    list.push_back(addCheckBoxRow(registry, group, 1, 0, QObject::tr("enable whole-band limiter"), wholeGrid));
+    placeCheckBoxRow(registry, tab.wholeBandOn, QObject::tr("enable whole-band limiter"), wholeGrid);
     auto* crossoverBox = new QGroupBox;
     auto* crossoverGrid = new QGridLayout(crossoverBox);
-    const Crossovers c = addCrossoverRows(registry, group, crossoverGrid, "middle-high crossover point", 2);
-    list.insert(list.end(), {c.low, c.high, c.divider});
+    placeCrossoverRows(registry, tab.crossovers, crossoverGrid, QObject::tr("middle-high crossover point"));
     std::vector<QGroupBox*> boxes{crossoverBox};
-    for (const char* band : {QT_TRANSLATE_NOOP("QObject", "Low Frequence"), QT_TRANSLATE_NOOP("QObject", "Mid Frequence"),
-                             QT_TRANSLATE_NOOP("QObject", "High Frequence")})
-        boxes.push_back(buildLimiterBandBox(registry, group, QObject::tr(band), list, 5000));
-    boxes.push_back(buildLimiterBandBox(registry, group, QObject::tr("Whole-Band"), list, 1500, wholeGrid));
-    QVBoxLayout* layout = nullptr;
-    QWidget* page = tabPage(group, list, &layout);
-    for (QGroupBox* b : boxes)
-        layout->addWidget(b);
-    layout->addStretch();
-    tabs->addTab(page, QObject::tr("MultiBand Limiter"));
-    return list;
+    for (int i = 0; i < 3; ++i)
+        boxes.push_back(buildLimiterBandBox(registry, tab.bands[i], bandTitle(i)));
+    boxes.push_back(buildLimiterBandBox(registry, tab.wholeBand, QObject::tr("Whole-Band"), wholeGrid));
+    addTabPage(group, tab.values, boxes, QObject::tr("MultiBand Limiter"), tabs);
 }
 
-std::vector<Value*> addMultiBandCompressorTab(ValueRegistry* registry, ValueGroup* group, QTabWidget* tabs)
+MultiBandCompressorTab createMultiBandCompressorTab(ValueRegistry* registry, ValueGroup* group)
 {
-    std::vector<Value*> list;
+    MultiBandCompressorTab tab;
+    tab.stage = rowInt(registry, group, tab.values, 1, 3);
+    if (tab.stage)
+        tab.stage->setId(4);
+    tab.values.image.push_back(tab.stage);
+    tab.crossovers = createCrossoverValues(registry, group, tab.values, 3);
+    for (CompressorBandValues& band : tab.bands)
+        band = createCompressorBandValues(registry, group, tab.values);
+    return tab;
+}
+
+void addMultiBandCompressorTab(ValueRegistry* registry, ValueGroup* group, const MultiBandCompressorTab& tab,
+                               QTabWidget* tabs)
+{
     auto* crossoverBox = new QGroupBox;
     auto* crossoverGrid = new QGridLayout(crossoverBox);
-    Value* stage = addComboBoxRow(registry, group, 1, 3, {QStringLiteral("3"), QStringLiteral("2")}, {3, 2},
-                                  QObject::tr("Compressor Stage"), crossoverGrid, QString());
-    stage->setId(4);
-    const Crossovers c = addCrossoverRows(registry, group, crossoverGrid, "mid-high crossover point", 3);
-    list.insert(list.end(), {stage, c.low, c.high, c.divider});
+    placeComboBoxRow(registry, tab.stage, {QStringLiteral("3"), QStringLiteral("2")}, {3, 2},
+                     QObject::tr("Compressor Stage"), crossoverGrid, QString());
+    placeCrossoverRows(registry, tab.crossovers, crossoverGrid, QObject::tr("mid-high crossover point"));
     std::vector<QGroupBox*> boxes{crossoverBox};
-    for (const char* band : {QT_TRANSLATE_NOOP("QObject", "Low Frequence"), QT_TRANSLATE_NOOP("QObject", "Mid Frequence"),
-                             QT_TRANSLATE_NOOP("QObject", "High Frequence")})
-        boxes.push_back(buildCompressorBandBox(registry, group, QObject::tr(band), list));
+    for (int i = 0; i < 3; ++i)
+        boxes.push_back(buildCompressorBandBox(registry, tab.bands[i], bandTitle(i)));
     QPointer<QGroupBox> high = boxes.back();
     // Two stages leave the high band out.
-    stage->addListener([high](Value* v) {
+    const auto showStage = [high](IntValue* stage) {
         if (high)
-            high->setEnabled(asInt(v)->value() != 2);
-    });
-    QVBoxLayout* layout = nullptr;
-    QWidget* page = tabPage(group, list, &layout);
-    for (QGroupBox* b : boxes)
-        layout->addWidget(b);
-    layout->addStretch();
-    tabs->addTab(page, QObject::tr("Multiband Compressor"));
-    return list;
+            high->setEnabled(stage->value() != 2);
+    };
+    showStage(tab.stage);
+    tab.stage->addListener([showStage](Value* v) { showStage(asInt(v)); });
+    addTabPage(group, tab.values, boxes, QObject::tr("Multiband Compressor"), tabs);
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,9 +51,8 @@ void putPoints(QByteArray& block, int offset, const std::vector<QPointF>& points
 
 } // namespace
 
-WdrcEditorPoints::WdrcEditorPoints(ui::WdrcConfigView* editor) : m_editor(editor)
+WdrcEditorPoints::WdrcEditorPoints(std::vector<QPointF> initial) : m_initial(std::move(initial)), m_last(m_initial)
 {
-    remember();
 }
 
 std::vector<QPointF> WdrcEditorPoints::points() const
@@ -65,9 +65,16 @@ void WdrcEditorPoints::setPoints(const std::vector<QPointF>& points)
     if (m_editor) {
         m_editor->setPoints(points);
         remember();
-    } else if (points.size() >= 2) {
-        m_last = points;
+    } else {
+        m_last = points.size() < 2 ? m_initial : points;
     }
+}
+
+void WdrcEditorPoints::attach(ui::WdrcConfigView* editor)
+{
+    m_editor = editor;
+    if (m_editor)
+        m_editor->setPoints(m_last);
 }
 
 void WdrcEditorPoints::remember()

@@ -16,20 +16,24 @@ namespace ui {
 class WdrcConfigView;
 }
 
-// The points of a curve box as its value and its block see them: the editor's while it
-// exists, and the last ones it held after it has gone with its page (the value lives
-// on in the mode's registry).
+// The points of a curve box as its value and its block see them: its own until its
+// editor is made, then the editor's, and the last ones the editor held after it has
+// gone with its page (the value lives on in the mode's registry). Fewer than two
+// points form no curve: the initial points take their place, as in the editor.
 class WdrcEditorPoints : public CurvePointsHolder
 {
 public:
-    explicit WdrcEditorPoints(ui::WdrcConfigView* editor);
+    explicit WdrcEditorPoints(std::vector<QPointF> initial);
     std::vector<QPointF> points() const override;
     void setPoints(const std::vector<QPointF>& points) override;
+    // The editor shows the points held so far, and holds them from now on.
+    void attach(ui::WdrcConfigView* editor);
     // Takes the editor's points after a change made in the editor.
     void remember();
 
 private:
     QPointer<ui::WdrcConfigView> m_editor;
+    std::vector<QPointF> m_initial;
     std::vector<QPointF> m_last;
 };
 
@@ -43,8 +47,8 @@ struct WdrcCurveSlots
     IntValue* precision = nullptr;
     DoubleValue* inputGain = nullptr;
     DoubleValue* outputGain = nullptr;
-    QPointer<ui::WdrcConfigView> editor;
-    WdrcEditorPoints* points = nullptr; // lives as long as the box's points value
+    Value* pointsValue = nullptr;
+    WdrcEditorPoints* points = nullptr; // lives as long as pointsValue
 };
 
 // The values of one channel box (the channel DRC form's WDRC tab).

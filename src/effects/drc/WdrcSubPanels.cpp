@@ -2,6 +2,7 @@
 
 #include "effects/EffectRows.h"
 #include "eq/wdrc/WdrcConfigView.h"
+#include "eq/wdrc/WdrcCurveRules.h"
 #include "platform/Prompt.h"
 #include "platform/UiScale.h"
 #include "values/DoubleValue.h"
@@ -31,20 +32,23 @@ constexpr int kSettingsWidth = 200;   // px
 constexpr int kPlotSize = 400;        // px
 constexpr int kPlotBoxMaxHeight = 450; // px
 constexpr double kPlotRange = 140;    // dB
+// The curve editor's axes (dB), its handles and ticks.
+constexpr int kCurveMinimum = 0;
+constexpr int kCurveMaximum = 140;
+constexpr int kCurveHandles = 5;
+constexpr int kCurveTicks = 15;
+constexpr int kCurveAttackMaximum = 30000; // ms
+constexpr int kChannelAttackMaximum = 1500; // ms
+constexpr int kReleaseMaximum = 1500;      // ms
+constexpr int kRmsMinimum = 5;             // ms
+constexpr int kRmsMaximum = 25;            // ms
+constexpr double kGainLimit = 50.0;        // dB, either way
+constexpr int kCrossoverMinimum = 20;      // Hz
+constexpr int kCrossoverMaximum = 8000;    // Hz
 
 int scaled(int px)
 {
     return int(px * uiScaleFactor());
-}
-
-IntValue* asInt(Value* v)
-{
-    return static_cast<IntValue*>(v);
-}
-
-DoubleValue* asDouble(Value* v)
-{
-    return static_cast<DoubleValue*>(v);
 }
 
 // rms time matters only for the RMS detector.
@@ -61,17 +65,33 @@ void addDetectRule(IntValue* detect, IntValue* rms)
     detect->addListener([detect, rms](Value*) { applyDetectRule(detect, rms); });
 }
 
-IntValue* timeRow(ValueRegistry* registry, ValueGroup* group, QGridLayout* grid, const char* caption, int bytes,
-                  int def, int minimum, int maximum)
+IntValue* rowInt(ValueRegistry* registry, ValueGroup* group, DrcTabValues& tab, int byteSize, int defaultValue)
 {
-    return asInt(addIntValueRow(registry, group, bytes, def, minimum, maximum, QObject::tr(caption),
-                                QStringLiteral("ms"), grid));
+    IntValue* v = createRowIntValue(registry, group, byteSize, defaultValue, false);
+    if (v)
+        tab.rows.push_back(v);
+    return v;
 }
 
-IntValue* comboRow(ValueRegistry* registry, ValueGroup* group, QGridLayout* grid, const QString& caption, int def,
-                   const QStringList& texts, const std::vector<int>& codes)
+DoubleValue* rowDouble(ValueRegistry* registry, ValueGroup* group, DrcTabValues& tab, double defaultValue,
+                       double minimum, double maximum)
 {
-    return asInt(addComboBoxRow(registry, group, 1, def, texts, codes, caption, grid, QString()));
+    DoubleValue* v = createRowDoubleValue(registry, group, 4, defaultValue, minimum, maximum);
+    if (v)
+        tab.rows.push_back(v);
+    return v;
+}
+
+void timeRow(ValueRegistry* registry, IntValue* value, QGridLayout* grid, const QString& caption, int minimum,
+             int maximum)
+{
+    placeIntValueRow(registry, value, minimum, maximum, caption, QStringLiteral("ms"), grid);
+}
+
+void comboRow(ValueRegistry* registry, IntValue* value, QGridLayout* grid, const QString& caption,
+              const QStringList& texts)
+{
+    placeComboBoxRow(registry, value, texts, {0, 1}, caption, grid, QString());
 }
 
 QWidget* pageWithReset(ValueGroup* group, const std::vector<Value*>& list, QWidget* content)
@@ -86,43 +106,55 @@ QWidget* pageWithReset(ValueGroup* group, const std::vector<Value*>& list, QWidg
 
 } // namespace
 
-QSplitter* buildWdrcCurveBox(ValueRegistry* registry, ValueGroup* group, const QString&, std::vector<Value*>& values,
-                             WdrcCurveSlots& parts)
+void createWdrcCurveValues(ValueRegistry* registry, ValueGroup* group, DrcTabValues& tab, WdrcCurveSlots& parts)
 {
-    auto* settings = new QGroupBox;
-    auto* grid = new QGridLayout(settings);
-    parts.attackTime = timeRow(registry, group, grid, QT_TRANSLATE_NOOP("QObject", "attack time"), 2, 100, 1, 30000);
-    parts.releaseTime = timeRow(registry, group, grid, QT_TRANSLATE_NOOP("QObject", "release time"), 2, 200, 1, 1500);
-    parts.rmsTime = timeRow(registry, group, grid, QT_TRANSLATE_NOOP("QObject", "rms_time"), 1, 25, 5, 25);
-    parts.inputGain = asDouble(addDoubleValueRow(registry, group, 4, 0.0, -50.0, 50.0, 0.1, 1,
-                                                 QObject::tr("input gain"), QStringLiteral("dB"), grid));
-    parts.outputGain = asDouble(addDoubleValueRow(registry, group, 4, 0.0, -50.0, 50.0, 0.1, 1,
-                                                  QObject::tr("output gain"), QStringLiteral("dB"), grid));
-    parts.detectMode = comboRow(registry, group, grid, QObject::tr("detect mode"), 0,
-                                {QObject::tr("PEAK"), QObject::tr("RMS")}, {0, 1});
-    parts.precision = comboRow(registry, group, grid, QString(), 1,
-                               {QObject::tr("Precision+"), QObject::tr("Precision")}, {0, 1});
-    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0);
-    addDetectRule(parts.detectMode, parts.rmsTime);
-
-    auto* editor = new ui::WdrcConfigView(0, 140, 0, 140, 5, 15);
-    editor->setMaximumHeight(scaled(kEditorMaxHeight));
+    parts.attackTime = rowInt(registry, group, tab, 2, 100);
+    parts.releaseTime = rowInt(registry, group, tab, 2, 200);
+    parts.rmsTime = rowInt(registry, group, tab, 1, 25);
+    parts.inputGain = rowDouble(registry, group, tab, 0.0, -kGainLimit, kGainLimit);
+    parts.outputGain = rowDouble(registry, group, tab, 0.0, -kGainLimit, kGainLimit);
+    parts.detectMode = rowInt(registry, group, tab, 1, 0);
+    parts.precision = rowInt(registry, group, tab, 1, 1);
     // The value reads the points through a holder that outlives the editor's page.
-    auto holder = std::make_shared<WdrcEditorPoints>(editor);
+    auto holder = std::make_shared<WdrcEditorPoints>(
+        ui::wdrc::initialPoints(kCurveMinimum, kCurveMaximum, kCurveMinimum, kCurveMaximum));
     PointsVectorValue* points = createPointsVectorValue(registry, holder.get());
     points->appendTo(group, 0);
     points->addListener([holder](Value*) {});
+    parts.pointsValue = points;
+    parts.points = holder.get();
+    tab.image.insert(tab.image.end(), {parts.attackTime, parts.releaseTime, parts.rmsTime, parts.inputGain,
+                                       parts.outputGain, parts.detectMode, parts.precision, points});
+}
+
+QSplitter* buildWdrcCurveBox(ValueRegistry* registry, ValueGroup* group, const WdrcCurveSlots& parts)
+{
+    auto* settings = new QGroupBox;
+    auto* grid = new QGridLayout(settings);
+    timeRow(registry, parts.attackTime, grid, QObject::tr("attack time"), 1, kCurveAttackMaximum);
+    timeRow(registry, parts.releaseTime, grid, QObject::tr("release time"), 1, kReleaseMaximum);
+    timeRow(registry, parts.rmsTime, grid, QObject::tr("rms_time"), kRmsMinimum, kRmsMaximum);
+    placeDoubleValueRow(registry, parts.inputGain, -kGainLimit, kGainLimit, 0.1, 1, QObject::tr("input gain"),
+                        QStringLiteral("dB"), grid);
+    placeDoubleValueRow(registry, parts.outputGain, -kGainLimit, kGainLimit, 0.1, 1, QObject::tr("output gain"),
+                        QStringLiteral("dB"), grid);
+    comboRow(registry, parts.detectMode, grid, QObject::tr("detect mode"), {QObject::tr("PEAK"), QObject::tr("RMS")});
+    comboRow(registry, parts.precision, grid, QString(), {QObject::tr("Precision+"), QObject::tr("Precision")});
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0);
+    addDetectRule(parts.detectMode, parts.rmsTime);
+
+    auto* editor = new ui::WdrcConfigView(kCurveMinimum, kCurveMaximum, kCurveMinimum, kCurveMaximum, kCurveHandles,
+                                          kCurveTicks);
+    editor->setMaximumHeight(scaled(kEditorMaxHeight));
     editor->setActive(true);
-    WdrcEditorPoints* raw = holder.get();
-    editor->changeCallbacks.push_back([group, points, raw] {
-        raw->remember();
+    WdrcEditorPoints* holder = parts.points;
+    Value* points = parts.pointsValue;
+    holder->attach(editor);
+    editor->changeCallbacks.push_back([group, points, holder] {
+        holder->remember();
         group->onValueChanged(points);
     });
-    parts.editor = editor;
-    parts.points = raw;
 
-    values.insert(values.end(), {parts.attackTime, parts.releaseTime, parts.rmsTime, parts.inputGain,
-                                 parts.outputGain, parts.detectMode, parts.precision, points});
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(editor);
     splitter->addWidget(settings);
@@ -144,8 +176,27 @@ void redrawTwoPointCurve(QCustomPlot* plot, const ChannelWdrcSlots& parts)
     plot->replot();
 }
 
-QGroupBox* buildTwoPointWdrcBox(ValueRegistry* registry, ValueGroup* group, const QString& title,
-                                std::vector<Value*>& values, ChannelWdrcSlots& parts)
+void createChannelWdrcValues(ValueRegistry* registry, ValueGroup* group, DrcTabValues& tab, ChannelWdrcSlots& parts)
+{
+    for (const TwoPointRow& row : twoPointRows()) {
+        DoubleValue* value = rowDouble(registry, group, tab, row.defaultValue, row.minimum, row.maximum);
+        twoPointSlot(parts, row.recordIndex) = value;
+        tab.image.push_back(value);
+    }
+    parts.attackTime = rowInt(registry, group, tab, 2, 2);
+    parts.releaseTime = rowInt(registry, group, tab, 2, 200);
+    parts.rmsTime = rowInt(registry, group, tab, 1, 25);
+    parts.detectMode = rowInt(registry, group, tab, 1, 0);
+    parts.curveMode = rowInt(registry, group, tab, 1, 0);
+    parts.detectMode->setId(6);
+    parts.curveMode->setId(5);
+    tab.image.insert(tab.image.end(),
+                     {parts.attackTime, parts.releaseTime, parts.rmsTime, parts.detectMode, parts.curveMode});
+}
+
+namespace {
+
+QGroupBox* buildTwoPointWdrcBox(ValueRegistry* registry, const ChannelWdrcSlots& parts, const QString& title)
 {
     auto* box = new QGroupBox(title);
     auto* outer = new QHBoxLayout(box);
@@ -184,15 +235,13 @@ QGroupBox* buildTwoPointWdrcBox(ValueRegistry* registry, ValueGroup* group, cons
             grid->addWidget(sub, grid->rowCount(), 0, 1, 3);
         }
         DoubleValueView* view = nullptr;
-        auto* value = asDouble(addDoubleValueRow(registry, group, 4, row.defaultValue, row.minimum, row.maximum,
-                                                 row.step, row.decimals, QObject::tr(row.caption),
-                                                 QString::fromUtf8(row.unit), boxGrids[row.box], &view));
-        twoPointSlot(parts, row.recordIndex) = value;
+        placeDoubleValueRow(registry, twoPointSlot(parts, row.recordIndex), row.minimum, row.maximum, row.step,
+                            row.decimals, QObject::tr(row.caption), QString::fromUtf8(row.unit), boxGrids[row.box],
+                            &view);
         if (row.recordIndex == 3)
             tkSmallView = view;
         if (row.recordIndex == 5)
             tkView = view;
-        values.push_back(value);
     }
 
     QPointer<QGroupBox> parent = box;
@@ -226,23 +275,19 @@ QGroupBox* buildTwoPointWdrcBox(ValueRegistry* registry, ValueGroup* group, cons
     return box;
 }
 
-QGroupBox* buildChannelWdrcBox(ValueRegistry* registry, ValueGroup* group, const QString& title,
-                               std::vector<Value*>& values, ChannelWdrcSlots& parts)
+} // namespace
+
+QGroupBox* buildChannelWdrcBox(ValueRegistry* registry, const ChannelWdrcSlots& parts, const QString& title)
 {
-    QGroupBox* twoPoint = buildTwoPointWdrcBox(registry, group, title, values, parts);
+    QGroupBox* twoPoint = buildTwoPointWdrcBox(registry, parts, title);
     auto* settings = new QGroupBox;
     auto* grid = new QGridLayout(settings);
-    parts.attackTime = timeRow(registry, group, grid, QT_TRANSLATE_NOOP("QObject", "attack time"), 2, 2, 1, 1500);
-    parts.releaseTime = timeRow(registry, group, grid, QT_TRANSLATE_NOOP("QObject", "release time"), 2, 200, 1, 1500);
-    parts.rmsTime = timeRow(registry, group, grid, QT_TRANSLATE_NOOP("QObject", "rms_time"), 1, 25, 5, 25);
-    parts.detectMode = comboRow(registry, group, grid, QString(), 0, {QObject::tr("PEAK"), QObject::tr("RMS")}, {0, 1});
-    parts.curveMode = comboRow(registry, group, grid, QString(), 0,
-                               {QObject::tr("PERPOINT"), QObject::tr("TWOPOINT")}, {0, 1});
-    parts.detectMode->setId(6);
-    parts.curveMode->setId(5);
+    timeRow(registry, parts.attackTime, grid, QObject::tr("attack time"), 1, kChannelAttackMaximum);
+    timeRow(registry, parts.releaseTime, grid, QObject::tr("release time"), 1, kReleaseMaximum);
+    timeRow(registry, parts.rmsTime, grid, QObject::tr("rms_time"), kRmsMinimum, kRmsMaximum);
+    comboRow(registry, parts.detectMode, grid, QString(), {QObject::tr("PEAK"), QObject::tr("RMS")});
+    comboRow(registry, parts.curveMode, grid, QString(), {QObject::tr("PERPOINT"), QObject::tr("TWOPOINT")});
     addDetectRule(parts.detectMode, parts.rmsTime);
-    values.insert(values.end(),
-                  {parts.attackTime, parts.releaseTime, parts.rmsTime, parts.detectMode, parts.curveMode});
 
     auto* box = new QGroupBox;
     auto* layout = new QVBoxLayout(box);
@@ -252,41 +297,58 @@ QGroupBox* buildChannelWdrcBox(ValueRegistry* registry, ValueGroup* group, const
     return box;
 }
 
-std::vector<Value*> addWdrcTab(WdrcCurveSlots& parts, ValueRegistry* registry, ValueGroup* group, QTabWidget* tabs)
+DrcTabValues createWdrcTab(ValueRegistry* registry, ValueGroup* group, WdrcCurveSlots& parts)
 {
-    std::vector<Value*> list;
-    QSplitter* box = buildWdrcCurveBox(registry, group, QStringLiteral("WDRC"), list, parts);
-    tabs->addTab(pageWithReset(group, list, box), QStringLiteral("WDRC"));
-    return list;
+    DrcTabValues tab;
+    createWdrcCurveValues(registry, group, tab, parts);
+    return tab;
 }
 
-MultiBandWdrcTab addMultiBandWdrcTab(ValueRegistry* registry, ValueGroup* group, QTabWidget* tabs,
-                                     const QStringList& bandNames)
+void addWdrcTab(ValueRegistry* registry, ValueGroup* group, const DrcTabValues& tab, const WdrcCurveSlots& parts,
+                QTabWidget* tabs)
+{
+    QSplitter* box = buildWdrcCurveBox(registry, group, parts);
+    tabs->addTab(pageWithReset(group, tab.image, box), QStringLiteral("WDRC"));
+}
+
+MultiBandWdrcTab createMultiBandWdrcTab(ValueRegistry* registry, ValueGroup* group, int bandCount)
 {
     MultiBandWdrcTab tab;
+    tab.crossover = rowInt(registry, group, tab.values, 4, 20);
+    tab.dividerOrder = rowInt(registry, group, tab.values, 4, 2);
+    tab.dividerOrder->setId(2);
+    tab.values.image = {tab.crossover, tab.dividerOrder};
+    for (int i = 0; i < bandCount; ++i) {
+        WdrcCurveSlots parts;
+        DrcTabValues band;
+        createWdrcCurveValues(registry, group, band, parts);
+        tab.bands.push_back(parts);
+        tab.bandImages.push_back(band.image);
+        tab.values.image.insert(tab.values.image.end(), band.image.begin(), band.image.end());
+        tab.values.rows.insert(tab.values.rows.end(), band.rows.begin(), band.rows.end());
+    }
+    return tab;
+}
+
+void addMultiBandWdrcTab(ValueRegistry* registry, ValueGroup* group, const MultiBandWdrcTab& tab,
+                         const QStringList& bandNames, QTabWidget* tabs)
+{
     auto* crossoverBox = new QGroupBox;
     auto* grid = new QGridLayout(crossoverBox);
-    tab.crossover = addIntValueRow(registry, group, 4, 20, 20, 8000, QObject::tr("low-middle crossover point"),
-                                   QStringLiteral("Hz"), grid);
-    tab.dividerOrder = addComboBoxRow(registry, group, 4, 2, {QStringLiteral("2"), QStringLiteral("4")}, {2, 4},
-                                      QObject::tr("Divider Order"), grid, QString());
-    tab.dividerOrder->setId(2);
-    tab.values = {tab.crossover, tab.dividerOrder};
+    placeIntValueRow(registry, tab.crossover, kCrossoverMinimum, kCrossoverMaximum,
+                     QObject::tr("low-middle crossover point"), QStringLiteral("Hz"), grid);
+    placeComboBoxRow(registry, tab.dividerOrder, {QStringLiteral("2"), QStringLiteral("4")}, {2, 4},
+                     QObject::tr("Divider Order"), grid, QString());
     auto* inner = new QTabWidget;
-    for (const QString& name : bandNames) {
-        WdrcCurveSlots parts;
-        std::vector<Value*> bandValues;
-        QSplitter* box = buildWdrcCurveBox(registry, group, QStringLiteral("WDRC"), bandValues, parts);
-        inner->addTab(pageWithReset(group, bandValues, box), name);
-        tab.bands.push_back(parts);
-        tab.values.insert(tab.values.end(), bandValues.begin(), bandValues.end());
+    for (size_t i = 0; i < tab.bands.size() && int(i) < bandNames.size(); ++i) {
+        QSplitter* box = buildWdrcCurveBox(registry, group, tab.bands[i]);
+        inner->addTab(pageWithReset(group, tab.bandImages[i], box), bandNames[int(i)]);
     }
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    addEqChannelResetButton(group, tab.values, layout);
+    addEqChannelResetButton(group, tab.values.image, layout);
     layout->addWidget(crossoverBox);
     layout->addWidget(inner);
     layout->addStretch();
     tabs->addTab(page, QObject::tr("Multiband WDRC"));
-    return tab;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/drc/DrcSubPanels.h"
 #include "effects/drc/WdrcBlocks.h"
 
 #include <QString>
@@ -7,6 +8,7 @@
 
 #include <vector>
 
+class IntValue;
 class QCustomPlot;
 class QGroupBox;
 class QSplitter;
@@ -15,27 +17,36 @@ class Value;
 class ValueGroup;
 class ValueRegistry;
 
-// The WDRC parts of the DRC panels: the curve box of the full form (a point curve on
-// the WDRC curve editor) and the channel box of the channel form (a two-point curve
-// from six numbers).
+// The WDRC parts of the DRC panels, each in two halves: its values (made with the mode)
+// and later its widgets over them. The curve box of the full form is a point curve on
+// the WDRC curve editor; the channel box of the channel form a two-point curve from
+// six numbers.
 
-QSplitter* buildWdrcCurveBox(ValueRegistry* registry, ValueGroup* group, const QString& title,
-                             std::vector<Value*>& values, WdrcCurveSlots& parts);
-QGroupBox* buildTwoPointWdrcBox(ValueRegistry* registry, ValueGroup* group, const QString& title,
-                                std::vector<Value*>& values, ChannelWdrcSlots& parts);
-QGroupBox* buildChannelWdrcBox(ValueRegistry* registry, ValueGroup* group, const QString& title,
-                               std::vector<Value*>& values, ChannelWdrcSlots& parts);
+// Attack, release, rms time, input and output gain, detect mode, precision, then the
+// points, appended to the tab.
+void createWdrcCurveValues(ValueRegistry* registry, ValueGroup* group, DrcTabValues& tab, WdrcCurveSlots& parts);
+// The editor shows the points the box holds and edits them from now on.
+QSplitter* buildWdrcCurveBox(ValueRegistry* registry, ValueGroup* group, const WdrcCurveSlots& parts);
+// The six two-point numbers, attack, release, rms time, detect mode (id 6) and curve
+// mode (id 5), appended to the tab.
+void createChannelWdrcValues(ValueRegistry* registry, ValueGroup* group, DrcTabValues& tab, ChannelWdrcSlots& parts);
+QGroupBox* buildChannelWdrcBox(ValueRegistry* registry, const ChannelWdrcSlots& parts, const QString& title);
 void redrawTwoPointCurve(QCustomPlot* plot, const ChannelWdrcSlots& parts);
 
-// The full form's "WDRC" tab; returns its value list.
-std::vector<Value*> addWdrcTab(WdrcCurveSlots& parts, ValueRegistry* registry, ValueGroup* group, QTabWidget* tabs);
+// The full form's "WDRC" tab over one curve box.
+DrcTabValues createWdrcTab(ValueRegistry* registry, ValueGroup* group, WdrcCurveSlots& parts);
+void addWdrcTab(ValueRegistry* registry, ValueGroup* group, const DrcTabValues& tab, const WdrcCurveSlots& parts,
+                QTabWidget* tabs);
 
 struct MultiBandWdrcTab
 {
-    Value* crossover = nullptr;
-    Value* dividerOrder = nullptr;
+    DrcTabValues values; // the whole tab
+    IntValue* crossover = nullptr;
+    IntValue* dividerOrder = nullptr;
     std::vector<WdrcCurveSlots> bands;
-    std::vector<Value*> values; // the whole tab's value list
+    std::vector<std::vector<Value*>> bandImages; // each band's values, reset by its page
 };
-MultiBandWdrcTab addMultiBandWdrcTab(ValueRegistry* registry, ValueGroup* group, QTabWidget* tabs,
-                                     const QStringList& bandNames);
+MultiBandWdrcTab createMultiBandWdrcTab(ValueRegistry* registry, ValueGroup* group, int bandCount);
+// One inner page per band name.
+void addMultiBandWdrcTab(ValueRegistry* registry, ValueGroup* group, const MultiBandWdrcTab& tab,
+                         const QStringList& bandNames, QTabWidget* tabs);
