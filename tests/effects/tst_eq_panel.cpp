@@ -14,12 +14,14 @@
 #include "values/ValueRegistry.h"
 #include "widgets/Spoiler.h"
 
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <cstring>
@@ -35,18 +37,45 @@ using effecttest::PanelFixture;
 
 namespace {
 
-// A panel of one EQ group with n points, as the effect view builds it.
+// A panel of one EQ group with n points, built whole with its chart made at once (as
+// the editor makes it), or only its values (as a mode not shown yet holds them).
 struct EqRig
 {
-    EqRig(int groupId, int points) : fixture(6)
+    enum Build { WithChart, ValuesOnly };
+
+    EqRig(int groupId, int points, Build build = WithChart) : fixture(6)
     {
         const EqModuleDef* def = eqModule(groupId);
         fixture.model.m_eqSegmentCounts[def ? def->channel : 5][groupId] = points;
+        if (build == ValuesOnly) {
+            createEffectPanels(def ? def->channel : 5, fixture.registry(), {groupId});
+            group = fixture.registry()->findGroup(groupId);
+            return;
+        }
         panel = fixture.keep(EffectPanelRegistry::builder(groupId)(0, fixture.registry()));
         group = fixture.registry()->findGroup(groupId);
-        curve = qobject_cast<CurveView*>(fixture.registry()->eqViews().front().first.data());
+        makeChart();
     }
-    EQPointModel* model(int i) const { return curve->models()[size_t(i)]; }
+    // The chart as the editor first opening makes it.
+    void makeChart()
+    {
+        fixture.registry()->makeEqViews();
+        curve = fixture.registry()->eqViews().empty()
+            ? nullptr
+            : qobject_cast<CurveView*>(fixture.registry()->eqViews().front().first.data());
+    }
+    // The panel of a values-only rig, as the mode's first showing makes it.
+    QWidget* makePanel()
+    {
+        QVBoxLayout* layout = fixture.registry()->panelLayout();
+        for (int i = 0; layout && i < layout->count() && !panel; ++i)
+            panel = qobject_cast<Spoiler*>(layout->itemAt(i)->widget());
+        return panel;
+    }
+    EQPointModel* model(int i) const
+    {
+        return static_cast<EQPointModelValue*>(group->values()[size_t(i) + 1])->model();
+    }
     DoubleValue* gain() const { return static_cast<DoubleValue*>(group->values().front()); }
     QStringList pending() const { return fixture.pending(); }
     // The pending form of a keyed write: group id, mode id 2, payload.
@@ -473,6 +502,7 @@ void TestEqPanel::zq33nSdkSnapsPoints()
     fixture.model.m_sdkIsZq33nV0711 = true;
     fixture.model.m_eqSegmentCounts[5][0x2003] = 4;
     fixture.keep(buildAecEqPanel(0, fixture.registry()));
+    fixture.registry()->makeEqViews();
     ValueGroup* group = fixture.registry()->findGroup(0x2003);
     auto* curve = qobject_cast<CurveView*>(fixture.registry()->eqViews().front().first.data());
     QVERIFY(group && curve);
