@@ -670,6 +670,15 @@ void TestEqPanel::valuesWithoutAChartSendAsWithOne()
         QVERIFY(!late.fixture.registry()->eqPoints().front()->core());
     }
 
+    // A whole-group send (a resend) with no chart: the same keyed writes.
+    const QStringList beforeResend = late.pending();
+    for (EqRig* rig : {&eager, &late}) {
+        rig->activate();
+        rig->fixture.model.sendValue(def->channel, rig->group);
+    }
+    QVERIFY(late.pending() != beforeResend);
+    QCOMPARE(late.pending(), eager.pending());
+
     // A chart made now shows what was set before it existed.
     late.makeChart();
     QVERIFY(late.curve);
