@@ -200,8 +200,7 @@ QWidget* buildEqWidgets(const std::shared_ptr<EqCurve>& c)
 
 // The values half of a panel: the total gain and one value per point of the group's
 // curve, with everything the panel depends on decided now.
-std::function<QWidget*()> createEqValues(ValueRegistry* registry, const EqModuleDef& def,
-                                                     ValueGroup* group)
+std::function<QWidget*()> createEqValues(ValueRegistry* registry, const EqModuleDef& def, ValueGroup* group)
 {
     if (!registry || !group)
         return nullptr;
@@ -223,7 +222,7 @@ std::function<QWidget*()> createEqValues(ValueRegistry* registry, const EqModule
     std::vector<EQPointParams> defaults = makeDefaultEQPoints(count, false);
     if (c->snap)
         for (EQPointParams& p : defaults)
-            p.freq = std::clamp(std::trunc(p.freq / 5.0f) * 5.0f, 20.0f, 20000.0f);
+            p.freq = snapEqFrequency(p.freq);
     auto points = std::make_shared<EQPointSet>(defaults, kEqFormat);
     registry->addEqPoints(points);
     c->points = points.get();
