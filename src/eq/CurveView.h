@@ -26,7 +26,8 @@ class QValueAxis;
 
 // The frequency response of one EQ point list on a log axis (20 Hz .. 22 kHz), with a
 // draggable handle per point, a value balloon and the highest-gain marker. It owns the
-// point array and the point models (or shows ones kept elsewhere) and the plot core. The chart items are built on the
+// point array and the point models (or shows ones kept elsewhere) and the plot core (or
+// uses the one their owner keeps). The chart items are built on the
 // first setActive(true); until then point changes keep the core's sections current
 // (the coefficient groups serialise them) but nothing is drawn.
 class CurveView : public QtCharts::QChartView
