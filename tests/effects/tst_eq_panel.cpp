@@ -69,10 +69,13 @@ struct EqRig
             ? nullptr
             : qobject_cast<CurveView*>(fixture.registry()->eqViews().front().first.data());
     }
-    // The panel of a values-only rig, as the mode's first showing makes it.
+    // The panel of a values-only rig, as the mode's first showing makes it; a page
+    // (kept by the fixture) takes the layout.
     QWidget* makePanel()
     {
         QVBoxLayout* layout = fixture.registry()->panelLayout();
+        if (layout && !layout->parent())
+            fixture.keep(new QWidget)->setLayout(layout);
         for (int i = 0; layout && i < layout->count() && !panel; ++i)
             panel = qobject_cast<Spoiler*>(layout->itemAt(i)->widget());
         return panel;
@@ -193,6 +196,7 @@ private slots:
     void snapFilters();
     void zq33nSdkSnapsPoints();
     void closingEditorRefreshesRows();
+    void channelResetWhileEditorOpen_data();
     void channelResetWhileEditorOpen();
     void valuesWithoutAChartSendAsWithOne_data() { everyEqGroup(); }
     void valuesWithoutAChartSendAsWithOne();
@@ -609,14 +613,26 @@ void TestEqPanel::closingEditorRefreshesRows()
     QVERIFY(!rig.curve->parent());
 }
 
+void TestEqPanel::channelResetWhileEditorOpen_data()
+{
+    QTest::addColumn<bool>("late");
+    QTest::newRow("chart made with the panel") << false;
+    QTest::newRow("chart made by the editor") << true;
+}
+
 void TestEqPanel::channelResetWhileEditorOpen()
 {
-    EqRig rig(0x2001, 3);
+    QFETCH(bool, late);
+    EqRig rig(0x2001, 3, late ? EqRig::ValuesOnly : EqRig::WithChart);
+    if (late)
+        QVERIFY(rig.makePanel());
     QPointer<CurveView> curve(rig.curve);
     bool closed = false;
-    whenModalShown([&rig, &closed](QWidget* modal) {
+    whenModalShown([&rig, &closed, &curve](QWidget* modal) {
         QVERIFY(qobject_cast<EQEditDialog*>(modal));
         // The channel is reset under the open editor: the mode and its curve go.
+        curve = qobject_cast<EQEditDialog*>(modal)->curve();
+        QVERIFY(curve);
         rig.fixture.m_mode.reset();
         closed = !modal->isVisible();
     });
