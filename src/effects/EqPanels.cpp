@@ -6,6 +6,7 @@
 #include "eq/EQEditDialog.h"
 #include "eq/EQPlotCore.h"
 #include "eq/EQPointModel.h"
+#include "eq/EQPointSet.h"
 #include "eq/InfoView.h"
 #include "eq/StatiViewEQPointForm.h"
 #include "model/EffectModel.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -37,6 +39,8 @@ constexpr double kQ20 = 1048576.0;
 constexpr int kHeaderBytes = 12;       // gain, count (or m), mask
 constexpr int kPointCoefficientBytes = kEQBlockFloats * 4; // 180: nine rates
 constexpr int32_t kQ20One = 0x100000;
+constexpr int kEqFormat = 7;
+constexpr int kSnapFreqStep = 5;
 // The order the coefficient block lists the rates in.
 constexpr float kBlockRates[kEQRateCount] = {44100, 22050, 11025, 48000, 24000, 12000, 32000, 16000, 8000};
 
@@ -109,17 +113,134 @@ ValueGroup* makeGroup(ValueRegistry* registry, int groupId, int channel, bool co
     return group;
 }
 
-QWidget* buildModule(int groupId, ValueRegistry* registry)
+// What a panel's values half decided, shared by the panel and the chart made when the
+// editor first opens. The registry keeps the points; the views are the registry's too.
+struct EqCurve
 {
-    const EqModuleDef* def = eqModule(groupId);
-    if (!def || !registry)
+    ValueRegistry* registry = nullptr;
+    ValueGroup* group = nullptr;
+    QString title;
+    int channel = 0;
+    bool snap = false; // the ZQ33N 0.7.1.1 SDK: points on its grid, no AEC total gain
+    EQPointSet* points = nullptr;
+    DoubleValue* totalGain = nullptr;
+    QPointer<CurveView> curve;
+    QPointer<InfoView> info;
+    QPointer<DoubleValueView> gainView;
+    bool viewsMade = false;
+};
+
+// The chart, the point columns and the total-gain box, once.
+void makeEqViews(EqCurve& c)
+{
+    if (c.viewsMade)
+        return;
+    c.viewsMade = true;
+    DoubleValueView* gainView = createDoubleValueView(c.registry, c.totalGain, -20.0, 20.0, 0.01, 2);
+    if (c.snap && c.group->id() == kAecEqGroup)
+        gainView->widget()->hide();
+    auto* curve = new CurveView;
+    // A coefficient group's core (kept since load) is the chart's too.
+    curve->showPoints(c.points->points(), c.points->models(), c.points->core());
+    curve->setEQVersion(eqVersionForFormat(kEqFormat));
+    auto* info = new InfoView;
+    info->setModels(c.points->models());
+    // The step reaches only columns that exist.
+    if (c.snap)
+        for (EQPointModel* model : c.points->models())
+            model->setFreqStep(kSnapFreqStep);
+    c.curve = curve;
+    c.info = info;
+    c.gainView = gainView;
+    c.registry->addEqViews(curve, info);
+    // The gain box is shown only in the editor and is no panel's child: the registry
+    // deletes it with the curve.
+    c.registry->addEqViews(gainView->widget(), nullptr);
+}
+
+QWidget* buildEqWidgets(const std::shared_ptr<EqCurve>& c)
+{
+    auto* section = new Spoiler(c->title, QString(), 300);
+    auto* layout = new QVBoxLayout;
+    auto* edit = new QPushButton(QCoreApplication::translate("EqPanels", "Edit"));
+    const std::weak_ptr<EqCurve> weak = c;
+    QObject::connect(edit, &QPushButton::clicked, edit, [weak] {
+        std::shared_ptr<EqCurve> curve = weak.lock();
+        if (!curve)
+            return;
+        makeEqViews(*curve);
+        QPointer<CurveView> curveGuard = curve->curve;
+        if (!curveGuard || !curve->info)
+            return;
+        {
+            EQEditDialog dialog(curve->channel, curveGuard, curve->info, curve->gainView, nullptr, curve->group,
+                                curve->title, nullptr);
+            // Modal from its first showing: exec() cannot make an already visible window modal.
+            dialog.setWindowModality(Qt::ApplicationModal);
+            dialog.showDialog();
+            dialog.exec();
+        }
+        // The mode may have gone while the editor ran (a channel reset).
+        if (!curveGuard)
+            return;
+        for (EQPointModel* model : curveGuard->models())
+            if (StatiViewEQPointForm* row = model->tableRow())
+                row->refreshRow();
+    });
+    layout->addWidget(edit);
+    layout->addWidget(new StatiViewEQPointForm);
+    for (EQPointModel* model : c->points->models()) {
+        auto* row = new StatiViewEQPointForm(model);
+        row->refreshRow();
+        layout->addWidget(row);
+    }
+    section->setContentLayout(layout);
+    return section;
+}
+
+// The values half of a panel: the total gain and one value per point of the group's
+// curve, with everything the panel depends on decided now.
+std::function<QWidget*()> createEqValues(ValueRegistry* registry, const EqModuleDef& def, ValueGroup* group)
+{
+    if (!registry || !group)
         return nullptr;
-    ValueGroup* group = def->coefficients ? makeEqCoefficientGroup(registry, groupId, def->channel)
-                                          : makeEqGroup(registry, groupId, def->channel);
-    QString title = QCoreApplication::translate("EqPanels", def->title);
-    if (def->titleArg > 0)
-        title = title.arg(def->titleArg);
-    return buildEqPanel(registry, title, def->channel, group, def->floatFormat);
+    GlobalModel* controller = effectModel();
+    auto c = std::make_shared<EqCurve>();
+    c->registry = registry;
+    c->group = group;
+    c->channel = def.channel;
+    c->title = QCoreApplication::translate("EqPanels", def.title);
+    if (def.titleArg > 0)
+        c->title = c->title.arg(def.titleArg);
+    c->snap = controller && controller->sdkIsZq33nV0711();
+
+    c->totalGain = createDoubleValue(registry, 0.0);
+    c->totalGain->appendTo(group, 4);
+    c->totalGain->setRange(-20.0, 20.0);
+
+    const int count = controller ? std::max(0, controller->eqGroupSegmentCount(def.channel, group->id())) : 0;
+    std::vector<EQPointParams> defaults = makeDefaultEQPoints(count, false);
+    if (c->snap)
+        for (EQPointParams& p : defaults)
+            p.freq = snapEqFrequency(p.freq);
+    auto points = std::make_shared<EQPointSet>(defaults, kEqFormat);
+    registry->addEqPoints(points);
+    c->points = points.get();
+    // The coefficient block and its keyed writes carry the core's sections: kept current
+    // from now on, ahead of the values' own notifications. The other groups need a core
+    // only once a chart draws them.
+    EQPlotCore* core = def.coefficients ? points->keepCore(eqVersionForFormat(kEqFormat)) : nullptr;
+    for (EQPointModel* model : points->models()) {
+        if (c->snap) {
+            model->setFreqFilter(snapEqFrequency);
+            model->setGainFilter(snapEqGain);
+        }
+        EQPointModelValue* value = createEQPointModelValue(registry, def.floatFormat, model, core);
+        value->appendTo(group, EQPointModelValue::kRecordSize);
+        QObject::connect(model, &EQPointModel::valueChanged, model, [value](int) { value->notifyChanged(); });
+    }
+    registry->addEqViewMaker([c] { makeEqViews(*c); });
+    return [c] { return buildEqWidgets(c); };
 }
 
 } // namespace
@@ -138,6 +259,26 @@ const EqModuleDef* eqModule(int groupId)
             return &m;
     return nullptr;
 }
+
+std::function<QWidget*()> createEqModuleValues(int groupId, int, ValueRegistry* registry)
+{
+    const EqModuleDef* def = eqModule(groupId);
+    if (!def || !registry)
+        return nullptr;
+    ValueGroup* group = def->coefficients ? makeEqCoefficientGroup(registry, groupId, def->channel)
+                                          : makeEqGroup(registry, groupId, def->channel);
+    return createEqValues(registry, *def, group);
+}
+
+namespace {
+
+QWidget* buildModule(int groupId, ValueRegistry* registry)
+{
+    const std::function<QWidget*()> make = createEqModuleValues(groupId, 0, registry);
+    return make ? make() : nullptr;
+}
+
+} // namespace
 
 QWidget* buildReverberationEqPanel(int, ValueRegistry* r) { return buildModule(0x1009, r); }
 QWidget* buildSongEqPanel(int, ValueRegistry* r) { return buildModule(0x2001, r); }
@@ -330,79 +471,4 @@ QByteArray eqValuePayload(ValueGroup* group, Value* value, bool coefficients, in
     else
         value->serialize(out);
     return out;
-}
-
-QWidget* buildEqPanel(ValueRegistry* registry, const QString& title, int channel, ValueGroup* group,
-                      bool floatFormat)
-{
-    if (!registry || !group)
-        return nullptr;
-    GlobalModel* controller = effectModel();
-    const bool snap = controller && controller->sdkIsZq33nV0711();
-    auto* section = new Spoiler(title, QString(), 300);
-    auto* layout = new QVBoxLayout;
-
-    DoubleValue* totalGain = createDoubleValue(registry, 0.0);
-    totalGain->appendTo(group, 4);
-    totalGain->setRange(-20.0, 20.0);
-    DoubleValueView* gainView = createDoubleValueView(registry, totalGain, -20.0, 20.0, 0.01, 2);
-    if (snap && group->id() == kAecEqGroup)
-        gainView->widget()->hide();
-
-    auto* curve = new CurveView;
-    auto* info = new InfoView;
-    const int count = controller ? std::max(0, controller->eqGroupSegmentCount(channel, group->id())) : 0;
-    std::vector<EQPointParams> points = makeDefaultEQPoints(count, false);
-    if (snap)
-        for (EQPointParams& p : points)
-            p.freq = std::clamp(std::trunc(p.freq / 5.0f) * 5.0f, 20.0f, 20000.0f);
-    curve->setPoints(points, 7);
-    curve->setEQVersion(eqVersionForFormat(7));
-    info->setModels(curve->models());
-    for (EQPointModel* model : curve->models()) {
-        if (snap) {
-            model->setFreqStep(5);
-            model->setFreqFilter(snapEqFrequency);
-            model->setGainFilter(snapEqGain);
-        }
-        EQPointModelValue* value = createEQPointModelValue(registry, floatFormat, model, curve->core());
-        value->appendTo(group, EQPointModelValue::kRecordSize);
-        QObject::connect(model, &EQPointModel::valueChanged, curve, [value](int) { value->notifyChanged(); });
-    }
-
-    auto* edit = new QPushButton(QCoreApplication::translate("EqPanels", "Edit"));
-    QPointer<CurveView> curveGuard(curve);
-    QPointer<InfoView> infoGuard(info);
-    QPointer<DoubleValueView> gainGuard(gainView);
-    QObject::connect(edit, &QPushButton::clicked, edit, [channel, curveGuard, infoGuard, gainGuard, group, title] {
-        if (!curveGuard || !infoGuard)
-            return;
-        {
-            EQEditDialog dialog(channel, curveGuard, infoGuard, gainGuard, nullptr, group, title, nullptr);
-            // Modal from its first showing: exec() cannot make an already visible window modal.
-            dialog.setWindowModality(Qt::ApplicationModal);
-            dialog.showDialog();
-            dialog.exec();
-        }
-        // The mode may have gone while the editor ran (a channel reset).
-        if (!curveGuard)
-            return;
-        for (EQPointModel* model : curveGuard->models())
-            if (StatiViewEQPointForm* row = model->tableRow())
-                row->refreshRow();
-    });
-    registry->addEqViews(curve, info);
-    // The gain box is shown only in the editor and is no panel's child: the registry
-    // deletes it with the curve.
-    registry->addEqViews(gainView->widget(), nullptr);
-
-    layout->addWidget(edit);
-    layout->addWidget(new StatiViewEQPointForm);
-    for (EQPointModel* model : curve->models()) {
-        auto* row = new StatiViewEQPointForm(model);
-        row->refreshRow();
-        layout->addWidget(row);
-    }
-    section->setContentLayout(layout);
-    return section;
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class Value;
 class ValueGroup;
@@ -12,6 +14,9 @@ class ValueRegistry;
 // point of the group's curve, an "Edit" button opening the EQ editor, and one
 // statistics row per point. Single edits go to the device as keyed writes; every
 // panel sends on the channel of its module (0x1009 on kEffects, the others on kEqConfig).
+// The points and their models are the mode's registry's from the start; the chart, the
+// point columns and the total-gain box only once the editor first opens (or the
+// registry's makeEqViews runs).
 
 // One row of the EQ module table.
 struct EqModuleDef
@@ -28,6 +33,11 @@ struct EqModuleDef
 const EqModuleDef* eqModules(int* count);
 const EqModuleDef* eqModule(int groupId);
 
+// The values half of every builder below: the group, its values and codec now, and what
+// makes the panel later (empty for an id that is none of the ten). The channel is the
+// module's own.
+std::function<QWidget*()> createEqModuleValues(int groupId, int channel, ValueRegistry* registry);
+
 QWidget* buildReverberationEqPanel(int channel, ValueRegistry* registry);
 QWidget* buildSongEqPanel(int channel, ValueRegistry* registry);
 QWidget* buildCallEqPanel(int channel, ValueRegistry* registry);
@@ -42,8 +52,6 @@ QWidget* buildEqCoefficientPanel(int channel, ValueRegistry* registry);
 // The group with its keyed change handler, send handler and codec, bound to channel.
 ValueGroup* makeEqGroup(ValueRegistry* registry, int groupId, int channel);
 ValueGroup* makeEqCoefficientGroup(ValueRegistry* registry, int groupId, int channel);
-QWidget* buildEqPanel(ValueRegistry* registry, const QString& title, int channel, ValueGroup* group,
-                      bool floatFormat);
 
 // Point-record block: f32 total gain, i32 point count, u32 enable mask (bit index mod
 // 32), then the 16-byte records. Appends.

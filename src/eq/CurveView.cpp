@@ -5,6 +5,7 @@
 #include "eq/EQDefaults.h"
 #include "eq/EQPlotCore.h"
 #include "eq/EQPointModel.h"
+#include "eq/EQPointSet.h"
 #include "eq/EQPointView.h"
 #include "eq/ShowPointView.h"
 #include "platform/UiScale.h"
@@ -91,29 +92,30 @@ void CurveView::clearPoints()
     for (EQPointModel* model : m_modelPtrs)
         disconnect(model, nullptr, this, nullptr);
     m_modelPtrs.clear();
-    m_models.clear();
+    m_ownPoints.reset();
+    m_keptCore = nullptr;
 }
 
 void CurveView::setPoints(const std::vector<EQPointParams>& list, int eqFormat)
 {
     clearPoints();
-    m_points = list;
-    m_pointData = m_points.data();
-    m_pointCount = int(m_points.size());
-    for (size_t i = 0; i < m_points.size(); ++i) {
-        m_models.push_back(EQPointModel::makeChecked(int(i), list[i], m_pointData, eqFormat));
-        m_modelPtrs.push_back(m_models.back().get());
-    }
+    m_ownPoints = std::make_unique<EQPointSet>(list, eqFormat);
+    m_pointData = m_ownPoints->points();
+    m_pointCount = m_ownPoints->count();
+    m_modelPtrs = m_ownPoints->models();
     adoptModels();
 }
 
-void CurveView::showPoints(EQPointParams* points, const std::vector<EQPointModel*>& models)
+void CurveView::showPoints(EQPointParams* points, const std::vector<EQPointModel*>& models, EQPlotCore* keptCore)
 {
     clearPoints();
-    m_points.clear();
     m_pointData = models.empty() ? nullptr : points;
     m_pointCount = m_pointData ? int(models.size()) : 0;
     m_modelPtrs = models;
+    if (keptCore && m_pointCount > 0) {
+        m_keptCore = keptCore;
+        m_core.reset();
+    }
     adoptModels();
 }
 
@@ -138,6 +140,14 @@ void CurveView::setEQVersion(int version)
 {
     m_eqVersion = version;
     m_versionSet = true;
+    if (m_keptCore) {
+        // The owner's core stays; only the drawn curve follows it.
+        if (m_active) {
+            m_keptCore->sumCurve(m_dB.data());
+            refreshCurve();
+        }
+        return;
+    }
     if (m_pointCount == 0)
         return;
     std::unique_ptr<EQPlotCore> core =
@@ -166,7 +176,11 @@ void CurveView::setActive(bool active)
 void CurveView::updatePoint(int index)
 {
     // The sections follow every change, shown or not: the coefficient groups send them.
-    if (m_core && index >= 0 && index < m_pointCount) {
+    // A kept core is brought up to date by its owner before this runs.
+    if (m_keptCore) {
+        if (m_active)
+            m_keptCore->sumCurve(m_dB.data());
+    } else if (m_core && index >= 0 && index < m_pointCount) {
         m_core->updateSectionCounts(m_pointData);
         m_core->updatePoint(m_active ? m_dB.data() : nullptr, &m_pointData[index], index);
     }
@@ -177,6 +191,10 @@ void CurveView::updatePoint(int index)
 
 void CurveView::recomputeAll()
 {
+    if (m_keptCore) {
+        m_keptCore->sumCurve(m_dB.data());
+        return;
+    }
     if (!m_core) {
         std::fill(m_dB.begin(), m_dB.end(), 0.0f); // no point: a flat curve
         return;

@@ -13,6 +13,7 @@ class Callout;
 class EQCurveItem;
 class EQPlotCore;
 class EQPointModel;
+class EQPointSet;
 class EQPointView;
 class QGraphicsSimpleTextItem;
 class ShowPointView;
@@ -25,7 +26,8 @@ class QValueAxis;
 
 // The frequency response of one EQ point list on a log axis (20 Hz .. 22 kHz), with a
 // draggable handle per point, a value balloon and the highest-gain marker. It owns the
-// point array and the point models (or shows ones kept elsewhere) and the plot core. The chart items are built on the
+// point array and the point models (or shows ones kept elsewhere) and the plot core (or
+// uses the one their owner keeps). The chart items are built on the
 // first setActive(true); until then point changes keep the core's sections current
 // (the coefficient groups serialise them) but nothing is drawn.
 class CurveView : public QtCharts::QChartView
@@ -47,8 +49,11 @@ public:
     // rules); rebuilds the core when a version was set.
     void setPoints(const std::vector<EQPointParams>& list, int eqFormat);
     // Shows points and their models kept elsewhere (models[i] edits points[i]); both
-    // must outlive the view. For a chart made only when its editor first opens.
-    void showPoints(EQPointParams* points, const std::vector<EQPointModel*>& models);
+    // must outlive the view. For a chart made only when its editor first opens. A core
+    // given with them is their owner's, kept current by it ahead of this view (see
+    // EQPointSet::keepCore): the view only sums it and keeps it whatever the version.
+    void showPoints(EQPointParams* points, const std::vector<EQPointModel*>& models,
+                    EQPlotCore* keptCore = nullptr);
     // Versions 0..4 choose the core's coefficient variant; others keep the core.
     void setEQVersion(int version);
     void setActive(bool active);
@@ -59,7 +64,7 @@ public:
 
     const std::vector<EQPointModel*>& models() const { return m_modelPtrs; }
     const std::vector<EQPointView*>& pointViews() const { return m_pointViews; }
-    EQPlotCore* core() const { return m_core.get(); }
+    EQPlotCore* core() const { return m_keptCore ? m_keptCore : m_core.get(); }
     EQPointParams* points() { return m_pointData; }
     int pointCount() const { return m_pointCount; }
     double maxGain() const { return m_maxGain; }
@@ -103,16 +108,16 @@ private:
     EQCurveItem* m_curveItem = nullptr;
     std::vector<GridLine> m_gridLines;
     std::vector<EQPointView*> m_pointViews;
-    std::vector<std::unique_ptr<EQPointModel>> m_models;
+    std::unique_ptr<EQPointSet> m_ownPoints; // setPoints
     std::vector<EQPointModel*> m_modelPtrs;
     ShowPointView* m_marker = nullptr;
-    std::vector<EQPointParams> m_points;    // own points (setPoints)
     EQPointParams* m_pointData = nullptr;   // the points shown: own or kept elsewhere
     int m_pointCount = 0;
     std::vector<float> m_plotFreqs;
     std::vector<float> m_dB;
     QVector<QPointF> m_curvePoints;
     std::unique_ptr<EQPlotCore> m_core;
+    EQPlotCore* m_keptCore = nullptr;       // the points' owner's, instead of m_core
     double m_maxGain = 0;
     int m_eqVersion = 0;
     bool m_versionSet = false;

@@ -19,7 +19,7 @@ class Value;
 void eqGainStepForFormat(int formatCode, double* step, int* decimals);
 
 // The editing model of one point of an EQ curve. It owns no point data: it reads
-// and writes points[index] of the chart's array, applies the value rules (or an
+// and writes points[index] of its curve's array, applies the value rules (or an
 // installed filter), keeps the chart handle, the property column, the statistics
 // row and the bound value in step, and reports finished user edits to its listeners.
 class EQPointModel : public QObject

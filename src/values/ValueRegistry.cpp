@@ -1,5 +1,6 @@
 #include "values/ValueRegistry.h"
 
+#include "eq/EQPointSet.h"
 #include "values/Value.h"
 #include "values/ValueGroup.h"
 #include "values/ValueView.h"
@@ -13,6 +14,7 @@
 ValueRegistry::~ValueRegistry()
 {
     m_completePanels = nullptr;
+    m_eqViewMakers.clear();
     // Panels that no page took have no parent to delete them: a widget of their own
     // takes them down, as a page would, before the values they show. (Widgets exist
     // only with the application object.)
@@ -21,8 +23,8 @@ ValueRegistry::~ValueRegistry()
         holder.setLayout(m_panelLayout);
     }
     m_panelLayout = nullptr;
-    // The charts hold the EQ point models; they go before anything else. A widget
-    // that a parent already deleted is skipped.
+    // The charts and columns reach the EQ point models; they go before anything else.
+    // A widget that a parent already deleted is skipped.
     for (EqViews& pair : m_eqViews) {
         delete pair.first.data();
         delete pair.second.data();
@@ -67,6 +69,26 @@ void ValueRegistry::addGroup(std::shared_ptr<ValueGroup> group)
 void ValueRegistry::addEqViews(QWidget* curve, QWidget* info)
 {
     m_eqViews.emplace_back(QPointer<QWidget>(curve), QPointer<QWidget>(info));
+}
+
+void ValueRegistry::addEqPoints(std::shared_ptr<EQPointSet> points)
+{
+    if (points)
+        m_eqPoints.push_back(std::move(points));
+}
+
+void ValueRegistry::addEqViewMaker(std::function<void()> make)
+{
+    if (make)
+        m_eqViewMakers.push_back(std::move(make));
+}
+
+void ValueRegistry::makeEqViews()
+{
+    // Taken first: a maker registers its views while this runs.
+    const std::vector<std::function<void()>> makers = m_eqViewMakers;
+    for (const std::function<void()>& make : makers)
+        make();
 }
 
 ValueGroup* ValueRegistry::findGroup(int id) const

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+class EQPointSet;
 class ModeContext;
 class QVBoxLayout;
 class Value;
@@ -15,7 +16,8 @@ class ValueGroup;
 class ValueView;
 
 // Owner of everything that makes up one mode's parameters: its values, views and
-// groups (shared ownership), and the EQ curve charts with their point-editor columns.
+// groups (shared ownership), the EQ curves' points and models, and the EQ curve charts
+// with their point-editor columns.
 // Everyone else holds raw pointers; destroying the registry destroys them all.
 class ValueRegistry
 {
@@ -36,11 +38,20 @@ public:
     void addGroup(std::shared_ptr<ValueGroup> group);
     // Takes ownership of both widgets (either may be null); they are made without parent.
     void addEqViews(QWidget* curve, QWidget* info);
+    // Keeps the points of an EQ curve until the registry goes, after its values.
+    void addEqPoints(std::shared_ptr<EQPointSet> points);
+    // What makes an EQ curve's chart and columns (registered with addEqViews) when its
+    // editor first opens; the maker must do nothing when run again.
+    void addEqViewMaker(std::function<void()> make);
+    // Makes every EQ chart not made yet, as if each editor had been opened.
+    void makeEqViews();
 
     const std::vector<std::shared_ptr<Value>>& values() const { return m_values; }
     const std::vector<std::shared_ptr<ValueView>>& views() const { return m_views; }
     const std::vector<std::shared_ptr<ValueGroup>>& groups() const { return m_groups; }
+    // The charts made so far (see makeEqViews).
     const std::vector<EqViews>& eqViews() const { return m_eqViews; }
+    const std::vector<std::shared_ptr<EQPointSet>>& eqPoints() const { return m_eqPoints; }
 
     // The first group with that id, in creation order, or null.
     ValueGroup* findGroup(int id) const;
@@ -63,11 +74,14 @@ public:
 
 private:
     ModeContext* m_owner = nullptr;
-    // Destroyed in reverse order: groups, then views, then values.
+    // Destroyed in reverse order: groups, then views, then values (which unbind from
+    // their models), then the EQ points and models.
+    std::vector<std::shared_ptr<EQPointSet>> m_eqPoints;
     std::vector<std::shared_ptr<Value>> m_values;
     std::vector<std::shared_ptr<ValueView>> m_views;
     std::vector<std::shared_ptr<ValueGroup>> m_groups;
     std::vector<EqViews> m_eqViews;
+    std::vector<std::function<void()>> m_eqViewMakers;
     // Watched: a page that got the layout without taking it may delete it first.
     QPointer<QVBoxLayout> m_panelLayout;
     std::function<void()> m_completePanels;

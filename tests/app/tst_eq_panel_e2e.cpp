@@ -51,6 +51,9 @@ void TstEqPanelE2e::dragReachesDeviceAsKeyedWrite()
     ValueRegistry* registry = modes.front()->registry();
     ValueGroup* group = registry->findGroup(0x2001);
     QVERIFY(group && registry->findGroup(0x2021));
+    // The charts wait for their editors.
+    QVERIFY(!curveOf(registry, 10));
+    registry->makeEqViews();
     CurveView* curve = curveOf(registry, 10);
     QVERIFY(curve);
 
@@ -91,6 +94,8 @@ void TstEqPanelE2e::dragReachesDeviceAsKeyedWrite()
         GlobalModel::SendSuppressor quiet(controller());
         QVERIFY(readBack->fromBytes(deviceBlock));
     }
+    // Its chart, made after the read, shows what was read.
+    fresh.registry()->makeEqViews();
     CurveView* readCurve = curveOf(fresh.registry(), 10);
     QVERIFY(readCurve);
     for (int i = 0; i < 10; ++i) {

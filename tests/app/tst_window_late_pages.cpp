@@ -2,15 +2,19 @@
 // device see must be the same whether a page was filled at once or only later: values,
 // panels, what is sent, the exported file, the autosave, a resend and an undo in the
 // EQ editor. Each case runs once with every page filled right after the connection
-// and once with the page filled when its mode is picked, and compares the two.
+// and once with the page filled when its mode is picked, and compares the two. The EQ
+// case does the same with the EQ charts, made at once or never.
 #include "support/EQEditorFixture.h"
 #include "support/WindowDeviceRig.h"
 
 #include "app/Autosave.h"
 #include "eq/CurveView.h"
 #include "eq/EQEditDialog.h"
+#include "eq/EQPointModel.h"
 #include "values/CheckBoxValueView.h"
 #include "values/ComboBoxView.h"
+#include "values/DoubleValue.h"
+#include "values/EQPointModelValue.h"
 #include "values/IntValueView.h"
 #include "widgets/Spoiler.h"
 
@@ -55,6 +59,36 @@ IntValue* intValue(int channel, int mode, int groupId, int index)
     return group ? dynamic_cast<IntValue*>(group->values()[size_t(index)]) : nullptr;
 }
 
+// What the export (File menu path), a resend (the button, up to the no-op) and the
+// autosave wrote.
+struct Saved
+{
+    QByteArray exported;
+    QByteArray autosave;
+    QVector<QByteArray> resent;
+};
+
+void exportResendAutosave(Rig& rig, AudioEffectView* view, Saved* out)
+{
+    const QString exportPath = rig.dirPath(QStringLiteral("export.bin"));
+    rig.prompt().answerPath(exportPath);
+    rig.window()->on_actionSave_Effect_File_triggered();
+    out->exported = readFile(exportPath);
+    QVERIFY(!out->exported.isEmpty());
+
+    QTRY_VERIFY(controller()->pendingCommands().empty());
+    rig.device().clearRequests();
+    view->resyncButton()->click();
+    QVERIFY(!view->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(view->isEnabled(), 10000);
+    out->resent = rig.device().payloads();
+    QVERIFY(!out->resent.isEmpty());
+
+    QVERIFY(rig.window()->writeAutosave());
+    out->autosave = readFile(Autosave::fileName());
+    QVERIFY(!out->autosave.isEmpty());
+}
+
 // What one run of the effects case left behind.
 struct EffectsOutcome
 {
@@ -64,9 +98,7 @@ struct EffectsOutcome
     QString pitchShown;
     ImageMap toolImages;
     QByteArray deviceMovie;
-    QByteArray exported;
-    QByteArray autosave;
-    QVector<QByteArray> resent;
+    Saved saved;
 };
 
 // Second mode "Movie" (reverberation, tone and voice): a value changed before its page
@@ -108,24 +140,59 @@ void runEffects(bool fillAtOnce, EffectsOutcome* out)
     QTRY_VERIFY(rig.device().channelState(6).values.value(movie) == toolImages(6).value(movie));
     out->deviceMovie = rig.device().channelState(6).values.value(movie);
     out->toolImages = toolImages(6);
+    exportResendAutosave(rig, view, &out->saved);
+}
 
-    const QString exportPath = rig.dirPath(QStringLiteral("export.bin"));
-    rig.prompt().answerPath(exportPath);
-    rig.window()->on_actionSave_Effect_File_triggered();
-    out->exported = readFile(exportPath);
-    QVERIFY(!out->exported.isEmpty());
+// What one run of the EQ case left behind.
+struct EqOutcome
+{
+    bool chartsBefore = false;
+    bool chartsAfter = false;
+    ImageMap toolImages;
+    QByteArray deviceCallEq;
+    Saved saved;
+};
 
+// The EQ work type: a point of "CALL_EQ" (0x2003) and its total gain changed before
+// its page or chart exists, the mode picked, then export, resend and autosave. The
+// eager run makes every mode's page and EQ charts right after the connection.
+void runEq(bool eager, EqOutcome* out)
+{
+    Rig rig(QStringLiteral("eq"), 5);
+    QVERIFY(rig.openWindow());
+    AudioEffectView* view = rig.effectView();
+    QVERIFY(view);
+    QCOMPARE(view->pageCount(), 2);
+    const auto& modes = controller()->modes(5);
+    QCOMPARE(int(modes.size()), 2);
+    if (eager) {
+        for (int i = 0; i < view->pageCount(); ++i)
+            QVERIFY(view->page(i));
+        for (const auto& mode : modes)
+            mode->registry()->makeEqViews();
+    }
+    ValueRegistry* registry = modes[1]->registry();
+    out->chartsBefore = !registry->eqViews().empty();
+    ValueGroup* group = registry->findGroup(0x2003);
+    QVERIFY(group && group->values().size() > 2);
+    auto* point = dynamic_cast<EQPointModelValue*>(group->values()[2]);
+    QVERIFY(point && point->model());
+    point->model()->setCenterFreq(1234);
+    point->model()->setGain(-4.5);
+    point->model()->emitValueChanged();
+    auto* gain = dynamic_cast<DoubleValue*>(group->values()[0]);
+    QVERIFY(gain);
+    gain->setValue(-2.25);
+    QVERIFY(pickMode(view, 1));
+    QVERIFY(view->pageHasPanels(1));
+    out->chartsAfter = !registry->eqViews().empty();
+
+    const auto key = qMakePair(quint32(modes[1]->id()), 0x2003u);
     QTRY_VERIFY(controller()->pendingCommands().empty());
-    rig.device().clearRequests();
-    view->resyncButton()->click();
-    QVERIFY(!view->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(view->isEnabled(), 10000);
-    out->resent = rig.device().payloads();
-    QVERIFY(!out->resent.isEmpty());
-
-    QVERIFY(rig.window()->writeAutosave());
-    out->autosave = readFile(Autosave::fileName());
-    QVERIFY(!out->autosave.isEmpty());
+    QTRY_VERIFY(rig.device().channelState(5).values.value(key) == toolImages(5).value(key));
+    out->deviceCallEq = rig.device().channelState(5).values.value(key);
+    out->toolImages = toolImages(5);
+    exportResendAutosave(rig, view, &out->saved);
 }
 
 struct UndoOutcome
@@ -309,6 +376,7 @@ private slots:
     void lateFilledPageSeesSendsAndSavesAsAnEarlyOne();
     void undoOnALateFilledPageRestoresAndSends();
     void lateConfigurationPageSeesSendsAndSavesAsAnEarlyOne();
+    void eqModeWithoutChartsSavesAndResendsAsOneWithThem();
 };
 
 void TstWindowLatePages::lateFilledPageSeesSendsAndSavesAsAnEarlyOne()
@@ -331,9 +399,9 @@ void TstWindowLatePages::lateFilledPageSeesSendsAndSavesAsAnEarlyOne()
     QCOMPARE(late.pitchShown, early.pitchShown);
     QCOMPARE(late.toolImages, early.toolImages);
     QCOMPARE(late.deviceMovie, early.deviceMovie);
-    QCOMPARE(late.exported, early.exported);
-    QCOMPARE(late.autosave, early.autosave);
-    QCOMPARE(late.resent, early.resent);
+    QCOMPARE(late.saved.exported, early.saved.exported);
+    QCOMPARE(late.saved.autosave, early.saved.autosave);
+    QCOMPARE(late.saved.resent, early.saved.resent);
 }
 
 void TstWindowLatePages::undoOnALateFilledPageRestoresAndSends()
@@ -381,6 +449,30 @@ void TstWindowLatePages::lateConfigurationPageSeesSendsAndSavesAsAnEarlyOne()
     QCOMPARE(late.exported, early.exported);
     QCOMPARE(late.autosave, early.autosave);
     QCOMPARE(late.resent, early.resent);
+}
+
+void TstWindowLatePages::eqModeWithoutChartsSavesAndResendsAsOneWithThem()
+{
+    EqOutcome early;
+    runEq(true, &early);
+    if (QTest::currentTestFailed())
+        return;
+    EqOutcome late;
+    runEq(false, &late);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(early.chartsBefore);
+    QVERIFY(!late.chartsBefore);
+    QVERIFY(!late.chartsAfter); // a page shown makes no chart; the editor does
+    QCOMPARE(late.toolImages, early.toolImages);
+    QCOMPARE(late.deviceCallEq, early.deviceCallEq);
+    // The device holds the edit: total gain -2.25 and point 1 at 1234 Hz.
+    QCOMPARE(late.deviceCallEq.left(4), QByteArray::fromHex("000010c0"));
+    QCOMPARE(late.deviceCallEq.mid(12 + 16, 8), QByteArray::fromHex("01000200d2040000"));
+    QCOMPARE(late.saved.exported, early.saved.exported);
+    QCOMPARE(late.saved.autosave, early.saved.autosave);
+    QCOMPARE(late.saved.resent, early.saved.resent);
 }
 
 QTEST_MAIN(TstWindowLatePages)

@@ -196,7 +196,8 @@ QStringList panelTitles(QVBoxLayout* layout)
 
 void EffectRegistryTest::panelsWaitForTheirModeInTheirPlaces()
 {
-    // Regular modules around ones built whole (an EQ curve, a gain module).
+    // Regular modules and an EQ curve (values at once, panels late) around one built
+    // whole (a gain module).
     const std::vector<int> ids{0x1004, 0x1009, 0x1001, 0x2202, 0x1006};
     PanelFixture f;
     QStringList eager;

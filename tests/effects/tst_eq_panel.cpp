@@ -1,25 +1,32 @@
 #include "effects/EffectPanelRegistry.h"
 #include "effects/EqPanels.h"
 #include "eq/CurveView.h"
+#include "eq/EQDefaults.h"
 #include "eq/EQEditDialog.h"
 #include "eq/EQPlotCore.h"
 #include "eq/EQPointInfoView.h"
 #include "eq/EQPointModel.h"
+#include "eq/EQPointSet.h"
 #include "eq/StatiViewEQPointForm.h"
 #include "support/EffectPanelFixture.h"
 #include "support/ShellModal.h"
 #include "values/DoubleValue.h"
+#include "values/DoubleValueView.h"
 #include "values/EQPointModelValue.h"
 #include "values/SnapFile.h"
 #include "values/ValueRegistry.h"
 #include "widgets/Spoiler.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <cstring>
@@ -35,18 +42,50 @@ using effecttest::PanelFixture;
 
 namespace {
 
-// A panel of one EQ group with n points, as the effect view builds it.
+// A panel of one EQ group with n points, built whole with its chart made at once (as
+// the editor makes it), or only its values (as a mode not shown yet holds them).
 struct EqRig
 {
-    EqRig(int groupId, int points) : fixture(6)
+    enum Build { WithChart, ValuesOnly };
+
+    EqRig(int groupId, int points, Build build = WithChart) : fixture(6)
     {
         const EqModuleDef* def = eqModule(groupId);
         fixture.model.m_eqSegmentCounts[def ? def->channel : 5][groupId] = points;
+        if (build == ValuesOnly) {
+            createEffectPanels(def ? def->channel : 5, fixture.registry(), {groupId});
+            group = fixture.registry()->findGroup(groupId);
+            return;
+        }
         panel = fixture.keep(EffectPanelRegistry::builder(groupId)(0, fixture.registry()));
         group = fixture.registry()->findGroup(groupId);
-        curve = qobject_cast<CurveView*>(fixture.registry()->eqViews().front().first.data());
+        makeChart();
     }
-    EQPointModel* model(int i) const { return curve->models()[size_t(i)]; }
+    // The chart as the editor first opening makes it.
+    void makeChart()
+    {
+        fixture.registry()->makeEqViews();
+        curve = fixture.registry()->eqViews().empty()
+            ? nullptr
+            : qobject_cast<CurveView*>(fixture.registry()->eqViews().front().first.data());
+    }
+    // The panel of a values-only rig, as the mode's first showing makes it; a page
+    // (kept by the fixture) takes the layout.
+    QWidget* makePanel()
+    {
+        QVBoxLayout* layout = fixture.registry()->panelLayout();
+        if (layout && !layout->parent())
+            fixture.keep(new QWidget)->setLayout(layout);
+        for (int i = 0; layout && i < layout->count() && !panel; ++i)
+            panel = qobject_cast<Spoiler*>(layout->itemAt(i)->widget());
+        return panel;
+    }
+    // Sends go to this rig's controller (the rig made last took them).
+    void activate() { setEffectModel(&fixture.model); }
+    EQPointModel* model(int i) const
+    {
+        return static_cast<EQPointModelValue*>(group->values()[size_t(i) + 1])->model();
+    }
     DoubleValue* gain() const { return static_cast<DoubleValue*>(group->values().front()); }
     QStringList pending() const { return fixture.pending(); }
     // The pending form of a keyed write: group id, mode id 2, payload.
@@ -84,10 +123,49 @@ QByteArray rateQ20(EQPlotCore* core, int index, float rate)
 
 QPushButton* editButton(QWidget* panel)
 {
+    if (!panel)
+        return nullptr;
     for (QPushButton* b : panel->findChildren<QPushButton*>())
         if (b->text() == QLatin1String("Edit"))
             return b;
     return nullptr;
+}
+
+// The 45 Q20 words of point index as a core made from nothing but these points gives them.
+QByteArray referenceWords(std::vector<EQPointParams> points, int index)
+{
+    const std::vector<float> freqs = makeEQPlotFrequencies();
+    std::unique_ptr<EQPlotCore> core =
+        EQPlotCore::create(eqVersionForFormat(7), freqs.data(), int(freqs.size()), points.data(), int(points.size()));
+    if (!core)
+        return QByteArray();
+    core->updateSectionCounts(points.data());
+    for (size_t i = 0; i < points.size(); ++i)
+        core->updatePoint(nullptr, &points[i], int(i));
+    int32_t w[45] = {};
+    core->exportPointQ20(w, index);
+    return QByteArray(reinterpret_cast<const char*>(w), sizeof w);
+}
+
+void everyEqGroup()
+{
+    QTest::addColumn<int>("groupId");
+    int count = 0;
+    const EqModuleDef* modules = eqModules(&count);
+    for (int i = 0; i < count; ++i)
+        QTest::addRow("0x%x", modules[i].groupId) << modules[i].groupId;
+}
+
+// The same edits on a rig with its chart or without: a point moved, another switched
+// off, the total gain.
+void editPointsAndGain(EqRig& rig)
+{
+    rig.activate();
+    rig.model(1)->setCenterFreq(1234);
+    rig.model(1)->setGain(2.5);
+    rig.model(1)->emitValueChanged();
+    rig.model(2)->enableChangedFromInfoView(false);
+    rig.gain()->setValue(1.5);
 }
 
 } // namespace
@@ -118,7 +196,12 @@ private slots:
     void snapFilters();
     void zq33nSdkSnapsPoints();
     void closingEditorRefreshesRows();
+    void channelResetWhileEditorOpen_data();
     void channelResetWhileEditorOpen();
+    void valuesWithoutAChartSendAsWithOne_data() { everyEqGroup(); }
+    void valuesWithoutAChartSendAsWithOne();
+    void editorOfALatePanelUndoesAsAnEagerOne_data() { everyEqGroup(); }
+    void editorOfALatePanelUndoesAsAnEagerOne();
 };
 
 void TestEqPanel::everyEqGroupHasABuilder_data()
@@ -474,19 +557,22 @@ void TestEqPanel::zq33nSdkSnapsPoints()
     fixture.model.m_eqSegmentCounts[5][0x2003] = 4;
     fixture.keep(buildAecEqPanel(0, fixture.registry()));
     ValueGroup* group = fixture.registry()->findGroup(0x2003);
-    auto* curve = qobject_cast<CurveView*>(fixture.registry()->eqViews().front().first.data());
-    QVERIFY(group && curve);
+    QVERIFY(group);
+    QCOMPARE(group->values().size(), size_t(5));
+    std::vector<EQPointModel*> models;
+    for (size_t i = 1; i < group->values().size(); ++i)
+        models.push_back(static_cast<EQPointModelValue*>(group->values()[i])->model());
     // Default points on the 5 Hz grid within 20..20000: 25, 274 -> 270, 3016 -> 3015, 22050 -> 20000.
     std::vector<float> freqs;
-    for (EQPointModel* m : curve->models())
+    for (EQPointModel* m : models)
         freqs.push_back(m->point().freq);
     for (float f : freqs)
         QVERIFY2(std::fmod(f, 5.0f) == 0.0f && f >= 20.0f && f <= 20000.0f, qPrintable(QString::number(f)));
     QCOMPARE(freqs.back(), 20000.0f);
-    // The filters are installed: a drag to 1234.9 Hz stores 1230, 10 Hz stores 20, gains to 0.1 dB.
-    EQPointModel* m = curve->models()[1];
-    QVERIFY(m->infoView());
-    QCOMPARE(m->infoView()->freqBox()->singleStep(), 5);
+    // The filters are installed before any chart exists: a drag to 1234.9 Hz stores
+    // 1230, 10 Hz stores 20, gains to 0.1 dB.
+    QVERIFY(fixture.registry()->eqViews().empty());
+    EQPointModel* m = models[1];
     m->setCenterFreqNotify(1234.9);
     QCOMPARE(m->point().freq, 1230.0f);
     m->setCenterFreqNotify(10);
@@ -495,6 +581,14 @@ void TestEqPanel::zq33nSdkSnapsPoints()
     QCOMPARE(m->point().gain, 12.0f);
     m->setGainNotify(-3.26);
     QCOMPARE(m->point().gain, -3.3f);
+    // The columns made with the editor step by 5 Hz.
+    fixture.registry()->makeEqViews();
+    auto* curve = qobject_cast<CurveView*>(fixture.registry()->eqViews().front().first.data());
+    QVERIFY(curve);
+    QCOMPARE(curve->models(), models);
+    QVERIFY(m->infoView());
+    QCOMPARE(m->infoView()->freqBox()->singleStep(), 5);
+    QCOMPARE(m->infoView()->freqBox()->value(), 20);
     // The AEC EQ's total gain is not offered under this SDK.
     auto* gainView = fixture.registry()->eqViews().at(1).first.data();
     QVERIFY(gainView && gainView->isHidden());
@@ -519,14 +613,26 @@ void TestEqPanel::closingEditorRefreshesRows()
     QVERIFY(!rig.curve->parent());
 }
 
+void TestEqPanel::channelResetWhileEditorOpen_data()
+{
+    QTest::addColumn<bool>("late");
+    QTest::newRow("chart made with the panel") << false;
+    QTest::newRow("chart made by the editor") << true;
+}
+
 void TestEqPanel::channelResetWhileEditorOpen()
 {
-    EqRig rig(0x2001, 3);
+    QFETCH(bool, late);
+    EqRig rig(0x2001, 3, late ? EqRig::ValuesOnly : EqRig::WithChart);
+    if (late)
+        QVERIFY(rig.makePanel());
     QPointer<CurveView> curve(rig.curve);
     bool closed = false;
-    whenModalShown([&rig, &closed](QWidget* modal) {
+    whenModalShown([&rig, &closed, &curve](QWidget* modal) {
         QVERIFY(qobject_cast<EQEditDialog*>(modal));
         // The channel is reset under the open editor: the mode and its curve go.
+        curve = qobject_cast<EQEditDialog*>(modal)->curve();
+        QVERIFY(curve);
         rig.fixture.m_mode.reset();
         closed = !modal->isVisible();
     });
@@ -538,6 +644,159 @@ void TestEqPanel::channelResetWhileEditorOpen()
     // The rows outlive their models and refresh to nothing.
     for (StatiViewEQPointForm* row : rig.panel->findChildren<StatiViewEQPointForm*>())
         row->refreshRow();
+}
+
+void TestEqPanel::valuesWithoutAChartSendAsWithOne()
+{
+    QFETCH(int, groupId);
+    const EqModuleDef* def = eqModule(groupId);
+    QVERIFY(def && EffectPanelRegistry::valueBuilder(groupId));
+    EqRig eager(groupId, 3);
+    EqRig late(groupId, 3, EqRig::ValuesOnly);
+    QVERIFY(eager.curve);
+    QVERIFY(late.group);
+    QVERIFY(late.fixture.registry()->eqViews().empty());
+    QCOMPARE(late.fixture.registry()->eqPoints().size(), size_t(1));
+    QCOMPARE(late.group->values().size(), size_t(4));
+    QCOMPARE(late.group->toBytes(), eager.group->toBytes());
+
+    editPointsAndGain(eager);
+    editPointsAndGain(late);
+    QVERIFY(late.fixture.registry()->eqViews().empty());
+    QCOMPARE(late.pending().size(), 3);
+    QCOMPARE(late.pending(), eager.pending());
+    QCOMPARE(late.group->toBytes(), eager.group->toBytes());
+    QCOMPARE(late.model(1)->point().freq, 1234.0f);
+    if (def->coefficients) {
+        // The core followed the edits with no chart: its words are what a core made from
+        // the edited points computes, and they moved with the edit.
+        std::vector<EQPointParams> points;
+        for (int i = 0; i < 3; ++i)
+            points.push_back(late.model(i)->point());
+        const QByteArray words = referenceWords(points, 1);
+        QCOMPARE(words.size(), 180);
+        QVERIFY(words != referenceWords(makeDefaultEQPoints(3, false), 1));
+        QCOMPARE(late.pending().at(0), EqRig::keyed(def->channel, groupId, words));
+        // The image: gain, m = 2, mask bits 1 and 2, then point 0's and point 1's sections at 44100.
+        const QByteArray image = late.group->toBytes();
+        QCOMPARE(image.left(12), hex("00001800 02000000 06000000"));
+        QCOMPARE(image.mid(12 + 20, 20), words.left(20));
+        QVERIFY(late.fixture.registry()->eqPoints().front()->core());
+    } else {
+        QVERIFY(!late.fixture.registry()->eqPoints().front()->core());
+    }
+
+    // A whole-group send (a resend) with no chart: the same keyed writes.
+    const QStringList beforeResend = late.pending();
+    for (EqRig* rig : {&eager, &late}) {
+        rig->activate();
+        rig->fixture.model.sendValue(def->channel, rig->group);
+    }
+    QVERIFY(late.pending() != beforeResend);
+    QCOMPARE(late.pending(), eager.pending());
+
+    // A chart made now shows what was set before it existed.
+    late.makeChart();
+    QVERIFY(late.curve);
+    QCOMPARE(late.fixture.registry()->eqViews().size(), size_t(2));
+    QCOMPARE(late.curve->models().size(), size_t(3));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(late.curve->models()[size_t(i)], late.model(i));
+    QCOMPARE(late.curve->points()[1].freq, 1234.0f);
+    QCOMPARE(late.curve->points()[1].gain, 2.5f);
+    if (def->coefficients)
+        QCOMPARE(late.curve->core(), late.fixture.registry()->eqPoints().front()->core());
+    eager.curve->setActive(true);
+    late.curve->setActive(true);
+    QVERIFY(late.curve->maxGain() > 2.0);
+    QCOMPARE(late.curve->dB(), eager.curve->dB());
+    QVERIFY(late.model(1)->infoView());
+    QCOMPARE(late.model(1)->infoView()->freqBox()->value(), 1234);
+    QCOMPARE(late.model(1)->infoView()->gainBox()->value(), 2.5);
+    auto* gainView = dynamic_cast<DoubleValueView*>(late.gain()->view());
+    QVERIFY(gainView);
+    QCOMPARE(gainView->spinBox()->value(), 1.5);
+    QCOMPARE(late.fixture.registry()->eqViews().at(1).first.data(), gainView->widget());
+    // Asked again, nothing more is made.
+    late.makeChart();
+    QCOMPARE(late.fixture.registry()->eqViews().size(), size_t(2));
+
+    // Edits after the chart came stay in step with the rig that had it all along.
+    for (EqRig* rig : {&eager, &late}) {
+        rig->activate();
+        rig->model(0)->setGain(-4);
+        rig->model(0)->emitValueChanged();
+        rig->model(2)->enableChangedFromInfoView(true);
+    }
+    QCOMPARE(late.pending(), eager.pending());
+    QCOMPARE(late.group->toBytes(), eager.group->toBytes());
+    QCOMPARE(late.curve->dB(), eager.curve->dB());
+}
+
+void TestEqPanel::editorOfALatePanelUndoesAsAnEagerOne()
+{
+    QFETCH(int, groupId);
+    struct Outcome
+    {
+        QByteArray before;
+        QByteArray changed;
+        QByteArray after;
+        QStringList sent;
+        QString rowType;
+    };
+    const auto run = [groupId](EqRig::Build build, Outcome* out) {
+        EqRig rig(groupId, 3, build);
+        if (build == EqRig::ValuesOnly) {
+            QVERIFY(rig.makePanel());
+            QVERIFY(rig.fixture.registry()->eqViews().empty());
+        }
+        QPushButton* edit = editButton(rig.panel);
+        QVERIFY(edit);
+        out->before = rig.group->toBytes();
+        whenModalShown([&rig, out](QWidget* modal) {
+            auto* dialog = qobject_cast<EQEditDialog*>(modal);
+            if (!dialog)
+                return;
+            // The editor's own column: a user edit, recorded for undo.
+            EQPointInfoView* column = rig.model(1)->infoView();
+            QVERIFY(column);
+            column->typeBox()->setCurrentIndex(column->typeBox()->findText(QStringLiteral("High Shelf")));
+            out->changed = rig.group->toBytes();
+            QVERIFY(dialog->revertAction()->isEnabled());
+            while (dialog->revertAction()->isEnabled())
+                dialog->revertAction()->trigger();
+            dialog->accept();
+        });
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCOMPARE(rig.fixture.registry()->eqViews().size(), size_t(2));
+        out->after = rig.group->toBytes();
+        out->sent = rig.pending();
+        QList<StatiViewEQPointForm*> rows = rig.panel->findChildren<StatiViewEQPointForm*>();
+        QCOMPARE(rows.size(), 4);
+        const QList<QLabel*> labels = rows[2]->findChildren<QLabel*>();
+        for (QLabel* label : labels)
+            out->rowType += label->text() + QLatin1Char('|');
+    };
+    Outcome eager;
+    run(EqRig::WithChart, &eager);
+    if (QTest::currentTestFailed())
+        return;
+    Outcome late;
+    run(EqRig::ValuesOnly, &late);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(late.changed != late.before);
+    QCOMPARE(late.after, late.before);
+    QCOMPARE(late.sent, eager.sent);
+    // What the device holds last is point 1 as it was: its record, or its coefficients
+    // (a core of the untouched points gives them).
+    QVERIFY(!late.sent.isEmpty());
+    const EqModuleDef* def = eqModule(groupId);
+    const QByteArray restored = def->coefficients ? referenceWords(makeDefaultEQPoints(3, false), 1)
+                                                  : late.before.mid(12 + 16, 16);
+    QCOMPARE(late.sent.last(), EqRig::keyed(def->channel, groupId, restored));
+    QCOMPARE(late.changed, eager.changed);
+    QCOMPARE(late.rowType, eager.rowType);
 }
 
 QTEST_MAIN(TestEqPanel)

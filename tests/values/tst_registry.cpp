@@ -1,4 +1,5 @@
 #include "eq/EQPointModel.h"
+#include "eq/EQPointSet.h"
 #include "support/ValueFixtures.h"
 #include "values/EQPointModelValue.h"
 #include "values/IntValue.h"
@@ -82,6 +83,7 @@ private slots:
     void modeDestructionDeletesChartsBeforeColumns();
     void modeDestructionWithChartOnlyOrAlreadyDeleted();
     void modeDestructionWithEqPointValuesOwnedModels();
+    void eqPointsOutliveTheirChartsAndValues();
     void panelLayoutIsNotOwned();
     void panelsNoPageTookGoWithTheMode();
 };
@@ -325,6 +327,49 @@ void TestRegistry::modeDestructionWithEqPointValuesOwnedModels()
         QCOMPARE(g->toBytes().size(), 32);
     }
     QVERIFY(watch.isNull());
+}
+
+void TestRegistry::eqPointsOutliveTheirChartsAndValues()
+{
+    // The registry keeps the points; a chart made later reaches the models, the values
+    // are bound to them. Chart first, then the values, the models last.
+    QStringList log;
+    std::vector<QPointer<EQPointModel>> models;
+    {
+        ModeContext mode(1, QStringLiteral("m"));
+        ValueRegistry* registry = mode.registry();
+        auto points = std::make_shared<EQPointSet>(std::vector<EQPointParams>(2), 7);
+        registry->addEqPoints(points);
+        ValueGroup* g = createValueGroup(registry, 0x2001);
+        for (EQPointModel* model : points->models()) {
+            createEQPointModelValue(registry, true, model, nullptr)->appendTo(g, 16);
+            models.emplace_back(model);
+        }
+        const std::weak_ptr<Value> value = registry->values().back();
+        int made = 0;
+        registry->addEqViewMaker([&made, &log, registry, &models] {
+            if (made++)
+                return;
+            auto* chart = new FakeCurve(&log, "chart");
+            QObject::connect(chart, &QObject::destroyed, [&log, &models] {
+                log << QStringLiteral("models alive: %1").arg(models[0] && models[1]);
+            });
+            registry->addEqViews(chart, nullptr);
+        });
+        QVERIFY(registry->eqViews().empty());
+        registry->makeEqViews();
+        registry->makeEqViews();
+        QCOMPARE(made, 2);
+        QCOMPARE(registry->eqViews().size(), size_t(1));
+        QObject::connect(models[0].data(), &QObject::destroyed, [&log, value] {
+            log << QStringLiteral("values gone: %1").arg(value.expired());
+        });
+        points.reset();
+        QVERIFY(models[0] && models[1]);
+        QCOMPARE(g->toBytes().size(), 32);
+    }
+    QCOMPARE(log, QStringList({"chart", "models alive: 1", "values gone: 1"}));
+    QVERIFY(!models[0] && !models[1]);
 }
 
 void TestRegistry::panelLayoutIsNotOwned()

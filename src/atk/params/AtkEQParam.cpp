@@ -6,6 +6,7 @@
 #include "eq/CurveView.h"
 #include "eq/EQDefaults.h"
 #include "eq/EQPointModel.h"
+#include "eq/EQPointSet.h"
 #include "eq/InfoView.h"
 #include "model/GlobalModel.h"
 #include "platform/ByteReader.h"
@@ -46,22 +47,17 @@ AtkNodeEQParam::AtkNodeEQParam(AtkNodeContext* context, AtkNode* node, int segme
     m_group = createValueGroup(reg, 0);
     // The points and their models live here; the chart, its plot core and the point
     // table are made when the editor first opens (a graph may hold thousands of EQs).
-    const std::vector<EQPointParams> defaults =
-        makeDefaultEQPoints(std::clamp(segmentCount, 1, kMaxSegments), highLowPass);
-    m_pointData = defaults;
-    for (size_t i = 0; i < defaults.size(); ++i) {
-        m_models.push_back(EQPointModel::makeChecked(int(i), defaults[i], m_pointData.data(), kEqFormat));
-        m_modelPtrs.push_back(m_models.back().get());
-    }
+    m_pointSet = std::make_unique<EQPointSet>(
+        makeDefaultEQPoints(std::clamp(segmentCount, 1, kMaxSegments), highLowPass), kEqFormat);
     m_panel = new QWidget;
     m_grid = new QGridLayout(m_panel);
     m_bitWidth = std::make_unique<IntValue>(0);
     builders().push_back([this] {
         m_curve = new CurveView;
-        m_curve->showPoints(m_pointData.data(), m_modelPtrs);
+        m_curve->showPoints(m_pointSet->points(), m_pointSet->models());
         m_curve->setEQVersion(eqVersionForFormat(kEqFormat));
         m_info = new InfoView;
-        m_info->setModels(m_modelPtrs);
+        m_info->setModels(m_pointSet->models());
     });
     if (!m_group)
         return;
@@ -69,7 +65,7 @@ AtkNodeEQParam::AtkNodeEQParam(AtkNodeContext* context, AtkNode* node, int segme
     m_gain = addDoubleValue(reg, m_group, 4, 0.0, -90.0, 20.0, 0.01, 2, QObject::tr("gain"), QObject::tr("dB"), m_grid,
                             builders(), nullptr);
     builders().push_back([this] { applyGainRange(); });
-    for (EQPointModel* model : m_modelPtrs) {
+    for (EQPointModel* model : m_pointSet->models()) {
         // The atk block carries no coefficients: the value needs no plot core.
         EQPointModelValue* value = createEQPointModelValue(reg, true, model, nullptr);
         if (!value)
@@ -134,6 +130,11 @@ AtkNodeEQParam::~AtkNodeEQParam()
     delete m_curve.data();
     // The values unbind from the models as the registry drops them; the models go last.
     m_bitWidth.reset();
+}
+
+const std::vector<EQPointModel*>& AtkNodeEQParam::models() const
+{
+    return m_pointSet->models();
 }
 
 CurveView* AtkNodeEQParam::curve() const

@@ -13,6 +13,7 @@ class CurveView;
 class DoubleValue;
 class EQPointModel;
 class EQPointModelValue;
+class EQPointSet;
 class InfoView;
 class IntValue;
 class QGridLayout;
@@ -36,7 +37,7 @@ public:
 
     // The point models, from the start; the chart and the table below them only once
     // buildViews ran (the editor opened), null before.
-    const std::vector<EQPointModel*>& models() const { return m_modelPtrs; }
+    const std::vector<EQPointModel*>& models() const;
     CurveView* curve() const;
     InfoView* infoView() const;
     DoubleValue* gain() const { return m_gain; }
@@ -54,9 +55,7 @@ private:
     void applyGainRange();
 
     ValueGroup* m_group = nullptr;
-    std::vector<EQPointParams> m_pointData; // sized once: the models point into it
-    std::vector<std::unique_ptr<EQPointModel>> m_models;
-    std::vector<EQPointModel*> m_modelPtrs;
+    std::unique_ptr<EQPointSet> m_pointSet;
     QPointer<CurveView> m_curve;
     QPointer<InfoView> m_info;
     QPointer<QWidget> m_panel; // holds the gain and bit-width rows until the editor takes them
