@@ -2355,6 +2355,14 @@
         <source>the workbook inflates to more than %1 MiB</source>
         <translation>工作簿解压后超过 %1 MiB</translation>
     </message>
+    <message>
+        <source>middle-high crossover point</source>
+        <translation>middle-high crossover point</translation>
+    </message>
+    <message>
+        <source>mid-high crossover point</source>
+        <translation>mid-high crossover point</translation>
+    </message>
 </context>
 <context>
     <name>RecordChannelFiles</name>

@@ -716,7 +716,7 @@ SOURCE_FORM = {
         'bypass', 'gain', 'Divider Order', 'Threshold', 'Threshold %1', 'start time', 'attack time',
         'release time', 'compress ratio %1', 'enable whole-band limiter', 'Compressor Stage', 'linear gain',
         'input gain', 'output gain', 'detect mode', 'PEAK', 'Precision+', 'Precision', 'PERPOINT', 'TWOPOINT',
-        'low-middle crossover point', 'None', 'Limiter', 'MultiBand Limiter', 'Compressor',
+        'low-middle crossover point', 'middle-high crossover point', 'mid-high crossover point', 'None', 'Limiter', 'MultiBand Limiter', 'Compressor',
         'MultiBand Compressor', 'Multiband Compressor', 'MultiBand WDRC', 'Multiband WDRC', 'DRC Settings',
         'low-freq', 'high-freq', 'Low Frequence', 'Mid Frequence', 'High Frequence', 'Whole-Band',
         'VoiceChanger', 'dB', 'Bit Wide',

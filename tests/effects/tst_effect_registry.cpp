@@ -196,8 +196,8 @@ QStringList panelTitles(QVBoxLayout* layout)
 
 void EffectRegistryTest::panelsWaitForTheirModeInTheirPlaces()
 {
-    // Regular modules and an EQ curve (values at once, panels late) around one built
-    // whole (a gain module).
+    // Fixed modules around an EQ curve and a gain-side module: values at once, every
+    // panel when the page is first asked for.
     const std::vector<int> ids{0x1004, 0x1009, 0x1001, 0x2202, 0x1006};
     PanelFixture f;
     QStringList eager;
