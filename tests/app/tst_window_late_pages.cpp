@@ -8,6 +8,7 @@
 #include "support/WindowDeviceRig.h"
 
 #include "app/Autosave.h"
+#include "devsim/DeviceState.h"
 #include "eq/CurveView.h"
 #include "eq/EQEditDialog.h"
 #include "eq/EQPointModel.h"
@@ -26,6 +27,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace windowrig;
@@ -272,9 +274,7 @@ struct ConfigOutcome
     QString ratioShown;
     ImageMap toolImages;
     ImageMap deviceImages;
-    QByteArray exported;
-    QByteArray autosave;
-    QVector<QByteArray> resent;
+    Saved saved;
 };
 
 constexpr int kConfig = 5;
@@ -343,21 +343,108 @@ void runConfig(bool fillAtOnce, ConfigOutcome* out)
     };
     QTRY_VERIFY_WITH_TIMEOUT(deviceHoldsTheTools(), 10000);
 
-    const QString exportPath = rig.dirPath(QStringLiteral("export.bin"));
-    rig.prompt().answerPath(exportPath);
-    rig.window()->on_actionSave_Effect_File_triggered();
-    out->exported = readFile(exportPath);
-    QVERIFY2(!out->exported.isEmpty(), askList(rig.prompt()).constData());
+    exportResendAutosave(rig, view, &out->saved);
+}
 
-    rig.device().clearRequests();
-    view->resyncButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(view->isEnabled(), 10000);
-    out->resent = rig.device().payloads();
-    QVERIFY(!out->resent.isEmpty());
+// The modules of the EQ channel (virtual bass, gain, noise gate, frequency shift,
+// howling suppression, voice changer) in the EQ work type's second mode.
+const QVector<quint16> kModules{0x2003, 0x2201, 0x2202, 0x2203, 0x2204, 0x2205, 0x2206, 0x2207};
 
-    QVERIFY(rig.window()->writeAutosave());
-    out->autosave = readFile(Autosave::fileName());
-    QVERIFY(!out->autosave.isEmpty());
+QByteArray words(std::initializer_list<qint32> values)
+{
+    QByteArray out;
+    for (qint32 v : values) {
+        for (int i = 0; i < 4; ++i)
+            out.append(char((quint32(v) >> (8 * i)) & 0xFF));
+    }
+    return out;
+}
+
+// The voice changer's image: bypass, the open tab, then ten configurations.
+QByteArray voiceChanger(int tab, int secondShift)
+{
+    QByteArray out = words({0, tab});
+    for (int k = 0; k < 10; ++k)
+        out += words({2, k == 1 ? secondShift : 56, 90});
+    return out;
+}
+
+ValueGroup* groupOf(int mode, int groupId)
+{
+    const auto& modes = controller()->modes(kConfig);
+    return mode < int(modes.size()) ? modes[size_t(mode)]->registry()->findGroup(groupId) : nullptr;
+}
+
+struct ModulesOutcome
+{
+    bool filledBeforePick = false;
+    int panels = 0;
+    int tabShown = -1;
+    QString shiftShown;
+    ImageMap toolImages;
+    QByteArray deviceNoiseGate;
+    QByteArray deviceVoiceChanger;
+    QByteArray toolVoiceChanger;
+    Saved saved;
+};
+
+// A voice changer image taken before the page exists, the mode picked, another tab
+// opened and the noise gate's attack typed, then export, resend and autosave.
+void runModules(bool fillAtOnce, ModulesOutcome* out)
+{
+    Rig rig(QStringLiteral("eq"), kConfig);
+    rig.device().editState([](devsim::DeviceState& st) { st.channel(kConfig).modes[1].groupIds = kModules; });
+    QVERIFY(rig.openWindow());
+    AudioEffectView* view = rig.effectView();
+    QVERIFY(view);
+    QCOMPARE(view->pageCount(), 2);
+    if (fillAtOnce)
+        QVERIFY(view->page(1));
+    out->filledBeforePick = view->pageHasPanels(1);
+
+    ValueGroup* voice = groupOf(1, 0x2207);
+    QVERIFY(voice);
+    QVERIFY(voice->fromBytes(voiceChanger(6, 77)));
+    QVERIFY(pickMode(view, 1));
+    QWidget* page = view->madePage(1);
+    QVERIFY(page);
+    out->panels = panelCount(page);
+
+    auto* tabs = page->findChild<QTabWidget*>();
+    QVERIFY(tabs);
+    out->tabShown = tabs->currentIndex();
+    auto* shift = qobject_cast<IntValueView*>(voice->values()[5]->view());
+    QVERIFY(shift && page->isAncestorOf(shift->spinBox()));
+    out->shiftShown = shift->spinBox()->text();
+    tabs->setCurrentIndex(3);
+
+    ValueGroup* gate = groupOf(1, 0x2204);
+    QVERIFY(gate);
+    auto* attack = qobject_cast<IntValueView*>(gate->values()[1]->view());
+    QVERIFY(attack && page->isAncestorOf(attack->spinBox()));
+    attack->spinBox()->setValue(420);
+    const quint32 modeId = quint32(controller()->modes(kConfig)[1]->id());
+    const auto gateKey = qMakePair(modeId, 0x2204u);
+    const auto voiceKey = qMakePair(modeId, 0x2207u);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.device().channelState(kConfig).values.value(gateKey) == gate->toBytes(), 10000);
+    QTRY_VERIFY(controller()->pendingCommands().empty());
+    out->deviceNoiseGate = rig.device().channelState(kConfig).values.value(gateKey);
+    out->deviceVoiceChanger = rig.device().channelState(kConfig).values.value(voiceKey);
+    out->toolImages = toolImages(kConfig);
+    out->toolVoiceChanger = voice->toBytes();
+    exportResendAutosave(rig, view, &out->saved);
+}
+
+// Runs a case once with its pages filled at once and once with them filled when shown;
+// false when either run failed.
+template <typename Outcome>
+bool runEarlyAndLate(void (*run)(bool, Outcome*), Outcome* early, Outcome* late)
+{
+    run(true, early);
+    if (QTest::currentTestFailed())
+        return false;
+    run(false, late);
+    return !QTest::currentTestFailed();
 }
 
 } // namespace
@@ -377,17 +464,14 @@ private slots:
     void undoOnALateFilledPageRestoresAndSends();
     void lateConfigurationPageSeesSendsAndSavesAsAnEarlyOne();
     void eqModeWithoutChartsSavesAndResendsAsOneWithThem();
+    void lateFilledModulesMatchEarlyOnes();
 };
 
 void TstWindowLatePages::lateFilledPageSeesSendsAndSavesAsAnEarlyOne()
 {
     EffectsOutcome early;
-    runEffects(true, &early);
-    if (QTest::currentTestFailed())
-        return;
     EffectsOutcome late;
-    runEffects(false, &late);
-    if (QTest::currentTestFailed())
+    if (!runEarlyAndLate(runEffects, &early, &late))
         return;
 
     QVERIFY(early.filledBeforePick);
@@ -407,12 +491,8 @@ void TstWindowLatePages::lateFilledPageSeesSendsAndSavesAsAnEarlyOne()
 void TstWindowLatePages::undoOnALateFilledPageRestoresAndSends()
 {
     UndoOutcome early;
-    runUndo(true, &early);
-    if (QTest::currentTestFailed())
-        return;
     UndoOutcome late;
-    runUndo(false, &late);
-    if (QTest::currentTestFailed())
+    if (!runEarlyAndLate(runUndo, &early, &late))
         return;
 
     QVERIFY(early.filledBeforePick);
@@ -429,12 +509,8 @@ void TstWindowLatePages::undoOnALateFilledPageRestoresAndSends()
 void TstWindowLatePages::lateConfigurationPageSeesSendsAndSavesAsAnEarlyOne()
 {
     ConfigOutcome early;
-    runConfig(true, &early);
-    if (QTest::currentTestFailed())
-        return;
     ConfigOutcome late;
-    runConfig(false, &late);
-    if (QTest::currentTestFailed())
+    if (!runEarlyAndLate(runConfig, &early, &late))
         return;
 
     QVERIFY(early.filledBeforePick);
@@ -446,20 +522,16 @@ void TstWindowLatePages::lateConfigurationPageSeesSendsAndSavesAsAnEarlyOne()
     QCOMPARE(late.drcTypeShown, early.drcTypeShown);
     QCOMPARE(late.toolImages, early.toolImages);
     QCOMPARE(late.deviceImages, early.deviceImages);
-    QCOMPARE(late.exported, early.exported);
-    QCOMPARE(late.autosave, early.autosave);
-    QCOMPARE(late.resent, early.resent);
+    QCOMPARE(late.saved.exported, early.saved.exported);
+    QCOMPARE(late.saved.autosave, early.saved.autosave);
+    QCOMPARE(late.saved.resent, early.saved.resent);
 }
 
 void TstWindowLatePages::eqModeWithoutChartsSavesAndResendsAsOneWithThem()
 {
     EqOutcome early;
-    runEq(true, &early);
-    if (QTest::currentTestFailed())
-        return;
     EqOutcome late;
-    runEq(false, &late);
-    if (QTest::currentTestFailed())
+    if (!runEarlyAndLate(runEq, &early, &late))
         return;
 
     QVERIFY(early.chartsBefore);
@@ -470,6 +542,33 @@ void TstWindowLatePages::eqModeWithoutChartsSavesAndResendsAsOneWithThem()
     // The device holds the edit: total gain -2.25 and point 1 at 1234 Hz.
     QCOMPARE(late.deviceCallEq.left(4), QByteArray::fromHex("000010c0"));
     QCOMPARE(late.deviceCallEq.mid(12 + 16, 8), QByteArray::fromHex("01000200d2040000"));
+    QCOMPARE(late.saved.exported, early.saved.exported);
+    QCOMPARE(late.saved.autosave, early.saved.autosave);
+    QCOMPARE(late.saved.resent, early.saved.resent);
+}
+
+void TstWindowLatePages::lateFilledModulesMatchEarlyOnes()
+{
+    ModulesOutcome early;
+    ModulesOutcome late;
+    if (!runEarlyAndLate(runModules, &early, &late))
+        return;
+
+    QVERIFY(early.filledBeforePick);
+    QVERIFY(!late.filledBeforePick); // the page waited for its mode
+    QCOMPARE(late.panels, 8);
+    QCOMPARE(late.panels, early.panels);
+    QCOMPARE(late.tabShown, 6); // taken before the page existed
+    QCOMPARE(late.tabShown, early.tabShown);
+    QCOMPARE(late.shiftShown, QStringLiteral("77"));
+    QCOMPARE(late.shiftShown, early.shiftShown);
+    QCOMPARE(late.toolImages, early.toolImages);
+    // The tab opened on the page is in the image, and it alone sent nothing.
+    QCOMPARE(late.toolVoiceChanger, voiceChanger(3, 77));
+    QCOMPARE(late.deviceVoiceChanger, voiceChanger(6, 77));
+    QCOMPARE(late.deviceNoiseGate.mid(4, 4), words({420}));
+    QCOMPARE(late.deviceNoiseGate, early.deviceNoiseGate);
+    QCOMPARE(late.deviceVoiceChanger, early.deviceVoiceChanger);
     QCOMPARE(late.saved.exported, early.saved.exported);
     QCOMPARE(late.saved.autosave, early.saved.autosave);
     QCOMPARE(late.saved.resent, early.saved.resent);
