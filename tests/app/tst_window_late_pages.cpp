@@ -435,6 +435,14 @@ void runModules(bool fillAtOnce, ModulesOutcome* out)
     exportResendAutosave(rig, view, &out->saved);
 }
 
+// The late run's export, autosave and resend are the early run's.
+void compareSaved(const Saved& late, const Saved& early)
+{
+    QCOMPARE(late.exported, early.exported);
+    QCOMPARE(late.autosave, early.autosave);
+    QCOMPARE(late.resent, early.resent);
+}
+
 // Runs a case once with its pages filled at once and once with them filled when shown;
 // false when either run failed.
 template <typename Outcome>
@@ -483,9 +491,7 @@ void TstWindowLatePages::lateFilledPageSeesSendsAndSavesAsAnEarlyOne()
     QCOMPARE(late.pitchShown, early.pitchShown);
     QCOMPARE(late.toolImages, early.toolImages);
     QCOMPARE(late.deviceMovie, early.deviceMovie);
-    QCOMPARE(late.saved.exported, early.saved.exported);
-    QCOMPARE(late.saved.autosave, early.saved.autosave);
-    QCOMPARE(late.saved.resent, early.saved.resent);
+    compareSaved(late.saved, early.saved);
 }
 
 void TstWindowLatePages::undoOnALateFilledPageRestoresAndSends()
@@ -522,9 +528,7 @@ void TstWindowLatePages::lateConfigurationPageSeesSendsAndSavesAsAnEarlyOne()
     QCOMPARE(late.drcTypeShown, early.drcTypeShown);
     QCOMPARE(late.toolImages, early.toolImages);
     QCOMPARE(late.deviceImages, early.deviceImages);
-    QCOMPARE(late.saved.exported, early.saved.exported);
-    QCOMPARE(late.saved.autosave, early.saved.autosave);
-    QCOMPARE(late.saved.resent, early.saved.resent);
+    compareSaved(late.saved, early.saved);
 }
 
 void TstWindowLatePages::eqModeWithoutChartsSavesAndResendsAsOneWithThem()
@@ -542,9 +546,7 @@ void TstWindowLatePages::eqModeWithoutChartsSavesAndResendsAsOneWithThem()
     // The device holds the edit: total gain -2.25 and point 1 at 1234 Hz.
     QCOMPARE(late.deviceCallEq.left(4), QByteArray::fromHex("000010c0"));
     QCOMPARE(late.deviceCallEq.mid(12 + 16, 8), QByteArray::fromHex("01000200d2040000"));
-    QCOMPARE(late.saved.exported, early.saved.exported);
-    QCOMPARE(late.saved.autosave, early.saved.autosave);
-    QCOMPARE(late.saved.resent, early.saved.resent);
+    compareSaved(late.saved, early.saved);
 }
 
 void TstWindowLatePages::lateFilledModulesMatchEarlyOnes()
@@ -569,9 +571,7 @@ void TstWindowLatePages::lateFilledModulesMatchEarlyOnes()
     QCOMPARE(late.deviceNoiseGate.mid(4, 4), words({420}));
     QCOMPARE(late.deviceNoiseGate, early.deviceNoiseGate);
     QCOMPARE(late.deviceVoiceChanger, early.deviceVoiceChanger);
-    QCOMPARE(late.saved.exported, early.saved.exported);
-    QCOMPARE(late.saved.autosave, early.saved.autosave);
-    QCOMPARE(late.saved.resent, early.saved.resent);
+    compareSaved(late.saved, early.saved);
 }
 
 QTEST_MAIN(TstWindowLatePages)
