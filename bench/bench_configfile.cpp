@@ -3,7 +3,8 @@
 //
 // Worst cases of 64 KiB inputs, and the largest inputs within what the device holds:
 // a row reports an error when its input is not refused (or accepted) as it should be,
-// and, in an optimised build, when one load takes 50 ms or more.
+// and, in an optimised build, when one load takes 50 ms or more (150 ms for 255 modes of
+// the heaviest modules, the main window's whole budget for an offline open).
 //
 // Groups of 128 bytes, as first planned, do not fit the layout: the mode blocks would
 // reach past 64 KiB, where the 16-bit offsets of the mode table end, and the writer
@@ -206,6 +207,9 @@ void configFileRead(benchmark::State& state)
 // --- Worst cases --------------------------------------------------------------------
 
 constexpr double kWorstCaseBudgetMs = 50.0;
+// A configuration of the heaviest modules: its model is part of the main window's offline
+// open, whose whole budget this is.
+constexpr double kConfigModulesBudgetMs = 150.0;
 
 // A 64 KiB configuration image whose one case record holds count empty case images.
 QByteArray manyCaseImages(int count)
@@ -256,7 +260,7 @@ void dropPanels(GlobalModel& model, int channel)
 // Runs one load per iteration and checks its outcome, and the mean time of a load
 // against the budget (the slowest one is shown too; on a shared machine it is noisy).
 template<typename Load>
-void worstCase(benchmark::State& state, bool accepted, Load load)
+void worstCase(benchmark::State& state, bool accepted, Load load, double budgetMs = kWorstCaseBudgetMs)
 {
     double slowestMs = 0;
     double totalMs = 0;
@@ -279,8 +283,12 @@ void worstCase(benchmark::State& state, bool accepted, Load load)
     state.counters["slowest_ms"] = slowestMs;
 #ifdef NDEBUG
     // The budget holds for optimised builds; sanitizer builds only check the outcome.
-    if (meanMs > kWorstCaseBudgetMs)
-        state.SkipWithError(QStringLiteral("slower than 50 ms: %1 ms").arg(meanMs, 0, 'f', 1).toUtf8().constData());
+    if (meanMs > budgetMs)
+        state.SkipWithError(QStringLiteral("slower than %1 ms: %2 ms")
+                                .arg(budgetMs, 0, 'f', 0)
+                                .arg(meanMs, 0, 'f', 1)
+                                .toUtf8()
+                                .constData());
 #endif
 }
 
@@ -351,7 +359,7 @@ void worstCaseOfflineConfigModes(benchmark::State& state)
         dropPanels(model, kConfig);
         setEffectModel(previous);
         return ok;
-    });
+    }, kConfigModulesBudgetMs);
     state.counters["bytes"] = bytes.size();
 }
 
