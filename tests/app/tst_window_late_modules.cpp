@@ -7,6 +7,7 @@
 #include "app/Autosave.h"
 #include "devsim/DeviceState.h"
 #include "values/IntValueView.h"
+#include "widgets/LazyTabWidget.h"
 #include "widgets/Spoiler.h"
 
 #include <QFile>
@@ -93,6 +94,10 @@ void run(bool fillAtOnce, Outcome* out)
     auto* tabs = page->findChild<QTabWidget*>();
     QVERIFY(tabs);
     out->tabShown = tabs->currentIndex();
+    // Configuration 2's shift is on a tab not opened yet.
+    auto* lazy = qobject_cast<LazyTabWidget*>(tabs);
+    QVERIFY(lazy && lazy->ensurePage(1));
+    QCOMPARE(tabs->currentIndex(), out->tabShown);
     auto* shift = qobject_cast<IntValueView*>(voice->values()[5]->view());
     QVERIFY(shift && page->isAncestorOf(shift->spinBox()));
     out->shiftShown = shift->spinBox()->text();
