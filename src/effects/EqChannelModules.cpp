@@ -13,6 +13,7 @@
 #include "values/ValueGroup.h"
 #include "values/ValueView.h"
 #include "values/ValueViewFactory.h"
+#include "widgets/LazyTabWidget.h"
 #include "widgets/Spoiler.h"
 
 #include <QByteArray>
@@ -220,10 +221,14 @@ QWidget* buildVoiceChangerSection(ValueRegistry* registry, const std::shared_ptr
         grid->addLayout(bypassRow, grid->count() == 0 ? 0 : grid->rowCount(), 0);
     }
 
-    auto* tabs = new QTabWidget;
-    for (size_t k = 0; k < codec->triples.size(); ++k)
-        tabs->addTab(buildVoiceChangerTab(registry, codec->triples[k]), QObject::tr("Configuration %1").arg(k + 1));
+    // A configuration's page is made when its tab is first shown.
+    auto* tabs = new LazyTabWidget;
+    for (size_t k = 0; k < codec->triples.size(); ++k) {
+        tabs->addLazyTab(QObject::tr("Configuration %1").arg(k + 1),
+                         [registry, codec, k] { return buildVoiceChangerTab(registry, codec->triples[k]); });
+    }
     tabs->setCurrentIndex(codec->tab);
+    tabs->ensureCurrentPage();
     // -1 means no tab is left, not a choice.
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [codec](int index) {
         if (index >= 0)
@@ -232,6 +237,7 @@ QWidget* buildVoiceChangerSection(ValueRegistry* registry, const std::shared_ptr
     grid->addWidget(tabs, grid->rowCount(), 0, 1, std::max(grid->columnCount(), 1));
     codec->tabs = tabs;
     section->setContentLayout(grid);
+    QObject::connect(tabs, &LazyTabWidget::pageMade, section, &Spoiler::refreshContentHeight);
     return section;
 }
 

@@ -68,22 +68,34 @@ void Spoiler::setContentLayout(QLayout* layout)
     delete m_bodyArea.layout();
     m_bodyArea.setLayout(layout);
 
-    const int collapsedHeight = sizeHint().height() - m_bodyArea.maximumHeight();
+    m_collapsedHeight = sizeHint().height() - m_bodyArea.maximumHeight();
+    refreshContentHeight();
+    if (!m_headerButton.isChecked())
+        m_headerButton.setChecked(true);
+}
+
+void Spoiler::refreshContentHeight()
+{
+    QLayout* layout = m_bodyArea.layout();
     const int contentHeight = layout ? layout->sizeHint().height() : 0;
     const int last = m_heightAnimation.animationCount() - 1;
     for (int i = 0; i <= last; ++i) {
         auto* animation = static_cast<QPropertyAnimation*>(m_heightAnimation.animationAt(i));
         animation->setDuration(m_animationMs);
         if (i < last) {
-            animation->setStartValue(collapsedHeight);
-            animation->setEndValue(collapsedHeight + contentHeight);
+            animation->setStartValue(m_collapsedHeight);
+            animation->setEndValue(m_collapsedHeight + contentHeight);
         } else {
             animation->setStartValue(0);
             animation->setEndValue(contentHeight);
         }
     }
-    if (!m_headerButton.isChecked())
-        m_headerButton.setChecked(true);
+    // A running animation goes to the new ends by itself.
+    if (m_headerButton.isChecked() && m_heightAnimation.state() == QAbstractAnimation::Stopped) {
+        setMinimumHeight(m_collapsedHeight + contentHeight);
+        setMaximumHeight(m_collapsedHeight + contentHeight);
+        m_bodyArea.setMaximumHeight(contentHeight);
+    }
 }
 
 void Spoiler::setExpanded(bool expanded)

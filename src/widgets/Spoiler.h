@@ -21,8 +21,11 @@ public:
     ~Spoiler() override;
 
     // Installs the body and opens the section. The animation heights are taken
-    // from the layout's size hint now and not followed later.
+    // from the layout's size hint now.
     void setContentLayout(QLayout* layout);
+    // Takes the body's height again from its layout, for content that grew or shrank
+    // after it was installed (a page made later); an open section takes it at once.
+    void refreshContentHeight();
     void setExpanded(bool expanded);
 
 private:
@@ -36,5 +39,6 @@ private:
     QParallelAnimationGroup m_heightAnimation;
     QScrollArea m_bodyArea;
     int m_animationMs = 300;
+    int m_collapsedHeight = 0;
     QLabel m_helpLink;
 };

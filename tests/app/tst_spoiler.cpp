@@ -1,4 +1,5 @@
 #include "platform/ScriptedPrompt.h"
+#include "widgets/LazyTabWidget.h"
 #include "widgets/Spoiler.h"
 
 #include <QCoreApplication>
@@ -191,6 +192,68 @@ private slots:
         QCOMPARE(toggled.count(), 0);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(p.animation->state(), QAbstractAnimation::Stopped);
+    }
+
+    // A tab page made after the content was installed is taller than the one measured.
+    void takesTheHeightOfAPageMadeLater_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("open") << "open";
+        QTest::newRow("while opening") << "opening";
+        QTest::newRow("closed") << "closed";
+    }
+    void takesTheHeightOfAPageMadeLater()
+    {
+        QFETCH(QString, when);
+        constexpr int kTall = 400;
+        // Filled before it is shown, as the panels are.
+        Spoiler s(QStringLiteral("DRC"), QString(), kAnimationMs);
+        const Parts p = partsOf(s);
+        const int collapsed = s.sizeHint().height();
+        auto* tabs = new LazyTabWidget;
+        tabs->addLazyTab(QStringLiteral("small"), [] { return new QLabel(QStringLiteral("small")); });
+        tabs->addLazyTab(QStringLiteral("tall"), [] {
+            auto* page = new QWidget;
+            page->setMinimumHeight(kTall);
+            return page;
+        });
+        tabs->ensureCurrentPage();
+        connect(tabs, &LazyTabWidget::pageMade, &s, &Spoiler::refreshContentHeight);
+        auto* layout = new QVBoxLayout;
+        layout->addWidget(tabs);
+        s.setContentLayout(layout);
+        s.show();
+        const int before = layout->sizeHint().height();
+        QVERIFY(before < kTall);
+        QVERIFY(before > 0);
+        if (when == "opening")
+            QCOMPARE(p.animation->state(), QAbstractAnimation::Running);
+        else
+            QVERIFY(waitStopped(p.animation));
+        if (when == "closed") {
+            s.setExpanded(false);
+            QVERIFY(waitStopped(p.animation));
+        }
+
+        tabs->setCurrentIndex(1);
+        const int after = layout->sizeHint().height();
+        QVERIFY(after > kTall);
+        if (when == "closed") {
+            QCOMPARE(p.body->maximumHeight(), 0);
+            s.setExpanded(true);
+        }
+        QVERIFY(waitStopped(p.animation));
+        QCOMPARE(p.body->maximumHeight(), after);
+        QCOMPARE(s.maximumHeight(), collapsed + after);
+        QCOMPARE(s.minimumHeight(), collapsed + after);
+
+        // Folding and unfolding again goes between the new heights.
+        s.setExpanded(false);
+        QVERIFY(waitStopped(p.animation));
+        QCOMPARE(s.maximumHeight(), collapsed);
+        s.setExpanded(true);
+        QVERIFY(waitStopped(p.animation));
+        QCOMPARE(s.maximumHeight(), collapsed + after);
     }
 
     void replacingTheContentDeletesTheOldLayout()

@@ -17,6 +17,7 @@
 #include "values/DoubleValue.h"
 #include "values/EQPointModelValue.h"
 #include "values/IntValueView.h"
+#include "widgets/LazyTabWidget.h"
 #include "widgets/Spoiler.h"
 
 #include <QAction>
@@ -413,6 +414,10 @@ void runModules(bool fillAtOnce, ModulesOutcome* out)
     auto* tabs = page->findChild<QTabWidget*>();
     QVERIFY(tabs);
     out->tabShown = tabs->currentIndex();
+    // Configuration 2's shift is on a tab not opened yet.
+    auto* lazy = qobject_cast<LazyTabWidget*>(tabs);
+    QVERIFY(lazy && lazy->ensurePage(1));
+    QCOMPARE(tabs->currentIndex(), out->tabShown);
     auto* shift = qobject_cast<IntValueView*>(voice->values()[5]->view());
     QVERIFY(shift && page->isAncestorOf(shift->spinBox()));
     out->shiftShown = shift->spinBox()->text();

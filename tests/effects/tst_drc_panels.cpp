@@ -17,6 +17,7 @@
 #include "values/ModeContext.h"
 #include "values/ValueRegistry.h"
 #include "widgets/ShellGlobals.h"
+#include "widgets/LazyTabWidget.h"
 #include "widgets/Spoiler.h"
 
 #include <QGroupBox>
@@ -75,7 +76,7 @@ struct Drc
             type = static_cast<IntValue*>(group->findValue(1));
             combo = static_cast<ComboBoxView*>(type->view())->comboBox();
         }
-        tabs = panel ? panel->findChild<QTabWidget*>(QStringLiteral("drcTypeTabs")) : nullptr;
+        tabs = panel ? panel->findChild<LazyTabWidget*>(QStringLiteral("drcTypeTabs")) : nullptr;
     }
     bool valid() const { return panel && group && type && combo && tabs; }
 
@@ -112,7 +113,7 @@ struct Drc
     ValueGroup* group = nullptr;
     IntValue* type = nullptr;
     QComboBox* combo = nullptr;
-    QTabWidget* tabs = nullptr;
+    LazyTabWidget* tabs = nullptr;
 };
 
 // Constraints of channel 5 giving the fixture's mode (id 2) WDRC channels on 0x2101.
@@ -128,48 +129,71 @@ void giveWdrcChannels(PanelFixture& f, int count)
 }
 
 
+// What a value's widget shows, and whether it is enabled within the panel.
+QString viewText(ValueView* view, QWidget* panel)
+{
+    QString text;
+    if (auto* combo = dynamic_cast<ComboBoxView*>(view))
+        text = combo->comboBox()->currentText();
+    else if (auto* spin = dynamic_cast<IntValueView*>(view))
+        text = QString::number(spin->spinBox()->value());
+    else if (auto* real = dynamic_cast<DoubleValueView*>(view))
+        text = QString::number(real->spinBox()->value());
+    else if (auto* check = dynamic_cast<CheckBoxValueView*>(view))
+        text = check->checkBox()->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    if (!view->widget()->isEnabledTo(panel))
+        text += QStringLiteral(" (disabled)");
+    return text;
+}
+
+// The curve editors' points and the two-point plots' corners under a widget.
+QStringList curvesShown(QWidget* under)
+{
+    QStringList out;
+    for (ui::WdrcConfigView* editor : under->findChildren<ui::WdrcConfigView*>()) {
+        QStringList points;
+        for (const QPointF& p : editor->points())
+            points << QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
+        out << QStringLiteral("curve ") + points.join(' ');
+    }
+    for (QCustomPlot* plot : under->findChildren<QCustomPlot*>(QStringLiteral("twoPointPlot"))) {
+        QStringList corners;
+        for (auto it = plot->graph(0)->data()->constBegin(); it != plot->graph(0)->data()->constEnd(); ++it)
+            corners << QStringLiteral("(%1,%2)").arg(it->key).arg(it->value);
+        out << QStringLiteral("plot ") + corners.join(' ');
+    }
+    return out;
+}
+
 // What a DRC panel shows, as text: per value of the group what its widget shows and
 // whether it is enabled, then the type tabs, the curve editors' points and the
 // two-point plots' corners.
 QStringList shownState(ValueGroup* group, QWidget* panel)
 {
     QStringList out;
-    for (Value* v : group->values()) {
-        ValueView* view = v->view();
-        if (!view) {
-            out << QStringLiteral("-");
-            continue;
-        }
-        QString text;
-        if (auto* combo = dynamic_cast<ComboBoxView*>(view))
-            text = combo->comboBox()->currentText();
-        else if (auto* spin = dynamic_cast<IntValueView*>(view))
-            text = QString::number(spin->spinBox()->value());
-        else if (auto* real = dynamic_cast<DoubleValueView*>(view))
-            text = QString::number(real->spinBox()->value());
-        else if (auto* check = dynamic_cast<CheckBoxValueView*>(view))
-            text = check->checkBox()->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
-        if (!view->widget()->isEnabledTo(panel))
-            text += QStringLiteral(" (disabled)");
-        out << text;
-    }
+    // Every page is looked into, also of the tabs not opened yet.
+    if (auto* lazy = panel->findChild<LazyTabWidget*>(QStringLiteral("drcTypeTabs")))
+        lazy->ensureAllPages();
+    for (Value* v : group->values())
+        out << (v->view() ? viewText(v->view(), panel) : QStringLiteral("-"));
     auto* tabs = panel->findChild<QTabWidget*>(QStringLiteral("drcTypeTabs"));
     QStringList enabled;
     for (int i = 0; tabs && i < tabs->count(); ++i)
         enabled << (tabs->isTabEnabled(i) ? QStringLiteral("1") : QStringLiteral("0"));
     out << QStringLiteral("tabs %1 current %2").arg(enabled.join(' ')).arg(tabs ? tabs->currentIndex() : -2);
-    for (ui::WdrcConfigView* editor : panel->findChildren<ui::WdrcConfigView*>()) {
-        QStringList points;
-        for (const QPointF& p : editor->points())
-            points << QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
-        out << QStringLiteral("curve ") + points.join(' ');
+    out << curvesShown(panel);
+    return out;
+}
+
+// What one page shows: the widgets of the group's values on it, its curves and plots.
+QStringList pageShown(ValueGroup* group, QWidget* panel, QWidget* page)
+{
+    QStringList out;
+    for (Value* v : group->values()) {
+        if (v->view() && page->isAncestorOf(v->view()->widget()))
+            out << viewText(v->view(), panel);
     }
-    for (QCustomPlot* plot : panel->findChildren<QCustomPlot*>(QStringLiteral("twoPointPlot"))) {
-        QStringList corners;
-        for (auto it = plot->graph(0)->data()->constBegin(); it != plot->graph(0)->data()->constEnd(); ++it)
-            corners << QStringLiteral("(%1,%2)").arg(it->key).arg(it->value);
-        out << QStringLiteral("plot ") + corners.join(' ');
-    }
+    out << curvesShown(page);
     return out;
 }
 
@@ -286,6 +310,8 @@ private slots:
     void curveOutlivesItsPage();
     void latePanelMatchesOneBuiltWhole_data();
     void latePanelMatchesOneBuiltWhole();
+    void typeLoadedLaterOpensItsPageOverTheLoadedValues_data();
+    void typeLoadedLaterOpensItsPageOverTheLoadedValues();
     void resetBeforeThePanelKeepsWhatTheWholePanelKeeps_data();
     void resetBeforeThePanelKeepsWhatTheWholePanelKeeps();
     void lateFollowerFollowsAsOneBuiltWhole_data();
@@ -377,7 +403,7 @@ void DrcPanelsTest::compressorStageTwoDisablesTheHighBand()
     QVERIFY(d.valid());
     QGroupBox* high = nullptr;
     // The Multiband Compressor tab's "High Frequence" box (the limiter tab has one too).
-    QWidget* page = d.tabs->widget(3);
+    QWidget* page = d.tabs->ensurePage(3);
     for (QGroupBox* b : page->findChildren<QGroupBox*>()) {
         if (b->title() == "High Frequence")
             high = b;
@@ -471,7 +497,7 @@ void DrcPanelsTest::twoChannelWdrcImageAndExtraData()
     QCOMPARE(d.group->toExtraBytes().toHex(' '), extra.toHex(' '));
     QCOMPARE(f.pending().last(), groupWrite(5, 0x2101, expected));
     // A nested tab per channel.
-    auto* nested = qobject_cast<QTabWidget*>(d.tabs->widget(4));
+    auto* nested = qobject_cast<QTabWidget*>(d.tabs->ensurePage(4));
     QVERIFY(nested);
     QCOMPARE(nested->tabText(0), QStringLiteral("Channel 0"));
     QCOMPARE(nested->tabText(1), QStringLiteral("Channel 1"));
@@ -618,7 +644,7 @@ void DrcPanelsTest::thresholdOrderValidator()
     QVERIFY(d.valid());
     d.choose("Compressor");
     // The Compressor tab's thresholds, in row order: threshold 1, threshold 2.
-    QWidget* page = d.tabs->widget(2);
+    QWidget* page = d.tabs->ensurePage(2);
     QList<DoubleValue*> values;
     for (Value* v : d.group->values()) {
         auto* view = dynamic_cast<DoubleValueView*>(v->view());
@@ -652,7 +678,7 @@ void DrcPanelsTest::crossoverValidatorRefusesEqualPoints()
     PanelFixture f;
     Drc d(f, buildDrc2102Panel, 0x2102);
     QVERIFY(d.valid());
-    QWidget* page = d.tabs->widget(1);
+    QWidget* page = d.tabs->ensurePage(1);
     QList<IntValueView*> crossovers;
     for (Value* v : d.group->values()) {
         auto* view = dynamic_cast<IntValueView*>(v->view());
@@ -698,7 +724,7 @@ void DrcPanelsTest::curveBlockRestoresAtMostSixPoints()
     block.replace(4, 48, floats({0, 0, 20, 30, 40, 45, 60, 55, 100, 70, 140, 80}));
     block[60] = 9;
     QVERIFY(d.group->fromBytes(padded(hex("01 03 0000000000000000000000000000") + block, kFull)));
-    auto* editor = d.tabs->widget(4)->findChild<ui::WdrcConfigView*>();
+    auto* editor = d.tabs->ensurePage(4)->findChild<ui::WdrcConfigView*>();
     QVERIFY(editor);
     QCOMPARE(editor->points().size(), size_t(6));
     QCOMPARE(editor->points()[5], QPointF(140, 80));
@@ -712,7 +738,7 @@ void DrcPanelsTest::curveEditReachesTheGroup()
     Drc d(f, buildDrc2102Panel, 0x2102);
     QVERIFY(d.valid());
     d.choose("WDRC");
-    auto* editor = d.tabs->widget(4)->findChild<ui::WdrcConfigView*>();
+    auto* editor = d.tabs->ensurePage(4)->findChild<ui::WdrcConfigView*>();
     QVERIFY(editor && editor->curveView());
     const QByteArray before = d.group->toBytes();
     editor->on_pointItemRemove(1);
@@ -731,7 +757,7 @@ void DrcPanelsTest::rmsTimeOnlyForTheRmsDetector()
     Drc channel(f, buildDrcSettingsPanel, 0x2101);
     QVERIFY(full.valid() && channel.valid());
     // The rms time is the first one-byte row with the range 5 to 25 in each WDRC page.
-    for (QWidget* page : {full.tabs->widget(4), channel.tabs->widget(4)}) {
+    for (QWidget* page : {full.tabs->ensurePage(4), channel.tabs->ensurePage(4)}) {
         IntValue* rms = nullptr;
         IntValue* detect = nullptr;
         for (ValueGroup* g : {full.group, channel.group}) {
@@ -775,7 +801,7 @@ void DrcPanelsTest::curveOutlivesItsPage()
     Drc d(f, buildDrc2102Panel, 0x2102);
     QVERIFY(d.valid());
     d.choose("WDRC");
-    d.tabs->widget(4)->findChild<ui::WdrcConfigView*>()->on_pointItemRemove(1);
+    d.tabs->ensurePage(4)->findChild<ui::WdrcConfigView*>()->on_pointItemRemove(1);
     const QByteArray image = d.group->toBytes();
     // The page goes first (as when the view closes its pages); the group still writes
     // and reads its curve.
@@ -895,6 +921,13 @@ void DrcPanelsTest::latePanelMatchesOneBuiltWhole()
         QCOMPARE(run.combo()->currentText(), kTypeNames[loadedType]);
         if (!curve.empty())
             QCOMPARE(tabs->widget(loadedType - 1)->findChild<ui::WdrcConfigView*>()->points(), curve);
+        if (late) {
+            // The page of the open type is the only one made.
+            auto* lazy = qobject_cast<LazyTabWidget*>(tabs);
+            QVERIFY(lazy);
+            QCOMPARE(lazy->madePageCount(), 1);
+            QVERIFY(lazy->isPageMade(loadedType - 1));
+        }
         o << shownState(run.group, panel);
         QStringList enabledTypes;
         auto* model = qobject_cast<QStandardItemModel*>(run.combo()->model());
@@ -907,6 +940,54 @@ void DrcPanelsTest::latePanelMatchesOneBuiltWhole()
         o << f.pending() << shownState(run.group, panel);
     }
     QCOMPARE(outcome[1], outcome[0]);
+}
+
+void DrcPanelsTest::typeLoadedLaterOpensItsPageOverTheLoadedValues_data()
+{
+    addLateRows();
+}
+
+// A panel open at no type gets a type later: the type's page is made then, over the
+// values as loaded, and shows what a page made before the load shows.
+void DrcPanelsTest::typeLoadedLaterOpensItsPageOverTheLoadedValues()
+{
+    QFETCH(int, groupId);
+    QFETCH(int, wdrcChannels);
+    QFETCH(bool, micEffect);
+    QFETCH(bool, zq33n);
+    QFETCH(QByteArray, image);
+    QFETCH(QByteArray, extra);
+    QFETCH(int, loadedType);
+    QFETCH(Points, curve);
+    QStringList shown[2];
+    for (bool before : {true, false}) {
+        PanelFixture f;
+        prepare(f, wdrcChannels, micEffect, zq33n);
+        DrcRun run(f, groupId, true);
+        QVERIFY(run.group && run.type);
+        QWidget* panel = run.page();
+        QVERIFY(panel);
+        auto* tabs = panel->findChild<LazyTabWidget*>(QStringLiteral("drcTypeTabs"));
+        QVERIFY(tabs);
+        // No type: only the tab on show has its page, disabled.
+        QCOMPARE(tabs->madePageCount(), 1);
+        QCOMPARE(tabs->currentIndex(), 0);
+        if (before)
+            tabs->ensureAllPages();
+        QVERIFY(run.group->fromBytes(image));
+        QVERIFY(extra.isEmpty() || run.group->fromExtraBytes(extra));
+        QCOMPARE(tabs->currentIndex(), loadedType - 1);
+        QVERIFY(tabs->isTabEnabled(loadedType - 1));
+        QVERIFY(tabs->isPageMade(loadedType - 1));
+        if (!before)
+            QCOMPARE(tabs->madePageCount(), loadedType == 1 ? 1 : 2);
+        QWidget* page = tabs->widget(loadedType - 1);
+        if (!curve.empty())
+            QCOMPARE(page->findChild<ui::WdrcConfigView*>()->points(), curve);
+        shown[before] = pageShown(run.group, panel, page);
+        QVERIFY(shown[before].size() > 1);
+    }
+    QCOMPARE(shown[0], shown[1]);
 }
 
 void DrcPanelsTest::resetBeforeThePanelKeepsWhatTheWholePanelKeeps_data()

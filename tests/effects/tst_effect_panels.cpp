@@ -7,6 +7,7 @@
 #include "values/IntValue.h"
 #include "values/IntValueView.h"
 #include "values/ValueRegistry.h"
+#include "widgets/LazyTabWidget.h"
 #include "widgets/Spoiler.h"
 
 #include <QAbstractSpinBox>
@@ -152,6 +153,7 @@ private slots:
     void lateModuleMatchesOneBuiltWhole_data();
     void lateModuleMatchesOneBuiltWhole();
     void voiceChangerTabOutlivesItsWidget();
+    void voiceChangerMakesAConfigurationWhenFirstShown();
 };
 
 void EffectPanelsTest::tableIsConsistent()
@@ -482,6 +484,9 @@ Outcome runSteps(const Steps& s, bool late)
     o.sentAfterLoad = f.pending();
     if (late)
         panel = showPage(f);
+    // Every value is looked at, also those on tabs not opened yet.
+    for (LazyTabWidget* tabs : panel->findChildren<LazyTabWidget*>())
+        tabs->ensureAllPages();
     for (Value* v : g->values())
         o.viewsOnThePage = o.viewsOnThePage && v->view() && panel->isAncestorOf(v->view()->widget());
     o.texts = textsOf(panel);
@@ -589,6 +594,49 @@ void EffectPanelsTest::voiceChangerTabOutlivesItsWidget()
     QCOMPARE(g->toBytes(), voiceChangerDefault(9));
     QVERIFY(g->fromBytes(voiceChangerDefault(3)));
     QCOMPARE(g->toBytes(), voiceChangerDefault(3));
+}
+
+// Only the kept tab's configuration is made with the panel; another is made when its
+// tab is first shown, over the values loaded before, and edits through it go out.
+void EffectPanelsTest::voiceChangerMakesAConfigurationWhenFirstShown()
+{
+    registerEffectPanels();
+    PanelFixture f;
+    createEffectPanels(6, f.registry(), {0x2207});
+    ValueGroup* g = f.registry()->findGroup(0x2207);
+    QByteArray image = voiceChangerDefault(7);
+    image.replace(8 + 12 * 9, 12, words({8, 250, 40}));
+    QVERIFY(g->fromBytes(image));
+    const QStringList sentOnLoad = f.pending();
+
+    QWidget* page = showPage(f);
+    auto* tabs = page->findChild<LazyTabWidget*>();
+    QVERIFY(tabs);
+    QCOMPARE(tabs->currentIndex(), 7);
+    QCOMPARE(tabs->madePageCount(), 1);
+    QVERIFY(tabs->isPageMade(7));
+    QVERIFY(intValue(g, 2 + 3 * 7)->view()); // configuration 8's shift
+    for (int i = 28; i <= 30; ++i)
+        QVERIFY(!intValue(g, i)->view());
+
+    tabs->setCurrentIndex(9);
+    QCOMPARE(tabs->madePageCount(), 2);
+    QVERIFY(tabs->isPageMade(9));
+    for (int i = 28; i <= 30; ++i)
+        QVERIFY(intValue(g, i)->view() && tabs->widget(9)->isAncestorOf(intValue(g, i)->view()->widget()));
+    auto* shift = dynamic_cast<IntValueView*>(intValue(g, 29)->view());
+    auto* formant = dynamic_cast<IntValueView*>(intValue(g, 30)->view());
+    QVERIFY(shift && formant);
+    QCOMPARE(shift->spinBox()->value(), 250);
+    QCOMPARE(formant->spinBox()->value(), 40);
+    QCOMPARE(f.pending(), sentOnLoad); // making a page sends nothing
+    image.replace(4, 4, words({9}));
+    QCOMPARE(g->toBytes(), image);
+
+    shift->spinBox()->setValue(100);
+    image.replace(8 + 12 * 9, 12, words({8, 100, 40}));
+    QCOMPARE(g->toBytes(), image);
+    QCOMPARE(f.pending().last(), groupWrite(5, 0x2207, image)); // the EQ channel's modules go on 5
 }
 
 QTEST_MAIN(EffectPanelsTest)

@@ -13,11 +13,11 @@
 #include "values/ValueRegistry.h"
 #include "values/ValueViewFactory.h"
 #include "widgets/ComboItems.h"
+#include "widgets/LazyTabWidget.h"
 #include "widgets/Spoiler.h"
 
 #include <QGroupBox>
 #include <QPointer>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -63,7 +63,7 @@ struct DrcPanelValues
     MultiBandWdrcTab multiBandWdrc;
     std::vector<DrcTabValues> channelTabs; // one per WDRC channel of the channel form
     std::vector<Value*> tabRows[kTabCount];
-    QPointer<QTabWidget> tabs; // once the panel is made
+    QPointer<LazyTabWidget> tabs; // once the panel is made
 };
 
 // Rows of closed tabs, of the high band while the compressor has two stages, and rms
@@ -89,16 +89,26 @@ void holdClosedRows(const DrcPanelValues& p)
         holdRms(c.detectMode, c.rmsTime);
 }
 
-void openTypeTab(QTabWidget* tabs, int type)
+// Only the tab of the type is enabled; making it current makes its page. The current
+// tab is moved before the others are disabled, since disabling the current tab moves
+// it on (which would make every page on the way).
+void openTypeTab(LazyTabWidget* tabs, int type)
 {
     if (!tabs)
         return;
-    for (int i = 0; i < tabs->count(); ++i)
-        tabs->setTabEnabled(i, false);
-    if (type >= 1 && type <= tabs->count()) {
-        tabs->setTabEnabled(type - 1, true);
-        tabs->setCurrentIndex(type - 1);
+    const int open = type >= 1 && type <= tabs->count() ? type - 1 : -1;
+    if (open >= 0) {
+        tabs->setTabEnabled(open, true);
+        tabs->setCurrentIndex(open);
     }
+    const int current = tabs->currentIndex();
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (i != open && i != current)
+            tabs->setTabEnabled(i, false);
+    }
+    if (current != open)
+        tabs->setTabEnabled(current, false);
+    tabs->ensureCurrentPage();
 }
 
 // Opens the tab of the type; a type the form cannot show (from a linked group) is put
@@ -192,7 +202,7 @@ std::shared_ptr<DrcPanelValues> createFormValues(DrcForm form, int channel, Valu
     return p;
 }
 
-void addChannelWdrcTab(ValueRegistry* registry, const DrcPanelValues& p, QTabWidget* tabs)
+QWidget* buildChannelWdrcPage(ValueRegistry* registry, const DrcPanelValues& p)
 {
     const int n = int(p.channelTabs.size());
     auto channelPage = [&](int i, const QString& title) {
@@ -203,28 +213,27 @@ void addChannelWdrcTab(ValueRegistry* registry, const DrcPanelValues& p, QTabWid
         layout->addWidget(box);
         return page;
     };
-    if (n == 1) {
-        tabs->addTab(channelPage(0, QObject::tr("WDRC")), QObject::tr("WDRC"));
-        return;
-    }
+    if (n == 1)
+        return channelPage(0, QObject::tr("WDRC"));
     auto* nested = new QTabWidget;
     for (int i = 0; i < n; ++i) {
         const QString title = QObject::tr("Channel %1").arg(i);
         nested->addTab(channelPage(i, title), title);
     }
-    tabs->addTab(nested, QObject::tr("WDRC"));
+    return nested;
 }
 
 // The panel over values made before: the type combo over one tab per type, the tab of
 // the type shown so far open.
-Spoiler* makeDrcPanel(ValueRegistry* registry, DrcPanelValues& p)
+Spoiler* makeDrcPanel(ValueRegistry* registry, const std::shared_ptr<DrcPanelValues>& values)
 {
+    DrcPanelValues& p = *values;
     const DrcFormState& state = *p.state;
     const DrcForm form = state.form;
     const QString title = form == DrcForm::Channel ? QObject::tr("DRC") : QObject::tr("DRC Settings");
     auto* section = new Spoiler(title, QString(), kAnimationMs);
     auto* layout = new QVBoxLayout;
-    auto* tabs = new QTabWidget;
+    auto* tabs = new LazyTabWidget;
     tabs->setObjectName(QStringLiteral("drcTypeTabs"));
 
     std::vector<QString> texts;
@@ -258,12 +267,14 @@ Spoiler* makeDrcPanel(ValueRegistry* registry, DrcPanelValues& p)
                             tabs);
     }
     if (!p.channelTabs.empty())
-        addChannelWdrcTab(registry, p, tabs);
+        tabs->addLazyTab(QObject::tr("WDRC"), [registry, values] { return buildChannelWdrcPage(registry, *values); });
 
     layout->addWidget(tabs);
     p.tabs = tabs;
     openTypeTab(tabs, state.shownType);
     section->setContentLayout(layout);
+    // A page made later may be taller than the one measured now.
+    QObject::connect(tabs, &LazyTabWidget::pageMade, section, &Spoiler::refreshContentHeight);
     return section;
 }
 
@@ -281,7 +292,7 @@ std::shared_ptr<DrcPanelValues> createPanelValues(int groupId, int channel, Valu
 
 Spoiler* makeNow(const std::shared_ptr<DrcPanelValues>& p, ValueRegistry* registry)
 {
-    return p ? makeDrcPanel(registry, *p) : nullptr;
+    return p ? makeDrcPanel(registry, p) : nullptr;
 }
 
 } // namespace
@@ -306,7 +317,7 @@ std::function<QWidget*()> createDrcPanelValues(int groupId, int channel, ValueRe
     std::shared_ptr<DrcPanelValues> p = createPanelValues(groupId, channel, registry);
     if (!p)
         return nullptr;
-    return [registry, p] { return makeDrcPanel(registry, *p); };
+    return [registry, p] { return makeDrcPanel(registry, p); };
 }
 
 Spoiler* buildDrcFullForm(int channel, ValueRegistry* registry, int groupId)

@@ -10,6 +10,7 @@
 #include "values/IntValue.h"
 #include "values/IntValueView.h"
 #include "values/ValueGroup.h"
+#include "widgets/LazyTabWidget.h"
 
 #include <QGridLayout>
 #include <QPointer>
@@ -74,15 +75,14 @@ QWidget* tabPage(ValueGroup* group, const std::vector<Value*>& list, QVBoxLayout
     return page;
 }
 
-void addTabPage(ValueGroup* group, const DrcTabValues& tab, const std::vector<QGroupBox*>& boxes,
-                const QString& title, QTabWidget* tabs)
+QWidget* boxesPage(ValueGroup* group, const DrcTabValues& tab, const std::vector<QGroupBox*>& boxes)
 {
     QVBoxLayout* layout = nullptr;
     QWidget* page = tabPage(group, tab.image, &layout);
     for (QGroupBox* b : boxes)
         layout->addWidget(b);
     layout->addStretch();
-    tabs->addTab(page, title);
+    return page;
 }
 
 QString bandTitle(int band)
@@ -293,9 +293,11 @@ LimiterTab createLimiterTab(ValueRegistry* registry, ValueGroup* group)
     return tab;
 }
 
-void addLimiterTab(ValueRegistry* registry, ValueGroup* group, const LimiterTab& tab, QTabWidget* tabs)
+void addLimiterTab(ValueRegistry* registry, ValueGroup* group, const LimiterTab& tab, LazyTabWidget* tabs)
 {
-    addTabPage(group, tab.values, {buildLimiterBandBox(registry, tab.band, QString())}, QObject::tr("Limiter"), tabs);
+    tabs->addLazyTab(QObject::tr("Limiter"), [registry, group, tab] {
+        return boxesPage(group, tab.values, {buildLimiterBandBox(registry, tab.band, QString())});
+    });
 }
 
 CompressorTab createCompressorTab(ValueRegistry* registry, ValueGroup* group)
@@ -305,10 +307,11 @@ CompressorTab createCompressorTab(ValueRegistry* registry, ValueGroup* group)
     return tab;
 }
 
-void addCompressorTab(ValueRegistry* registry, ValueGroup* group, const CompressorTab& tab, QTabWidget* tabs)
+void addCompressorTab(ValueRegistry* registry, ValueGroup* group, const CompressorTab& tab, LazyTabWidget* tabs)
 {
-    addTabPage(group, tab.values, {buildCompressorBandBox(registry, tab.band, QObject::tr("Compressor"))},
-               QObject::tr("Compressor"), tabs);
+    tabs->addLazyTab(QObject::tr("Compressor"), [registry, group, tab] {
+        return boxesPage(group, tab.values, {buildCompressorBandBox(registry, tab.band, QObject::tr("Compressor"))});
+    });
 }
 
 MultiBandLimiterTab createMultiBandLimiterTab(ValueRegistry* registry, ValueGroup* group)
@@ -324,8 +327,9 @@ MultiBandLimiterTab createMultiBandLimiterTab(ValueRegistry* registry, ValueGrou
     return tab;
 }
 
-void addMultiBandLimiterTab(ValueRegistry* registry, ValueGroup* group, const MultiBandLimiterTab& tab,
-                            QTabWidget* tabs)
+namespace {
+
+QWidget* buildMultiBandLimiterPage(ValueRegistry* registry, ValueGroup* group, const MultiBandLimiterTab& tab)
 {
     auto* wholeGrid = new QGridLayout;
     placeCheckBoxRow(registry, tab.wholeBandOn, QObject::tr("enable whole-band limiter"), wholeGrid);
@@ -336,7 +340,16 @@ void addMultiBandLimiterTab(ValueRegistry* registry, ValueGroup* group, const Mu
     for (int i = 0; i < 3; ++i)
         boxes.push_back(buildLimiterBandBox(registry, tab.bands[i], bandTitle(i)));
     boxes.push_back(buildLimiterBandBox(registry, tab.wholeBand, QObject::tr("Whole-Band"), wholeGrid));
-    addTabPage(group, tab.values, boxes, QObject::tr("MultiBand Limiter"), tabs);
+    return boxesPage(group, tab.values, boxes);
+}
+
+} // namespace
+
+void addMultiBandLimiterTab(ValueRegistry* registry, ValueGroup* group, const MultiBandLimiterTab& tab,
+                            LazyTabWidget* tabs)
+{
+    tabs->addLazyTab(QObject::tr("MultiBand Limiter"),
+                     [registry, group, tab] { return buildMultiBandLimiterPage(registry, group, tab); });
 }
 
 MultiBandCompressorTab createMultiBandCompressorTab(ValueRegistry* registry, ValueGroup* group)
@@ -352,8 +365,9 @@ MultiBandCompressorTab createMultiBandCompressorTab(ValueRegistry* registry, Val
     return tab;
 }
 
-void addMultiBandCompressorTab(ValueRegistry* registry, ValueGroup* group, const MultiBandCompressorTab& tab,
-                               QTabWidget* tabs)
+namespace {
+
+QWidget* buildMultiBandCompressorPage(ValueRegistry* registry, ValueGroup* group, const MultiBandCompressorTab& tab)
 {
     auto* crossoverBox = new QGroupBox;
     auto* crossoverGrid = new QGridLayout(crossoverBox);
@@ -371,5 +385,14 @@ void addMultiBandCompressorTab(ValueRegistry* registry, ValueGroup* group, const
     };
     showStage(tab.stage);
     tab.stage->addListener([showStage](Value* v) { showStage(asInt(v)); });
-    addTabPage(group, tab.values, boxes, QObject::tr("Multiband Compressor"), tabs);
+    return boxesPage(group, tab.values, boxes);
+}
+
+} // namespace
+
+void addMultiBandCompressorTab(ValueRegistry* registry, ValueGroup* group, const MultiBandCompressorTab& tab,
+                               LazyTabWidget* tabs)
+{
+    tabs->addLazyTab(QObject::tr("Multiband Compressor"),
+                     [registry, group, tab] { return buildMultiBandCompressorPage(registry, group, tab); });
 }

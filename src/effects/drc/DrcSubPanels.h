@@ -9,7 +9,7 @@ class DoubleValueView;
 class IntValue;
 class QGridLayout;
 class QGroupBox;
-class QTabWidget;
+class LazyTabWidget;
 class Value;
 class ValueGroup;
 class ValueRegistry;
@@ -108,14 +108,15 @@ LimiterTab createLimiterTab(ValueRegistry* registry, ValueGroup* group);
 CompressorTab createCompressorTab(ValueRegistry* registry, ValueGroup* group);
 MultiBandLimiterTab createMultiBandLimiterTab(ValueRegistry* registry, ValueGroup* group);
 MultiBandCompressorTab createMultiBandCompressorTab(ValueRegistry* registry, ValueGroup* group);
-// Each adds the tab's page over its values (with its "reset" button) to tabs.
-void addLimiterTab(ValueRegistry* registry, ValueGroup* group, const LimiterTab& tab, QTabWidget* tabs);
-void addCompressorTab(ValueRegistry* registry, ValueGroup* group, const CompressorTab& tab, QTabWidget* tabs);
+// Each adds the tab to tabs; its page over the values (with its "reset" button) is made
+// when the tab is first current.
+void addLimiterTab(ValueRegistry* registry, ValueGroup* group, const LimiterTab& tab, LazyTabWidget* tabs);
+void addCompressorTab(ValueRegistry* registry, ValueGroup* group, const CompressorTab& tab, LazyTabWidget* tabs);
 void addMultiBandLimiterTab(ValueRegistry* registry, ValueGroup* group, const MultiBandLimiterTab& tab,
-                            QTabWidget* tabs);
+                            LazyTabWidget* tabs);
 // The high band's box follows the stage from now on.
 void addMultiBandCompressorTab(ValueRegistry* registry, ValueGroup* group, const MultiBandCompressorTab& tab,
-                               QTabWidget* tabs);
+                               LazyTabWidget* tabs);
 
 // The controller's flags that choose the DRC variants (false without a controller).
 bool sdkIsZq33nV0711();

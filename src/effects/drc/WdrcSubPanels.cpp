@@ -11,6 +11,7 @@
 #include "values/PointsVectorValue.h"
 #include "values/ValueGroup.h"
 #include "values/ValueView.h"
+#include "widgets/LazyTabWidget.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -305,10 +306,11 @@ DrcTabValues createWdrcTab(ValueRegistry* registry, ValueGroup* group, WdrcCurve
 }
 
 void addWdrcTab(ValueRegistry* registry, ValueGroup* group, const DrcTabValues& tab, const WdrcCurveSlots& parts,
-                QTabWidget* tabs)
+                LazyTabWidget* tabs)
 {
-    QSplitter* box = buildWdrcCurveBox(registry, group, parts);
-    tabs->addTab(pageWithReset(group, tab.image, box), QStringLiteral("WDRC"));
+    tabs->addLazyTab(QStringLiteral("WDRC"), [registry, group, tab, parts] {
+        return pageWithReset(group, tab.image, buildWdrcCurveBox(registry, group, parts));
+    });
 }
 
 MultiBandWdrcTab createMultiBandWdrcTab(ValueRegistry* registry, ValueGroup* group, int bandCount)
@@ -330,8 +332,10 @@ MultiBandWdrcTab createMultiBandWdrcTab(ValueRegistry* registry, ValueGroup* gro
     return tab;
 }
 
-void addMultiBandWdrcTab(ValueRegistry* registry, ValueGroup* group, const MultiBandWdrcTab& tab,
-                         const QStringList& bandNames, QTabWidget* tabs)
+namespace {
+
+QWidget* buildMultiBandWdrcPage(ValueRegistry* registry, ValueGroup* group, const MultiBandWdrcTab& tab,
+                                const QStringList& bandNames)
 {
     auto* crossoverBox = new QGroupBox;
     auto* grid = new QGridLayout(crossoverBox);
@@ -350,5 +354,15 @@ void addMultiBandWdrcTab(ValueRegistry* registry, ValueGroup* group, const Multi
     layout->addWidget(crossoverBox);
     layout->addWidget(inner);
     layout->addStretch();
-    tabs->addTab(page, QObject::tr("Multiband WDRC"));
+    return page;
+}
+
+} // namespace
+
+void addMultiBandWdrcTab(ValueRegistry* registry, ValueGroup* group, const MultiBandWdrcTab& tab,
+                         const QStringList& bandNames, LazyTabWidget* tabs)
+{
+    tabs->addLazyTab(QObject::tr("Multiband WDRC"), [registry, group, tab, bandNames] {
+        return buildMultiBandWdrcPage(registry, group, tab, bandNames);
+    });
 }

@@ -12,7 +12,6 @@ class IntValue;
 class QCustomPlot;
 class QGroupBox;
 class QSplitter;
-class QTabWidget;
 class Value;
 class ValueGroup;
 class ValueRegistry;
@@ -36,7 +35,7 @@ void redrawTwoPointCurve(QCustomPlot* plot, const ChannelWdrcSlots& parts);
 // The full form's "WDRC" tab over one curve box.
 DrcTabValues createWdrcTab(ValueRegistry* registry, ValueGroup* group, WdrcCurveSlots& parts);
 void addWdrcTab(ValueRegistry* registry, ValueGroup* group, const DrcTabValues& tab, const WdrcCurveSlots& parts,
-                QTabWidget* tabs);
+                LazyTabWidget* tabs);
 
 struct MultiBandWdrcTab
 {
@@ -49,4 +48,4 @@ struct MultiBandWdrcTab
 MultiBandWdrcTab createMultiBandWdrcTab(ValueRegistry* registry, ValueGroup* group, int bandCount);
 // One inner page per band name.
 void addMultiBandWdrcTab(ValueRegistry* registry, ValueGroup* group, const MultiBandWdrcTab& tab,
-                         const QStringList& bandNames, QTabWidget* tabs);
+                         const QStringList& bandNames, LazyTabWidget* tabs);
