@@ -260,7 +260,8 @@ void dropPanels(GlobalModel& model, int channel)
 // Runs one load per iteration and checks its outcome, and the mean time of a load
 // against the budget (the slowest one is shown too; on a shared machine it is noisy).
 template<typename Load>
-void worstCase(benchmark::State& state, bool accepted, Load load, double budgetMs = kWorstCaseBudgetMs)
+void worstCase(benchmark::State& state, bool accepted, Load load,
+               [[maybe_unused]] double budgetMs = kWorstCaseBudgetMs)
 {
     double slowestMs = 0;
     double totalMs = 0;
