@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -331,8 +332,17 @@ void AudioEffectView::on_initialQueryFinished(int channel)
         m_modeBox->addItem(isChineseUi() ? mode->name() : model->reverseTranslate(mode->name()));
     }
     m_modeBox->setCurrentIndex(0);
-    if (QScrollArea* first = page(0))
-        m_pageStack->setCurrentWidget(first);
+    // The first page comes in the next turn of the event loop: a large configuration's
+    // values and its first panels then do not hold the window in one stretch. A mode
+    // shown in between, or another configuration, has taken its place.
+    const std::weak_ptr<ModeContext> first = m_shownModes.empty() ? nullptr : m_shownModes.front();
+    QTimer::singleShot(0, this, [this, first] {
+        const std::shared_ptr<ModeContext> mode = first.lock();
+        if (!mode || m_shownModes.empty() || m_shownModes.front() != mode || currentPage() >= 0)
+            return;
+        if (QScrollArea* made = page(0))
+            m_pageStack->setCurrentWidget(made);
+    });
     // Values are in step only when the initial synchronisation says so.
     setEnabled(false);
 }

@@ -59,6 +59,8 @@ struct ViewFixture
     void showModes()
     {
         emit model.infoInitialQueryFinished(channel);
+        // The first page comes in the next turn of the event loop.
+        QVERIFY(QTest::qWaitFor([this] { return view->currentPage() == 0; }));
         emit model.infoInitialSyncFinished(channel);
     }
     IntValue* value(int mode, int groupId, int index)
@@ -119,6 +121,7 @@ private slots:
 
     void modesGivePagesAndTheViewWaitsForSync();
     void modeBoxAsksTheDeviceAndTheConfirmationSwitches();
+    void aModeShownBeforeTheFirstPageKeepsItsPlace();
     void saveButtonShowsOnThreadedLinksOnly_data();
     void saveButtonShowsOnThreadedLinksOnly();
     void notificationsOfOtherChannelsAreIgnored();
@@ -141,6 +144,10 @@ void EffectViewTest::modesGivePagesAndTheViewWaitsForSync()
     ViewFixture f;
     emit f.model.infoInitialQueryFinished(6);
     QCOMPARE(f.view->pageCount(), 3);
+    // The first page comes in the next turn: the values and the first panels are not
+    // made in one stretch.
+    QCOMPARE(f.view->pageStack()->count(), 0);
+    QTRY_COMPARE(f.view->currentPage(), 0);
     QCOMPARE(f.view->pageStack()->count(), 1); // the other pages wait for their modes
     QCOMPARE(f.view->modeBox()->count(), 3);
     QCOMPARE(f.view->modeBox()->itemText(1), QStringLiteral("Movie"));
@@ -159,6 +166,24 @@ void EffectViewTest::modesGivePagesAndTheViewWaitsForSync()
 
     emit f.model.infoInitialSyncFinished(6);
     QVERIFY(f.view->isEnabled());
+}
+
+void EffectViewTest::aModeShownBeforeTheFirstPageKeepsItsPlace()
+{
+    ViewFixture f;
+    emit f.model.infoInitialQueryFinished(6);
+    emit f.model.infoModeChanged(6, 2);
+    QCOMPARE(f.view->currentPage(), 2);
+    // The turn that would have made the first page has passed.
+    QTRY_VERIFY(f.view->pageHasPanels(2));
+    QCoreApplication::processEvents();
+    QCOMPARE(f.view->currentPage(), 2);
+    QVERIFY(!f.view->madePage(0));
+    // A configuration replaced before that turn gets its own first page.
+    emit f.model.infoInitialQueryFinished(6);
+    emit f.model.infoInitialQueryFinished(6);
+    QTRY_COMPARE(f.view->currentPage(), 0);
+    QCOMPARE(f.view->pageStack()->count(), 1);
 }
 
 void EffectViewTest::modeBoxAsksTheDeviceAndTheConfirmationSwitches()
@@ -218,6 +243,7 @@ void EffectViewTest::notificationsOfOtherChannelsAreIgnored()
     ViewFixture f(5);
     emit f.model.infoInitialQueryFinished(5);
     QCOMPARE(f.view->pageCount(), 3);
+    QTRY_COMPARE(f.view->currentPage(), 0);
 
     // The microphone query of the multi-channel form, and the marker itself.
     emit f.model.infoInitialSyncFinished(32);
