@@ -336,10 +336,12 @@ void AudioEffectView::on_initialQueryFinished(int channel)
     // values and its first panels then do not hold the window in one stretch. A mode
     // shown in between, or another configuration, has taken its place.
     const std::weak_ptr<ModeContext> first = m_shownModes.empty() ? nullptr : m_shownModes.front();
+    m_firstPagePending = !m_shownModes.empty();
     QTimer::singleShot(0, this, [this, first] {
         const std::shared_ptr<ModeContext> mode = first.lock();
-        if (!mode || m_shownModes.empty() || m_shownModes.front() != mode || currentPage() >= 0)
+        if (!mode || m_shownModes.empty() || m_shownModes.front() != mode || !m_firstPagePending)
             return;
+        m_firstPagePending = false;
         if (QScrollArea* made = page(0))
             m_pageStack->setCurrentWidget(made);
     });
@@ -396,9 +398,13 @@ void AudioEffectView::on_infoModeChanged(int channel, int index)
         return;
     if (QWidget* current = m_pageStack->currentWidget())
         current->setEnabled(true);
-    m_pageStack->setCurrentWidget(page(index));
     const QSignalBlocker blocker(m_modeBox);
     m_modeBox->setCurrentIndex(index);
+    // The first mode confirmed while its page waits for its turn: the turn shows it.
+    if (index == 0 && m_firstPagePending)
+        return;
+    m_firstPagePending = false;
+    m_pageStack->setCurrentWidget(page(index));
 }
 
 void AudioEffectView::clearPages()
@@ -413,6 +419,7 @@ void AudioEffectView::clearPages()
         page->deleteLater();
     }
     m_pages.clear();
+    m_firstPagePending = false;
     m_modeBox->clear();
     // Deferred deletions run in the order they were posted: the widgets first.
     if (!m_shownModes.empty())

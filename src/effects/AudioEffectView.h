@@ -104,6 +104,8 @@ private:
     // The modes whose panels are on the pages: kept alive until the pages are gone,
     // also when the controller drops them first.
     std::vector<std::shared_ptr<ModeContext>> m_shownModes;
+    // The first page waits for the next turn of the event loop after the modes came.
+    bool m_firstPagePending = false;
     // The configuration image of the pages last emptied, or why it could not be built.
     QByteArray m_keptImage;
     QString m_keptImageError;

@@ -184,6 +184,14 @@ void EffectViewTest::aModeShownBeforeTheFirstPageKeepsItsPlace()
     emit f.model.infoInitialQueryFinished(6);
     QTRY_COMPARE(f.view->currentPage(), 0);
     QCOMPARE(f.view->pageStack()->count(), 1);
+    // The first mode confirmed at once (an offline model does so) leaves its page to
+    // that turn as well.
+    emit f.model.infoInitialQueryFinished(6);
+    emit f.model.infoModeChanged(6, 0);
+    QCOMPARE(f.view->currentPage(), -1);
+    QCOMPARE(f.view->modeBox()->currentIndex(), 0);
+    QTRY_COMPARE(f.view->currentPage(), 0);
+    QVERIFY(f.view->pageHasPanels(0));
 }
 
 void EffectViewTest::modeBoxAsksTheDeviceAndTheConfirmationSwitches()
