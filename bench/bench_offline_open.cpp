@@ -178,7 +178,8 @@ void openOfflineImage(benchmark::State& state)
         if (!loaded.finished || warned(prompt)) {
             for (const ScriptedPrompt::Ask& ask : prompt.asks())
                 qWarning("asked: %s: %s", qPrintable(ask.title), qPrintable(ask.text));
-            qWarning("finished %d, %f ms, pages %d of %d, current %d", loaded.finished, loaded.ms, view->pageCount(), modes, view->currentPage());
+            qWarning("finished %d after %.1f ms, pages %d of %d, current %d", int(loaded.finished), loaded.ms,
+                     view->pageCount(), modes, view->currentPage());
             error = "the image was not opened";
             break;
         }
