@@ -334,12 +334,11 @@ void AudioEffectView::on_initialQueryFinished(int channel)
     m_modeBox->setCurrentIndex(0);
     // The first page comes in the next turn of the event loop: a large configuration's
     // values and its first panels then do not hold the window in one stretch. A mode
-    // shown in between, or another configuration, has taken its place.
-    const std::weak_ptr<ModeContext> first = m_shownModes.empty() ? nullptr : m_shownModes.front();
+    // shown in between, or another configuration (which waits for a turn of its own),
+    // clears the wait.
     m_firstPagePending = !m_shownModes.empty();
-    QTimer::singleShot(0, this, [this, first] {
-        const std::shared_ptr<ModeContext> mode = first.lock();
-        if (!mode || m_shownModes.empty() || m_shownModes.front() != mode || !m_firstPagePending)
+    QTimer::singleShot(0, this, [this] {
+        if (!m_firstPagePending)
             return;
         m_firstPagePending = false;
         if (QScrollArea* made = page(0))

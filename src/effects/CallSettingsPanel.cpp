@@ -267,6 +267,5 @@ std::function<QWidget*()> createCallSettingsValues(int, int channel, ValueRegist
 
 QWidget* buildCallSettingsPanel(int channel, ValueRegistry* registry)
 {
-    const std::function<QWidget*()> make = createCallSettingsValues(kCallGroup, channel, registry);
-    return make ? make() : nullptr;
+    return makePanelNow(createCallSettingsValues(kCallGroup, channel, registry));
 }

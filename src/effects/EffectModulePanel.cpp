@@ -199,6 +199,11 @@ std::function<QWidget*()> createModulePanelValues(const EffectModuleDef& module,
     return [def, registry, group] { return buildModuleWidgets(*def, registry, group); };
 }
 
+QWidget* makePanelNow(const std::function<QWidget*()>& make)
+{
+    return make ? make() : nullptr;
+}
+
 QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry)
 {
     return buildModulePanel(module, registry, nullptr);

@@ -24,6 +24,9 @@ QWidget* buildModuleWidgets(const EffectModuleDef& module, ValueRegistry* regist
 // later (empty when no group was made). The module must outlive what is returned.
 std::function<QWidget*()> createModulePanelValues(const EffectModuleDef& module, ValueRegistry* registry,
                                                   ValueGroup** groupOut = nullptr);
+// What a values builder returned, run at once (null when it returned nothing): the
+// whole builders are the two halves in a row.
+QWidget* makePanelNow(const std::function<QWidget*()>& make);
 // One row of a description: its value appended to the group, and its widgets bound to
 // that value; addEffectRow does both at once.
 Value* createEffectRowValue(const EffectRowDef& row, ValueRegistry* registry, ValueGroup* group);

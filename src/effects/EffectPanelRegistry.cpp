@@ -1,8 +1,6 @@
 #include "effects/EffectPanelRegistry.h"
 
 #include "effects/CallSettingsPanel.h"
-#include "effects/EffectModuleDef.h"
-#include "effects/EffectModulePanel.h"
 #include "effects/EffectRows.h"
 #include "effects/EqChannelModules.h"
 #include "effects/EqPanels.h"
@@ -30,14 +28,12 @@ constexpr int kFoldButtonsFrom = 5; // ids in a mode from which the fold buttons
 struct Registration
 {
     int groupId;
-    EffectPanelRegistry::EffectPanelBuilder builder; // null: its panel is not built yet
-    // Null: the panel is built whole, values and widgets at once.
-    EffectPanelRegistry::EffectValueBuilder values;
+    EffectPanelRegistry::EffectPanelBuilder builder; // values and panel at once
+    EffectPanelRegistry::EffectValueBuilder values;  // values now, panel when first shown
 };
 
-// In the order of registration. Modules whose panels come later stay listed, so the EQ
-// set is complete and the order is kept when their builders arrive. Which ids are EQ
-// curves is the image layout's to say (EqBlockLayout).
+// In the order of registration. Which ids are EQ curves is the image layout's to say
+// (EqBlockLayout).
 const Registration kRegistrations[] = {
     {0x1001, buildReverberationPanel, createFixedModuleValues},
     {0x1002, buildToneSettingsPanel, createFixedModuleValues},
@@ -137,50 +133,20 @@ void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<
 {
     if (!registry)
         return;
-    // Modules with a values builder get their values now and their panels when the
-    // mode is first shown; the others are built whole now and wait in the layout. The
-    // fold buttons, the stretch and the late panels come with the first showing, each in
-    // its place.
-    struct Pending
-    {
-        EffectPanelRegistry::EffectPanelMaker make;
-        int index; // among the layout's items once every panel is in
-    };
-    auto pending = std::make_shared<std::vector<Pending>>();
-    auto panels = std::make_shared<Panels>();
-    QVBoxLayout* modeLayout = nullptr;
-    int index = 1; // after the button row
+    // The values now; the panels, the fold buttons and the stretch when the mode is
+    // first shown.
+    auto makers = std::make_shared<std::vector<EffectPanelRegistry::EffectPanelMaker>>();
     for (int id : groupIds) {
-        const EffectPanelRegistry::EffectPanelBuilder build = EffectPanelRegistry::builder(id);
-        if (!build)
-            continue;
         if (const EffectPanelRegistry::EffectValueBuilder values = EffectPanelRegistry::valueBuilder(id)) {
             if (EffectPanelRegistry::EffectPanelMaker make = values(id, channel, registry))
-                pending->push_back({std::move(make), index++});
-            continue;
+                makers->push_back(std::move(make));
         }
-        QWidget* panel = build(channel, registry);
-        if (!panel)
-            continue;
-        if (!modeLayout)
-            modeLayout = new QVBoxLayout;
-        modeLayout->addWidget(panel);
-        ++index;
-        // Only collapsible sections take part in folding.
-        if (auto* section = qobject_cast<Spoiler*>(panel))
-            panels->emplace_back(section);
     }
-    registry->setPanelLayout(modeLayout);
+    registry->setPanelLayout(nullptr);
     const bool showFold = int(groupIds.size()) >= kFoldButtonsFrom;
-    const bool held = modeLayout != nullptr;
-    registry->setPanelCompletion([registry, held, pending, panels, showFold] {
-        QVBoxLayout* layout = registry->panelLayout();
-        if (held && !layout)
-            return; // whoever took the panels deleted them
-        if (!layout) {
-            layout = new QVBoxLayout;
-            registry->setPanelLayout(layout);
-        }
+    registry->setPanelCompletion([registry, makers, showFold] {
+        auto* layout = new QVBoxLayout;
+        registry->setPanelLayout(layout);
         auto* buttonRow = new QHBoxLayout;
         auto* unfold = new QPushButton(QObject::tr("Unfold All"));
         auto* fold = new QPushButton(QObject::tr("Fold All"));
@@ -188,12 +154,14 @@ void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<
         buttonRow->addSpacing(10);
         buttonRow->addWidget(fold);
         buttonRow->addStretch();
-        layout->insertLayout(0, buttonRow);
-        for (const Pending& p : *pending) {
-            QWidget* panel = p.make();
+        layout->addLayout(buttonRow);
+        auto panels = std::make_shared<Panels>();
+        for (const EffectPanelRegistry::EffectPanelMaker& make : *makers) {
+            QWidget* panel = make();
             if (!panel)
                 continue;
-            layout->insertWidget(p.index, panel);
+            layout->addWidget(panel);
+            // Only collapsible sections take part in folding.
             if (auto* section = qobject_cast<Spoiler*>(panel))
                 panels->emplace_back(section);
         }

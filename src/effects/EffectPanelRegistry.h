@@ -33,7 +33,7 @@ public:
     static const std::set<int>& eqGroupIds() { return eqIdSet(); }
     // The builder of the id, or null.
     static EffectPanelBuilder builder(int groupId);
-    // The values half of the id's builder, or null when its panel is built whole.
+    // The values half of the id's builder, or null for an id without one.
     static EffectValueBuilder valueBuilder(int groupId);
 
 private:
@@ -53,8 +53,8 @@ bool isEqGroup(int groupId);
 // layout: a row of "Unfold All" and "Fold All" (shown for 5 or more ids, counted before
 // unknown ids are skipped), then one panel per known id in order, then a stretch. The
 // layout and its widgets have no parent until a page takes them. The values come at
-// once; the panels of modules with a values builder, the buttons and the stretch come
-// with the registry's first panelLayout() (the mode first shown).
+// once; the panels, the buttons and the stretch come with the registry's first
+// panelLayout() (the mode first shown).
 void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<int>& groupIds);
 
 // Type-1 constraints of exactly two (mode index, group id) pairs: values 1 to 4 of the

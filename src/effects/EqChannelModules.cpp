@@ -297,11 +297,6 @@ EffectPanelMaker createVoiceChangerValues(ValueRegistry* registry)
     return [registry, codec] { return buildVoiceChangerSection(registry, codec); };
 }
 
-QWidget* made(const EffectPanelMaker& make)
-{
-    return make ? make() : nullptr;
-}
-
 } // namespace
 
 const std::vector<EffectModuleDef>& eqChannelModules()
@@ -341,37 +336,37 @@ EffectPanelMaker createEqChannelModuleValues(int groupId, int, ValueRegistry* re
 
 QWidget* buildVirtualBassPanel(int channel, ValueRegistry* registry)
 {
-    return made(createEqChannelModuleValues(0x2201, channel, registry));
+    return makePanelNow(createEqChannelModuleValues(0x2201, channel, registry));
 }
 
 QWidget* buildGainPanel(int channel, ValueRegistry* registry)
 {
-    return made(createEqChannelModuleValues(0x2202, channel, registry));
+    return makePanelNow(createEqChannelModuleValues(0x2202, channel, registry));
 }
 
 QWidget* buildVirtualBassGainPanel(int channel, ValueRegistry* registry)
 {
-    return made(createEqChannelModuleValues(0x2203, channel, registry));
+    return makePanelNow(createEqChannelModuleValues(0x2203, channel, registry));
 }
 
 QWidget* buildNoiseGatePanel(int channel, ValueRegistry* registry)
 {
-    return made(createEqChannelModuleValues(0x2204, channel, registry));
+    return makePanelNow(createEqChannelModuleValues(0x2204, channel, registry));
 }
 
 QWidget* buildFrequencyShiftPanel(int channel, ValueRegistry* registry)
 {
-    return made(createEqChannelModuleValues(0x2205, channel, registry));
+    return makePanelNow(createEqChannelModuleValues(0x2205, channel, registry));
 }
 
 QWidget* buildHowlingSuppressPanel(int channel, ValueRegistry* registry)
 {
-    return made(createEqChannelModuleValues(0x2206, channel, registry));
+    return makePanelNow(createEqChannelModuleValues(0x2206, channel, registry));
 }
 
 QWidget* buildVoiceChangerPanel(int channel, ValueRegistry* registry)
 {
-    return made(createEqChannelModuleValues(0x2207, channel, registry));
+    return makePanelNow(createEqChannelModuleValues(0x2207, channel, registry));
 }
 
 void serializeFrequencyShift(ValueGroup* group, QByteArray& out)

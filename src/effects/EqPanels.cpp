@@ -1,6 +1,7 @@
 #include "effects/EqPanels.h"
 
 #include "comm/DeviceChannels.h"
+#include "effects/EffectModulePanel.h"
 #include "eq/CurveView.h"
 #include "eq/EQDefaults.h"
 #include "eq/EQEditDialog.h"
@@ -274,8 +275,7 @@ namespace {
 
 QWidget* buildModule(int groupId, ValueRegistry* registry)
 {
-    const std::function<QWidget*()> make = createEqModuleValues(groupId, 0, registry);
-    return make ? make() : nullptr;
+    return makePanelNow(createEqModuleValues(groupId, 0, registry));
 }
 
 } // namespace

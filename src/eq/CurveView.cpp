@@ -154,10 +154,7 @@ void CurveView::setEQVersion(int version)
         EQPlotCore::create(version, m_plotFreqs.data(), int(m_plotFreqs.size()), m_pointData, m_pointCount);
     if (core) {
         m_core = std::move(core);
-        // The block layout must match the points before any section is written.
-        m_core->updateSectionCounts(m_pointData);
-        for (int i = 0; i < m_pointCount; ++i)
-            m_core->updatePoint(nullptr, &m_pointData[i], i);
+        m_core->updateAll(nullptr, m_pointData, m_pointCount);
     }
     if (m_core && m_active) {
         m_core->sumCurve(m_dB.data());
@@ -199,9 +196,7 @@ void CurveView::recomputeAll()
         std::fill(m_dB.begin(), m_dB.end(), 0.0f); // no point: a flat curve
         return;
     }
-    m_core->updateSectionCounts(m_pointData);
-    for (int i = 0; i < m_pointCount; ++i)
-        m_core->updatePoint(m_dB.data(), &m_pointData[i], i);
+    m_core->updateAll(m_dB.data(), m_pointData, m_pointCount);
 }
 
 void CurveView::buildChart()

@@ -308,6 +308,14 @@ void EQPlotCore::layoutBlocks(const EQPointParams* points)
     }
 }
 
+void EQPlotCore::updateAll(float* values, const EQPointParams* points, int pointCount)
+{
+    // The block layout must match the points before any section is written.
+    updateSectionCounts(points);
+    for (int i = 0; i < pointCount; ++i)
+        updatePoint(values, &points[i], i);
+}
+
 void EQPlotCore::updateSectionCounts(const EQPointParams* points)
 {
     if (!points)

@@ -53,6 +53,9 @@ public:
     // Brings the Butterworth block counts in line with the list (pointCount
     // records) and recomputes every point when they change.
     void updateSectionCounts(const EQPointParams* points);
+    // The block counts, then every point of the list (pointCount records), in that
+    // order; values as for updatePoint.
+    void updateAll(float* values, const EQPointParams* points, int pointCount);
     // The dB curve from the cached responses.
     void sumCurve(float* values) const;
 

@@ -31,10 +31,7 @@ EQPlotCore* EQPointSet::keepCore(int version)
     m_core = EQPlotCore::create(version, freqs.data(), int(freqs.size()), m_points.data(), count());
     if (!m_core)
         return nullptr;
-    // The block layout must match the points before any section is written.
-    m_core->updateSectionCounts(m_points.data());
-    for (int i = 0; i < count(); ++i)
-        m_core->updatePoint(nullptr, &m_points[size_t(i)], i);
+    m_core->updateAll(nullptr, m_points.data(), count());
     for (EQPointModel* model : m_modelPtrs)
         QObject::connect(model, &EQPointModel::valueChanged, model, [this](int index) {
             if (index < 0 || index >= count())
