@@ -14,9 +14,11 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -24,17 +26,50 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 
-// Holds modes until the deferred deletion of the widgets posted before it has run.
-class ModeKeeper : public QObject
+// Lets go of the modes of a configuration once its pages are gone, a few at a time over
+// turns of the event loop: a large configuration torn down at once would hold the
+// window as long as it took to build. A child of the view, so it lets go of the rest
+// when the view goes.
+class ModeReleaser : public QObject
 {
 public:
-    explicit ModeKeeper(std::vector<std::shared_ptr<ModeContext>> modes) : m_modes(std::move(modes)) {}
+    ModeReleaser(std::vector<std::shared_ptr<ModeContext>> modes, std::vector<QPointer<QScrollArea>> pages,
+                 QObject* parent)
+        : QObject(parent), m_modes(std::move(modes)), m_pages(std::move(pages))
+    {
+        QTimer::singleShot(0, this, [this] { step(); });
+    }
 
 private:
+    static constexpr qint64 kSliceNs = 4000000;
+
+    void step()
+    {
+        // The pages' widgets reach the values; they go first (their deferred deletion).
+        const bool pagesGone = std::all_of(m_pages.begin(), m_pages.end(),
+                                           [](const QPointer<QScrollArea>& page) { return page.isNull(); });
+        if (pagesGone) {
+            QElapsedTimer slice;
+            slice.start();
+            // In the order they were made, as the whole list would go.
+            do {
+                m_modes[m_released++].reset();
+            } while (m_released < m_modes.size() && slice.nsecsElapsed() < kSliceNs);
+        }
+        if (m_released == m_modes.size())
+            deleteLater();
+        else
+            QTimer::singleShot(0, this, [this] { step(); });
+    }
+
     std::vector<std::shared_ptr<ModeContext>> m_modes;
+    std::vector<QPointer<QScrollArea>> m_pages;
+    size_t m_released = 0;
 };
 
 } // namespace
@@ -324,13 +359,15 @@ void AudioEffectView::on_initialQueryFinished(int channel)
         return;
     clearPages();
     const QSignalBlocker blocker(m_modeBox);
+    QStringList names;
     for (const std::shared_ptr<ModeContext>& mode : model->modes(m_channel)) {
         if (!mode)
             continue;
         m_shownModes.push_back(mode);
         m_pages.push_back(nullptr);
-        m_modeBox->addItem(isChineseUi() ? mode->name() : model->reverseTranslate(mode->name()));
+        names << (isChineseUi() ? mode->name() : model->reverseTranslate(mode->name()));
     }
+    m_modeBox->addItems(names); // one insertion, not one per mode
     m_modeBox->setCurrentIndex(0);
     // The first page comes in the next turn of the event loop: a large configuration's
     // values and its first panels then do not hold the window in one stretch. A mode
@@ -375,8 +412,15 @@ void AudioEffectView::on_invalidPassword(int channel)
 
 void AudioEffectView::on_closeCurrentContext()
 {
-    // The values stay exportable after the device went.
-    keepShownImage();
+    // The values stay exportable after the device went; a configuration that replaces
+    // them at once is what is exported from then on.
+    GlobalModel* model = effectModel();
+    if (model && model->replacingModel()) {
+        m_keptImage.clear();
+        m_keptImageError.clear();
+    } else {
+        keepShownImage();
+    }
     clearPages();
 }
 
@@ -409,6 +453,7 @@ void AudioEffectView::on_infoModeChanged(int channel, int index)
 void AudioEffectView::clearPages()
 {
     const QSignalBlocker blocker(m_modeBox);
+    std::vector<QPointer<QScrollArea>> made;
     for (QScrollArea* page : m_pages) {
         if (!page)
             continue;
@@ -416,12 +461,12 @@ void AudioEffectView::clearPages()
             deleteLayoutTree(content->layout());
         m_pageStack->removeWidget(page);
         page->deleteLater();
+        made.emplace_back(page);
     }
     m_pages.clear();
     m_firstPagePending = false;
     m_modeBox->clear();
-    // Deferred deletions run in the order they were posted: the widgets first.
     if (!m_shownModes.empty())
-        (new ModeKeeper(std::move(m_shownModes)))->deleteLater();
+        new ModeReleaser(std::move(m_shownModes), std::move(made), this);
     m_shownModes.clear();
 }

@@ -224,6 +224,8 @@ public:
     void setCurrentChannel(int channel) { m_currentChannel = channel; }
     int currentChannel() const { return m_currentChannel; }
     bool closed() const { return m_closed; }
+    // While the context closes for a configuration installed right after it.
+    bool replacingModel() const { return m_replacingModel; }
     // The port of the open connection; empty once it closed.
     QString portName() const { return m_portName; }
     bool firstSyncAfterOpen() const { return m_firstSyncAfterOpen; }
@@ -457,6 +459,7 @@ protected:
     int m_currentChannel = 0;
     QString m_lastDirectory;
     bool m_closed = true;
+    bool m_replacingModel = false;
     bool m_deviceOffline = false;
     int m_resendFailures = 0;
     bool m_reopenAllowed = true;

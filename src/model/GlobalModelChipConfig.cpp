@@ -32,7 +32,10 @@ static void initConfigResources()
 void GlobalModel::closeForOfflineModel(int channel)
 {
     resetChannel(channel);
+    // Another configuration is installed right after: nothing of this one is kept.
+    m_replacingModel = true;
     emit infoCurrentContextClosed();
+    m_replacingModel = false;
     beginNewConnection();
     m_closed = true;
 }

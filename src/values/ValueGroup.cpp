@@ -66,8 +66,16 @@ std::vector<Value*> ValueGroup::findValues(int valueId) const
     return out;
 }
 
+const QByteArray& ValueGroup::bytes() const
+{
+    if (m_bytesStale)
+        const_cast<ValueGroup*>(this)->toBytes(); // no group is made const
+    return m_bytes;
+}
+
 const QByteArray& ValueGroup::toBytes()
 {
+    m_bytesStale = false;
     m_bytes.clear();
     if (m_serializer) {
         m_serializer(this, m_bytes);
@@ -131,7 +139,7 @@ bool ValueGroup::fromExtraBytes(const QByteArray& extra)
 
 void ValueGroup::onValueChanged(Value* value)
 {
-    toBytes();
+    m_bytesStale = true;
     // A handler may add handlers; run those present when the change came in.
     const std::vector<ChangeHandler> handlers = m_changeHandlers;
     for (const ChangeHandler& handler : handlers) {

@@ -54,8 +54,9 @@ public:
     // Rebuild and return the cached images.
     const QByteArray& toBytes();
     const QByteArray& toExtraBytes();
-    // The cached images as last built.
-    const QByteArray& bytes() const { return m_bytes; }
+    // The image of the values as they are: a change marks it stale and the next read
+    // builds it, so a run of changes (a whole image parsed) builds it once.
+    const QByteArray& bytes() const;
     const QByteArray& extraBytes() const { return m_extraBytes; }
 
     // Decode an image into the values. Without a custom parser every value is checked
@@ -66,7 +67,7 @@ public:
     // Bytes used by the last successful value-by-value decoding.
     int parsedLength() const { return m_parsedLength; }
 
-    // Called by Value::notifyChanged: rebuilds the image, then runs the change handlers.
+    // Called by Value::notifyChanged: marks the image stale, then runs the change handlers.
     void onValueChanged(Value* value);
     int addLoadedListener(LoadedListener listener);
     void removeLoadedListener(int id);
@@ -97,6 +98,7 @@ private:
     int m_id = 0;
     std::vector<Value*> m_values;
     QByteArray m_bytes;
+    bool m_bytesStale = false;
     QByteArray m_extraBytes;
     std::vector<ChangeHandler> m_changeHandlers;
     SendHandler m_sendHandler;

@@ -17,7 +17,6 @@ Spoiler::Spoiler(const QString& title, const QString& helpFileName, int animatio
     m_bodyArea.setObjectName(QStringLiteral("bodyArea"));
     m_helpLink.setObjectName(QStringLiteral("helpLink"));
 
-    m_headerButton.setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
     m_headerButton.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_headerButton.setArrowType(Qt::RightArrow);
     m_headerButton.setText(title);
@@ -35,7 +34,6 @@ Spoiler::Spoiler(const QString& title, const QString& helpFileName, int animatio
     m_headerRule.setFrameShadow(QFrame::Sunken);
     m_headerRule.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 
-    m_bodyArea.setStyleSheet(QStringLiteral("QScrollArea { background-color: white; border: none; }"));
     m_bodyArea.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_bodyArea.setMaximumHeight(0);
     m_bodyArea.setMinimumHeight(0);
@@ -67,15 +65,66 @@ void Spoiler::setContentLayout(QLayout* layout)
 {
     delete m_bodyArea.layout();
     m_bodyArea.setLayout(layout);
-
-    m_collapsedHeight = sizeHint().height() - m_bodyArea.maximumHeight();
-    refreshContentHeight();
+    // Measuring polishes the body. A section not yet polished is measured when it is, in
+    // the place it is shown in: polished here, its widgets would be polished again when
+    // the section moves into its page. It opens now all the same; only the heights and
+    // the opening wait for the measure.
+    m_measurePending = !testAttribute(Qt::WA_WState_Polished);
+    if (!m_measurePending)
+        measure();
     if (!m_headerButton.isChecked())
         m_headerButton.setChecked(true);
 }
 
+bool Spoiler::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Polish) {
+        ensureSheets();
+        if (m_measurePending) {
+            m_measurePending = false;
+            measure();
+            if (m_openingPending)
+                m_heightAnimation.start();
+        }
+        m_openingPending = false;
+    }
+    return handled;
+}
+
+QSize Spoiler::sizeHint() const
+{
+    const_cast<Spoiler*>(this)->ensureSheets();
+    return QWidget::sizeHint();
+}
+
+QSize Spoiler::minimumSizeHint() const
+{
+    const_cast<Spoiler*>(this)->ensureSheets();
+    return QWidget::minimumSizeHint();
+}
+
+void Spoiler::ensureSheets()
+{
+    // The parts' sheets come when the section is first polished or measured, not when it
+    // is made: a widget with a sheet of its own re-polishes all it holds each time it
+    // moves into a parent, and a section is filled apart and then moved into its page.
+    if (!m_headerButton.styleSheet().isEmpty())
+        return;
+    m_headerButton.setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
+    m_bodyArea.setStyleSheet(QStringLiteral("QScrollArea { background-color: white; border: none; }"));
+}
+
+void Spoiler::measure()
+{
+    m_collapsedHeight = sizeHint().height() - m_bodyArea.maximumHeight();
+    refreshContentHeight();
+}
+
 void Spoiler::refreshContentHeight()
 {
+    if (m_measurePending)
+        return; // the polish measures it all
     QLayout* layout = m_bodyArea.layout();
     const int contentHeight = layout ? layout->sizeHint().height() : 0;
     const int last = m_heightAnimation.animationCount() - 1;
@@ -108,7 +157,10 @@ void Spoiler::onToggled(bool checked)
 {
     m_headerButton.setArrowType(checked ? Qt::DownArrow : Qt::RightArrow);
     m_heightAnimation.setDirection(checked ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
-    m_heightAnimation.start();
+    // Before the measure the animation has no heights to run between.
+    m_openingPending = m_measurePending && checked;
+    if (!m_measurePending)
+        m_heightAnimation.start();
 }
 
 QString Spoiler::helpPath(const QString& fileName)

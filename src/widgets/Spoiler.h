@@ -20,15 +20,23 @@ public:
     Spoiler(const QString& title, const QString& helpFileName, int animationMs, QWidget* parent = nullptr);
     ~Spoiler() override;
 
-    // Installs the body and opens the section. The animation heights are taken
-    // from the layout's size hint now.
+    // Installs the body and opens the section. The animation heights are taken from
+    // the layout's size hint: now for a section already polished, else when it is
+    // polished, in the place it is shown in.
     void setContentLayout(QLayout* layout);
     // Takes the body's height again from its layout, for content that grew or shrank
     // after it was installed (a page made later); an open section takes it at once.
     void refreshContentHeight();
     void setExpanded(bool expanded);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
+    void ensureSheets();
+    void measure();
     void onToggled(bool checked);
     void openHelp(const QString& link);
     static QString helpPath(const QString& fileName);
@@ -40,5 +48,7 @@ private:
     QScrollArea m_bodyArea;
     int m_animationMs = 300;
     int m_collapsedHeight = 0;
+    bool m_measurePending = false;
+    bool m_openingPending = false;
     QLabel m_helpLink;
 };

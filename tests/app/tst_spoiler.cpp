@@ -256,6 +256,51 @@ private slots:
         QCOMPARE(s.maximumHeight(), collapsed + after);
     }
 
+    // A page fills its sections apart and then moves them into itself.
+    void filledApartOpensToItsContentWhereItIsShown()
+    {
+        const int collapsed = Spoiler(QStringLiteral("Echo"), QString(), kAnimationMs).sizeHint().height();
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        auto* apart = new Spoiler(QStringLiteral("Echo"), QString(), kAnimationMs);
+        const Parts p = partsOf(*apart);
+        QPointer<QPushButton> first;
+        QVBoxLayout* content = makeContent(&first);
+        apart->setContentLayout(content);
+        QVERIFY(p.header->isChecked());
+        QCOMPARE(p.header->arrowType(), Qt::DownArrow);
+        column->addWidget(apart);
+        column->addStretch();
+        page.show();
+        QCOMPARE(p.animation->state(), QAbstractAnimation::Running);
+        QVERIFY(waitStopped(p.animation));
+        const int contentHeight = content->sizeHint().height();
+        QVERIFY(contentHeight >= 3 * first->sizeHint().height());
+        QCOMPARE(p.body->maximumHeight(), contentHeight);
+        QCOMPARE(apart->minimumHeight(), collapsed + contentHeight);
+        QCOMPARE(apart->maximumHeight(), collapsed + contentHeight);
+        QCOMPARE(p.header->styleSheet(), QStringLiteral("QToolButton { border: none; }"));
+        QCOMPARE(p.body->styleSheet(), QStringLiteral("QScrollArea { background-color: white; border: none; }"));
+        QCOMPARE(first->parentWidget(), p.body);
+
+        // Folded before it is first shown, it stays folded.
+        QWidget other;
+        auto* otherColumn = new QVBoxLayout(&other);
+        auto* folded = new Spoiler(QStringLiteral("Echo"), QString(), kAnimationMs);
+        folded->setContentLayout(makeContent(&first));
+        folded->setExpanded(false);
+        otherColumn->addWidget(folded);
+        other.show();
+        const Parts q = partsOf(*folded);
+        QVERIFY(waitStopped(q.animation));
+        QVERIFY(!q.header->isChecked());
+        QCOMPARE(q.body->maximumHeight(), 0);
+        QCOMPARE(folded->height(), collapsed);
+        folded->setExpanded(true);
+        QVERIFY(waitStopped(q.animation));
+        QCOMPARE(folded->maximumHeight(), apart->maximumHeight());
+    }
+
     void replacingTheContentDeletesTheOldLayout()
     {
         Spoiler s(QStringLiteral("Noise gate"), QString(), kAnimationMs);

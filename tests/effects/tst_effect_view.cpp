@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -23,6 +24,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -136,6 +140,7 @@ private slots:
     void clearStaysHiddenAndClearsOnItsChannel();
     void resyncSendsEverythingThenANoop();
     void panelsOutliveAChannelResetWhileShown();
+    void aClosedConfigurationGoesAfterItsPages();
     void editReachesTheSimulatedDevice();
 };
 
@@ -508,6 +513,40 @@ void EffectViewTest::panelsOutliveAChannelResetWhileShown()
     QVERIFY(spin); // deleted later, from the event loop
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!spin);
+}
+
+void EffectViewTest::aClosedConfigurationGoesAfterItsPages()
+{
+    for (const bool viewGoesFirst : {false, true}) {
+        ViewFixture f;
+        f.showModes();
+        f.view->show();
+        QVERIFY(f.view->page(2));
+        std::vector<std::weak_ptr<ModeContext>> modes;
+        for (const std::shared_ptr<ModeContext>& mode : f.model.modes(6))
+            modes.emplace_back(mode);
+        const auto released = [&modes] {
+            return int(std::count_if(modes.begin(), modes.end(),
+                                     [](const std::weak_ptr<ModeContext>& m) { return m.expired(); }));
+        };
+        QPointer<QScrollArea> first = f.view->madePage(0);
+        QPointer<QScrollArea> last = f.view->madePage(2);
+        int releasedAsPagesWent = -1;
+        connect(last.data(), &QObject::destroyed, [&] { releasedAsPagesWent = released(); });
+        f.model.resetChannel(6); // the view holds the modes alone now
+        emit f.model.infoCurrentContextClosed();
+        QCOMPARE(f.view->pageCount(), 0);
+        QCOMPARE(released(), 0);
+        if (viewGoesFirst) {
+            // A view that goes takes what it still holds with it.
+            f.view.reset();
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return released() == 3; }));
+        }
+        QVERIFY(!first && !last);
+        QCOMPARE(releasedAsPagesWent, 0); // the widgets that reach the values went first
+        QCOMPARE(released(), 3);
+    }
 }
 
 void EffectViewTest::editReachesTheSimulatedDevice()

@@ -74,6 +74,7 @@ private slots:
     void emptyGroupParsesAnything();
     void loadedListenersWaitForTheGate();
     void serializerReplacesConcatenation();
+    void aRunOfChangesBuildsTheImageOnceWhenItIsRead();
     void customParserDecidesAndRefusesWithoutLoadedNotice();
     void extraImageAndItsCodec();
     void sendHandlerIsOptional();
@@ -238,6 +239,38 @@ void TestGroups::serializerReplacesConcatenation()
     // No parser: the values decode themselves.
     QVERIFY(f.group->fromBytes(hex("07")));
     QCOMPARE(a->value(), 7);
+}
+
+// A whole image parsed changes its values one by one; the group's image is not built
+// again for each of them.
+void TestGroups::aRunOfChangesBuildsTheImageOnceWhenItIsRead()
+{
+    ValueRegistry registry;
+    ValueGroup* group = createValueGroup(&registry, 0x1001);
+    std::vector<IntValue*> values;
+    for (int i = 0; i < 8; ++i) {
+        values.push_back(createIntValue(&registry, 0));
+        group->addValue(values.back(), 1);
+    }
+    int builds = 0;
+    group->setCodec(
+        [&builds](ValueGroup* g, QByteArray& out) {
+            ++builds;
+            for (Value* v : g->values())
+                v->serialize(out);
+        },
+        {});
+    int changes = 0;
+    group->addChangeHandler([&changes](ValueGroup*, Value*) { ++changes; });
+    QVERIFY(group->fromBytes(hex("0102030405060708")));
+    QCOMPARE(changes, 8);
+    QCOMPARE(builds, 0);
+    QCOMPARE(group->bytes(), hex("0102030405060708"));
+    QCOMPARE(group->bytes(), hex("0102030405060708"));
+    QCOMPARE(builds, 1);
+    values[3]->setValue(9);
+    QCOMPARE(group->bytes(), hex("0102030905060708"));
+    QCOMPARE(builds, 2);
 }
 
 void TestGroups::customParserDecidesAndRefusesWithoutLoadedNotice()
