@@ -4,9 +4,11 @@
 //
 // Reported: the median open, the slowest first showing of another page, the longest
 // stall of the event loop over all of it (the gap between two turns of a zero timer),
-// and the peak resident size of the process. In an optimised build a row reports an
-// error when the median open takes 150 ms or more, a first showing 50 ms or more, a
-// stall 100 ms or more, or the peak size reaches 120 MB.
+// and the peak resident size of the process. The previous configuration is let go in
+// slices after an open; the showings start once it is gone, and its slices count
+// towards the stall. In an optimised build a row reports an error when the median open
+// takes 150 ms or more, a first showing 50 ms or more, a stall 100 ms or more, or the
+// peak size reaches 120 MB.
 #include "OfflineImages.h"
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
@@ -188,6 +190,12 @@ void openOfflineImage(benchmark::State& state)
         state.SetIterationTime(loaded.ms / 1e3);
 
         state.PauseTiming();
+        const LoopWatch::Result released = LoopWatch::run([] {}, [view] { return !view->releasing(); });
+        if (!released.finished) {
+            error = "the previous configuration was not let go";
+            break;
+        }
+        longestStallMs = std::max(longestStallMs, released.longestStallMs);
         for (int index : {1, modes / 2, modes - 1}) {
             const LoopWatch::Result shown =
                 LoopWatch::run([view, index] { view->modeBox()->setCurrentIndex(index); }, [view, index] {

@@ -26,53 +26,58 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <deque>
 
-namespace {
-
-
-// Lets go of the modes of a configuration once its pages are gone, a few at a time over
-// turns of the event loop: a large configuration torn down at once would hold the
-// window as long as it took to build. A child of the view, so it lets go of the rest
-// when the view goes.
-class ModeReleaser : public QObject
+// Lets go of closed configurations over turns of the event loop, so that a large one
+// does not hold the window as long as it took to build: first the page widgets, then,
+// once they are gone, the modes whose values they reach, in the order they were made.
+// Each turn takes a slice of time. Like deleteLater(), it deletes from a turn of the
+// event loop, not from inside a call a widget made. A child of the view: what is left
+// goes with the view.
+class AudioEffectView::Releaser : public QObject
 {
 public:
-    ModeReleaser(std::vector<std::shared_ptr<ModeContext>> modes, std::vector<QPointer<QScrollArea>> pages,
-                 QObject* parent)
-        : QObject(parent), m_modes(std::move(modes)), m_pages(std::move(pages))
+    explicit Releaser(QObject* parent) : QObject(parent) {}
+
+    bool pending() const { return m_scheduled; }
+
+    void add(std::vector<std::shared_ptr<ModeContext>> modes, std::vector<QPointer<QWidget>> widgets)
     {
-        QTimer::singleShot(0, this, [this] { step(); });
+        m_widgets.insert(m_widgets.end(), widgets.begin(), widgets.end());
+        for (std::shared_ptr<ModeContext>& mode : modes)
+            m_modes.push_back(std::move(mode));
+        if (!m_scheduled) {
+            m_scheduled = true;
+            QTimer::singleShot(0, this, [this] { step(); });
+        }
     }
 
 private:
+    // A slice of work, then a pause for what the user does meanwhile.
     static constexpr qint64 kSliceNs = 4000000;
+    static constexpr int kPauseMs = 10;
 
     void step()
     {
-        // The pages' widgets reach the values; they go first (their deferred deletion).
-        const bool pagesGone = std::all_of(m_pages.begin(), m_pages.end(),
-                                           [](const QPointer<QScrollArea>& page) { return page.isNull(); });
-        if (pagesGone) {
-            QElapsedTimer slice;
-            slice.start();
-            // In the order they were made, as the whole list would go.
-            do {
-                m_modes[m_released++].reset();
-            } while (m_released < m_modes.size() && slice.nsecsElapsed() < kSliceNs);
+        QElapsedTimer slice;
+        slice.start();
+        while (slice.nsecsElapsed() < kSliceNs && (!m_widgets.empty() || !m_modes.empty())) {
+            if (!m_widgets.empty()) {
+                delete m_widgets.front().data(); // one a page or its owner already took is null
+                m_widgets.pop_front();
+            } else {
+                m_modes.pop_front();
+            }
         }
-        if (m_released == m_modes.size())
-            deleteLater();
-        else
-            QTimer::singleShot(0, this, [this] { step(); });
+        m_scheduled = !m_widgets.empty() || !m_modes.empty();
+        if (m_scheduled)
+            QTimer::singleShot(kPauseMs, this, [this] { step(); });
     }
 
-    std::vector<std::shared_ptr<ModeContext>> m_modes;
-    std::vector<QPointer<QScrollArea>> m_pages;
-    size_t m_released = 0;
+    std::deque<QPointer<QWidget>> m_widgets;
+    std::deque<std::shared_ptr<ModeContext>> m_modes;
+    bool m_scheduled = false;
 };
-
-} // namespace
 
 AudioEffectView::AudioEffectView(int channel, QWidget* parent) : QWidget(parent), m_channel(channel)
 {
@@ -337,6 +342,11 @@ QScrollArea* AudioEffectView::page(int index)
     return made;
 }
 
+bool AudioEffectView::releasing() const
+{
+    return m_releaser && m_releaser->pending();
+}
+
 int AudioEffectView::currentPage() const
 {
     QWidget* current = m_pageStack->currentWidget();
@@ -428,17 +438,21 @@ void AudioEffectView::on_modeBoxIndexChanged(int index)
 {
     if (index < 0)
         return;
-    // Stays disabled until the device confirms the change.
-    if (QWidget* current = m_pageStack->currentWidget())
-        current->setEnabled(false);
+    QWidget* current = m_pageStack->currentWidget();
+    const int confirmed = m_modeConfirmations;
     if (GlobalModel* model = effectModel())
         model->fireChangeMode(m_channel, index);
+    // Stays disabled until the device confirms the change. Without a device it is
+    // confirmed already: disabling and enabling a large page again would only cost.
+    if (current && m_modeConfirmations == confirmed)
+        current->setEnabled(false);
 }
 
 void AudioEffectView::on_infoModeChanged(int channel, int index)
 {
     if (channel != m_channel || index < 0 || index >= pageCount())
         return;
+    ++m_modeConfirmations;
     if (QWidget* current = m_pageStack->currentWidget())
         current->setEnabled(true);
     const QSignalBlocker blocker(m_modeBox);
@@ -453,20 +467,23 @@ void AudioEffectView::on_infoModeChanged(int channel, int index)
 void AudioEffectView::clearPages()
 {
     const QSignalBlocker blocker(m_modeBox);
-    std::vector<QPointer<QScrollArea>> made;
+    // The pages' panels and the pages are deleted by the releaser, a widget per turn.
+    std::vector<QPointer<QWidget>> widgets;
     for (QScrollArea* page : m_pages) {
         if (!page)
             continue;
         if (QWidget* content = page->widget())
-            deleteLayoutTree(content->layout());
+            takeLayoutTree(content->layout(), [&widgets](QWidget* panel) { widgets.emplace_back(panel); });
         m_pageStack->removeWidget(page);
-        page->deleteLater();
-        made.emplace_back(page);
+        widgets.emplace_back(page);
     }
     m_pages.clear();
     m_firstPagePending = false;
     m_modeBox->clear();
-    if (!m_shownModes.empty())
-        new ModeReleaser(std::move(m_shownModes), std::move(made), this);
+    if (!m_shownModes.empty() || !widgets.empty()) {
+        if (!m_releaser)
+            m_releaser = new Releaser(this);
+        m_releaser->add(std::move(m_shownModes), std::move(widgets));
+    }
     m_shownModes.clear();
 }

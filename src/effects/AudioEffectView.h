@@ -63,6 +63,8 @@ public:
     // The page when it has been made, else null.
     QScrollArea* madePage(int index) const;
     bool pageHasPanels(int index) const { return madePage(index) != nullptr; }
+    // Whether widgets or modes of a closed configuration are still to be let go.
+    bool releasing() const;
     // The mode whose page the stack shows, or -1.
     int currentPage() const;
     QStackedWidget* pageStack() const { return m_pageStack; }
@@ -104,6 +106,9 @@ private:
     // The modes whose panels are on the pages: kept alive until the pages are gone,
     // also when the controller drops them first.
     std::vector<std::shared_ptr<ModeContext>> m_shownModes;
+    int m_modeConfirmations = 0; // mode changes confirmed so far
+    class Releaser;
+    Releaser* m_releaser = nullptr; // lets go of closed configurations, a child
     // The first page waits for the next turn of the event loop after the modes came.
     bool m_firstPagePending = false;
     // The configuration image of the pages last emptied, or why it could not be built.

@@ -35,8 +35,24 @@ constexpr int kMultiChannel = 0x0FFFEEEE;
 class ViewTestModel : public CtrlTestModel
 {
 public:
+    using GlobalModel::m_closed;
     using GlobalModel::m_sdkIsZq33nV0711;
     using GlobalModel::m_versions;
+};
+
+// Counts the enabled-state changes a widget goes through.
+class EnabledChanges : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            ++count;
+        return false;
+    }
 };
 
 // A controller on a recording sink with three modes of a channel, installed for the view.
@@ -125,6 +141,7 @@ private slots:
 
     void modesGivePagesAndTheViewWaitsForSync();
     void modeBoxAsksTheDeviceAndTheConfirmationSwitches();
+    void aModeChangedAtOnceLeavesThePagesEnabled();
     void aModeShownBeforeTheFirstPageKeepsItsPlace();
     void saveButtonShowsOnThreadedLinksOnly_data();
     void saveButtonShowsOnThreadedLinksOnly();
@@ -218,6 +235,27 @@ void EffectViewTest::modeBoxAsksTheDeviceAndTheConfirmationSwitches()
     emit f.model.infoModeChanged(6, -1);
     QCOMPARE(f.view->currentPage(), 2);
     QCOMPARE(f.view->modeBox()->currentIndex(), 2);
+}
+
+void EffectViewTest::aModeChangedAtOnceLeavesThePagesEnabled()
+{
+    ViewFixture f;
+    f.showModes();
+    f.view->show();
+    f.model.m_closed = true; // no device: the mode changes at once
+    QScrollArea* first = f.view->page(0);
+    EnabledChanges changes;
+    first->installEventFilter(&changes);
+    f.view->modeBox()->setCurrentIndex(2);
+    QCOMPARE(f.view->currentPage(), 2);
+    QCOMPARE(f.pending(), QStringList());
+    QCOMPARE(changes.count, 0);
+    QVERIFY(first->isEnabled());
+    QVERIFY(f.view->page(2)->isEnabled());
+    f.view->modeBox()->setCurrentIndex(0);
+    QCOMPARE(f.view->currentPage(), 0);
+    QVERIFY(f.view->page(2)->isEnabled());
+    first->removeEventFilter(&changes);
 }
 
 void EffectViewTest::saveButtonShowsOnThreadedLinksOnly_data()
@@ -511,8 +549,7 @@ void EffectViewTest::panelsOutliveAChannelResetWhileShown()
     emit f.model.infoCurrentContextClosed();
     QCOMPARE(f.view->pageCount(), 0);
     QVERIFY(spin); // deleted later, from the event loop
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!spin);
+    QVERIFY(QTest::qWaitFor([&spin] { return spin.isNull(); }));
 }
 
 void EffectViewTest::aClosedConfigurationGoesAfterItsPages()
