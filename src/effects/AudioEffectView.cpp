@@ -322,8 +322,8 @@ QScrollArea* AudioEffectView::page(int index)
         return nullptr;
     if (QScrollArea* made = m_pages[size_t(index)])
         return made;
-    // Made from the top down: the panels are re-parented (and re-styled) once, into
-    // a page already in its place.
+    // Made from the top down: the panels are made in a page already in its place, so
+    // none of them is moved (and re-styled) into it afterwards.
     auto* made = new QScrollArea;
     made->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     made->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -333,11 +333,13 @@ QScrollArea* AudioEffectView::page(int index)
     auto* content = new QWidget;
     made->setWidget(content);
     const std::shared_ptr<ModeContext>& mode = m_shownModes[size_t(index)];
-    if (QVBoxLayout* panels = mode->registry()->panelLayout()) {
+    if (QVBoxLayout* panels = mode->registry()->panelLayout(content)) {
         // Taken once: the page owns the layout from now on.
         mode->registry()->setPanelLayout(nullptr);
         panels->setSizeConstraint(QLayout::SetMinAndMaxSize);
-        content->setLayout(panels);
+        // Panels asked for before the page was made come in now.
+        if (panels->parentWidget() != content)
+            content->setLayout(panels);
     }
     return made;
 }

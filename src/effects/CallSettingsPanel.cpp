@@ -247,7 +247,7 @@ ValueGroup* makeCallSettingsGroup(int channel, ValueRegistry* registry, int grou
     return group;
 }
 
-std::function<QWidget*()> createCallSettingsValues(int, int channel, ValueRegistry* registry)
+std::function<QWidget*(QWidget* parent)> createCallSettingsValues(int, int channel, ValueRegistry* registry)
 {
     ValueGroup* group = makeCallSettingsGroup(channel, registry, kCallGroup, kBlockTag);
     if (!group)
@@ -255,12 +255,11 @@ std::function<QWidget*()> createCallSettingsValues(int, int channel, ValueRegist
     std::vector<BoxValues> boxes;
     for (Box box : kBoxes)
         boxes.push_back(createBoxValues(box, registry, group));
-    return [registry, boxes] {
-        auto* layout = new QVBoxLayout;
+    return [registry, boxes](QWidget* parent) {
+        auto* panel = new QWidget(parent);
+        auto* layout = new QVBoxLayout(panel);
         for (size_t i = 0; i < boxes.size(); ++i)
             layout->addWidget(placeBox(boxTitle(kBoxes[i]), registry, boxes[i]));
-        auto* panel = new QWidget;
-        panel->setLayout(layout);
         return panel;
     };
 }

@@ -17,7 +17,7 @@ class ValueRegistry;
 QWidget* buildCallSettingsPanel(int channel, ValueRegistry* registry);
 // The same in two steps: the group and its values now, the five boxes when the panel is
 // first shown.
-std::function<QWidget*()> createCallSettingsValues(int groupId, int channel, ValueRegistry* registry);
+std::function<QWidget*(QWidget* parent)> createCallSettingsValues(int groupId, int channel, ValueRegistry* registry);
 ValueGroup* makeCallSettingsGroup(int channel, ValueRegistry* registry, int groupId, int blockTag);
 
 // One box each, its values appended to the group at once.

@@ -168,11 +168,11 @@ ValueGroup* createModuleValues(const EffectModuleDef& module, ValueRegistry* reg
     return group;
 }
 
-QWidget* buildModuleWidgets(const EffectModuleDef& module, ValueRegistry* registry, ValueGroup* group)
+QWidget* buildModuleWidgets(const EffectModuleDef& module, ValueRegistry* registry, ValueGroup* group, QWidget* parent)
 {
     if (!group)
         return nullptr;
-    auto* section = new Spoiler(shown(module.title, module.titleTranslated), QString::fromUtf8(module.helpDoc), 300);
+    auto* section = new Spoiler(shown(module.title, module.titleTranslated), QString::fromUtf8(module.helpDoc), 300, parent);
     auto* layout = new QGridLayout;
     if (module.resetButton)
         addResetGroupButton(module.channel, group, layout);
@@ -187,7 +187,7 @@ QWidget* buildModuleWidgets(const EffectModuleDef& module, ValueRegistry* regist
     return section;
 }
 
-std::function<QWidget*()> createModulePanelValues(const EffectModuleDef& module, ValueRegistry* registry,
+std::function<QWidget*(QWidget* parent)> createModulePanelValues(const EffectModuleDef& module, ValueRegistry* registry,
                                                   ValueGroup** groupOut)
 {
     ValueGroup* group = createModuleValues(module, registry);
@@ -196,12 +196,12 @@ std::function<QWidget*()> createModulePanelValues(const EffectModuleDef& module,
     if (groupOut)
         *groupOut = group;
     const EffectModuleDef* def = &module;
-    return [def, registry, group] { return buildModuleWidgets(*def, registry, group); };
+    return [def, registry, group](QWidget* parent) { return buildModuleWidgets(*def, registry, group, parent); };
 }
 
-QWidget* makePanelNow(const std::function<QWidget*()>& make)
+QWidget* makePanelNow(const std::function<QWidget*(QWidget* parent)>& make)
 {
-    return make ? make() : nullptr;
+    return make ? make(nullptr) : nullptr;
 }
 
 QWidget* buildModulePanel(const EffectModuleDef& module, ValueRegistry* registry)

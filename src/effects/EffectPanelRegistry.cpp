@@ -144,8 +144,10 @@ void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<
     }
     registry->setPanelLayout(nullptr);
     const bool showFold = int(groupIds.size()) >= kFoldButtonsFrom;
-    registry->setPanelCompletion([registry, makers, showFold] {
-        auto* layout = new QVBoxLayout;
+    registry->setPanelCompletion([registry, makers, showFold](QWidget* host) {
+        // Made in the host, when there is one: a panel moved into a parent after it was
+        // made has all its widgets re-styled.
+        auto* layout = new QVBoxLayout(host);
         registry->setPanelLayout(layout);
         auto* buttonRow = new QHBoxLayout;
         auto* unfold = new QPushButton(QObject::tr("Unfold All"));
@@ -157,7 +159,7 @@ void createEffectPanels(int channel, ValueRegistry* registry, const std::vector<
         layout->addLayout(buttonRow);
         auto panels = std::make_shared<Panels>();
         for (const EffectPanelRegistry::EffectPanelMaker& make : *makers) {
-            QWidget* panel = make();
+            QWidget* panel = make(host);
             if (!panel)
                 continue;
             layout->addWidget(panel);

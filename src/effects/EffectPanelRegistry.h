@@ -21,9 +21,10 @@ class EffectPanelRegistry
 public:
     // Creates the module's groups and values in the registry and returns its panel.
     using EffectPanelBuilder = QWidget* (*)(int channel, ValueRegistry* registry);
-    // Makes the panel over values that already exist (no parent; null: nothing to show).
-    // Run at most once, while the registry stands.
-    using EffectPanelMaker = std::function<QWidget*()>;
+    // Makes the panel over values that already exist, as a child of parent (null: no
+    // parent); returns null when there is nothing to show. Run at most once, while the
+    // registry stands.
+    using EffectPanelMaker = std::function<QWidget*(QWidget* parent)>;
     // The first half of a builder: creates the module's groups and values in the
     // registry now, and returns what makes its panel later (empty when nothing was made).
     // Whatever the panel depends on is decided here, not when it is made.

@@ -38,7 +38,7 @@ constexpr int kVoiceConfigurations = 10;
 constexpr int kDacGainMaximum = 15;
 constexpr int kZq32nDacGainMaximum = 3;
 
-using EffectPanelMaker = std::function<QWidget*()>;
+using EffectPanelMaker = std::function<QWidget*(QWidget* parent)>;
 
 EffectModuleDef eqModule(int groupId, const char* title, const char* helpDoc, std::vector<EffectRowDef> rows,
                          bool unitsTranslated = true)
@@ -205,9 +205,10 @@ struct VoiceChangerCodec
 };
 
 // Makes the section over the codec's values; switching tabs sends nothing.
-QWidget* buildVoiceChangerSection(ValueRegistry* registry, const std::shared_ptr<VoiceChangerCodec>& codec)
+QWidget* buildVoiceChangerSection(ValueRegistry* registry, const std::shared_ptr<VoiceChangerCodec>& codec,
+                                  QWidget* parent)
 {
-    auto* section = new Spoiler(QObject::tr("VoiceChanger"), QStringLiteral("VoiceChanger.pdf"), 300);
+    auto* section = new Spoiler(QObject::tr("VoiceChanger"), QStringLiteral("VoiceChanger.pdf"), 300, parent);
     auto* grid = new QGridLayout;
     if (codec->bypass) {
         CheckBoxValueView* check = createCheckBoxValueView(registry, codec->bypass);
@@ -272,8 +273,8 @@ EffectPanelMaker createGainValues(ValueRegistry* registry)
     EffectPanelMaker make = createModulePanelValues(*module, registry, &group);
     if (!make)
         return nullptr;
-    return [module, make, group, hint] {
-        QWidget* panel = make();
+    return [module, make, group, hint](QWidget* parent) {
+        QWidget* panel = make(parent);
         if (panel && hint)
             addGainHint(group);
         return panel;
@@ -294,7 +295,7 @@ EffectPanelMaker createVoiceChangerValues(ValueRegistry* registry)
         codec->triples.push_back(createVoiceTriple(registry, group));
     group->setCodec([codec](ValueGroup*, QByteArray& out) { codec->serialize(out); },
                     [codec](ValueGroup*, const char* data, int length) { return codec->parse(data, length); });
-    return [registry, codec] { return buildVoiceChangerSection(registry, codec); };
+    return [registry, codec](QWidget* parent) { return buildVoiceChangerSection(registry, codec, parent); };
 }
 
 } // namespace

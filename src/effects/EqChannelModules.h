@@ -18,7 +18,7 @@ const EffectModuleDef* eqChannelModule(int groupId);
 
 // The values of the module now (the gain's DAC limit and hint decided by the flags of
 // this moment), and what makes its section when it is first shown. Empty for other ids.
-std::function<QWidget*()> createEqChannelModuleValues(int groupId, int channel, ValueRegistry* registry);
+std::function<QWidget*(QWidget* parent)> createEqChannelModuleValues(int groupId, int channel, ValueRegistry* registry);
 
 // The values and the section at once.
 QWidget* buildVirtualBassPanel(int channel, ValueRegistry* registry);

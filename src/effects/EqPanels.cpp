@@ -159,9 +159,9 @@ void makeEqViews(EqCurve& c)
     c.registry->addEqViews(gainView->widget(), nullptr);
 }
 
-QWidget* buildEqWidgets(const std::shared_ptr<EqCurve>& c)
+QWidget* buildEqWidgets(const std::shared_ptr<EqCurve>& c, QWidget* parent)
 {
-    auto* section = new Spoiler(c->title, QString(), 300);
+    auto* section = new Spoiler(c->title, QString(), 300, parent);
     auto* layout = new QVBoxLayout;
     auto* edit = new QPushButton(QCoreApplication::translate("EqPanels", "Edit"));
     const std::weak_ptr<EqCurve> weak = c;
@@ -201,7 +201,7 @@ QWidget* buildEqWidgets(const std::shared_ptr<EqCurve>& c)
 
 // The values half of a panel: the total gain and one value per point of the group's
 // curve, with everything the panel depends on decided now.
-std::function<QWidget*()> createEqValues(ValueRegistry* registry, const EqModuleDef& def, ValueGroup* group)
+std::function<QWidget*(QWidget* parent)> createEqValues(ValueRegistry* registry, const EqModuleDef& def, ValueGroup* group)
 {
     if (!registry || !group)
         return nullptr;
@@ -241,7 +241,7 @@ std::function<QWidget*()> createEqValues(ValueRegistry* registry, const EqModule
         QObject::connect(model, &EQPointModel::valueChanged, model, [value](int) { value->notifyChanged(); });
     }
     registry->addEqViewMaker([c] { makeEqViews(*c); });
-    return [c] { return buildEqWidgets(c); };
+    return [c](QWidget* parent) { return buildEqWidgets(c, parent); };
 }
 
 } // namespace
@@ -261,7 +261,7 @@ const EqModuleDef* eqModule(int groupId)
     return nullptr;
 }
 
-std::function<QWidget*()> createEqModuleValues(int groupId, int, ValueRegistry* registry)
+std::function<QWidget*(QWidget* parent)> createEqModuleValues(int groupId, int, ValueRegistry* registry)
 {
     const EqModuleDef* def = eqModule(groupId);
     if (!def || !registry)

@@ -36,7 +36,7 @@ const EqModuleDef* eqModule(int groupId);
 // The values half of every builder below: the group, its values and codec now, and what
 // makes the panel later (empty for an id that is none of the ten). The channel is the
 // module's own.
-std::function<QWidget*()> createEqModuleValues(int groupId, int channel, ValueRegistry* registry);
+std::function<QWidget*(QWidget* parent)> createEqModuleValues(int groupId, int channel, ValueRegistry* registry);
 
 QWidget* buildReverberationEqPanel(int channel, ValueRegistry* registry);
 QWidget* buildSongEqPanel(int channel, ValueRegistry* registry);

@@ -98,7 +98,7 @@ QWidget* build(int groupId, ValueRegistry* registry)
 
 } // namespace
 
-std::function<QWidget*()> createFixedModuleValues(int groupId, int, ValueRegistry* registry)
+std::function<QWidget*(QWidget* parent)> createFixedModuleValues(int groupId, int, ValueRegistry* registry)
 {
     const EffectModuleDef* module = fixedEffectModule(groupId);
     return module ? createModulePanelValues(*module, registry) : nullptr;

@@ -15,7 +15,7 @@ const std::vector<EffectModuleDef>& fixedEffectModules();
 const EffectModuleDef* fixedEffectModule(int groupId);
 
 // The values of the module now, its section when it is first shown.
-std::function<QWidget*()> createFixedModuleValues(int groupId, int channel, ValueRegistry* registry);
+std::function<QWidget*(QWidget* parent)> createFixedModuleValues(int groupId, int channel, ValueRegistry* registry);
 
 QWidget* buildReverberationPanel(int channel, ValueRegistry* registry);
 QWidget* buildToneSettingsPanel(int channel, ValueRegistry* registry);

@@ -32,13 +32,13 @@ ValueRegistry::~ValueRegistry()
     m_eqViews.clear();
 }
 
-QVBoxLayout* ValueRegistry::panelLayout()
+QVBoxLayout* ValueRegistry::panelLayout(QWidget* host)
 {
     if (m_completePanels) {
         // Cleared first: the completion may ask for the layout itself.
-        const std::function<void()> complete = std::move(m_completePanels);
+        const std::function<void(QWidget*)> complete = std::move(m_completePanels);
         m_completePanels = nullptr;
-        complete();
+        complete(host);
     }
     return m_panelLayout.data();
 }

@@ -65,11 +65,12 @@ public:
 
     // The layout of the mode's effect panels; not owned once it is installed. One
     // that nothing took (a mode dropped before it was shown) goes with the registry,
-    // panels and all. Panels made only when they are needed are made by the first call.
-    QVBoxLayout* panelLayout();
+    // panels and all. Panels made only when they are needed are made by the first call,
+    // in host's layout when a host is given (one that has none).
+    QVBoxLayout* panelLayout(QWidget* host = nullptr);
     void setPanelLayout(QVBoxLayout* layout);
-    // What completes the panel layout, run once by the first panelLayout().
-    void setPanelCompletion(std::function<void()> complete) { m_completePanels = std::move(complete); }
+    // What completes the panel layout, run once by the first panelLayout() with its host.
+    void setPanelCompletion(std::function<void(QWidget* host)> complete) { m_completePanels = std::move(complete); }
     bool panelsComplete() const { return !m_completePanels; }
 
 private:
@@ -84,5 +85,5 @@ private:
     std::vector<std::function<void()>> m_eqViewMakers;
     // Watched: a page that got the layout without taking it may delete it first.
     QPointer<QVBoxLayout> m_panelLayout;
-    std::function<void()> m_completePanels;
+    std::function<void(QWidget* host)> m_completePanels;
 };

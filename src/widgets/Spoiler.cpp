@@ -52,6 +52,9 @@ Spoiler::Spoiler(const QString& title, const QString& helpFileName, int animatio
     setLayout(&m_sectionLayout);
 
     connect(&m_headerButton, &QToolButton::toggled, this, &Spoiler::onToggled);
+    // One made in its place stays there: its sheets come now, before its body.
+    if (parent)
+        ensureSheets();
 }
 
 Spoiler::~Spoiler()
@@ -106,9 +109,9 @@ QSize Spoiler::minimumSizeHint() const
 
 void Spoiler::ensureSheets()
 {
-    // The parts' sheets come when the section is first polished or measured, not when it
-    // is made: a widget with a sheet of its own re-polishes all it holds each time it
-    // moves into a parent, and a section is filled apart and then moved into its page.
+    // A section made without a parent takes the parts' sheets when it is first polished
+    // or measured: a widget with a sheet of its own re-polishes all it holds each time
+    // it moves into a parent, and such a section is filled apart and moved afterwards.
     if (!m_headerButton.styleSheet().isEmpty())
         return;
     m_headerButton.setStyleSheet(QStringLiteral("QToolButton { border: none; }"));

@@ -12,6 +12,7 @@
 #include "values/IntValueView.h"
 #include "values/ModeContext.h"
 #include "values/ValueGroup.h"
+#include "widgets/Spoiler.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -38,6 +39,22 @@ public:
     using GlobalModel::m_closed;
     using GlobalModel::m_sdkIsZq33nV0711;
     using GlobalModel::m_versions;
+};
+
+// Counts the panels (whole sections) moved into a parent while it watches. One made as a
+// child is not whole yet when its parent is set.
+class SectionMoves : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ParentChange && qobject_cast<Spoiler*>(watched))
+            ++count;
+        return false;
+    }
 };
 
 // Counts the enabled-state changes a widget goes through.
@@ -142,6 +159,7 @@ private slots:
     void modesGivePagesAndTheViewWaitsForSync();
     void modeBoxAsksTheDeviceAndTheConfirmationSwitches();
     void aModeChangedAtOnceLeavesThePagesEnabled();
+    void panelsAreMadeInTheirPage();
     void aModeShownBeforeTheFirstPageKeepsItsPlace();
     void saveButtonShowsOnThreadedLinksOnly_data();
     void saveButtonShowsOnThreadedLinksOnly();
@@ -256,6 +274,29 @@ void EffectViewTest::aModeChangedAtOnceLeavesThePagesEnabled()
     QCOMPARE(f.view->currentPage(), 0);
     QVERIFY(f.view->page(2)->isEnabled());
     first->removeEventFilter(&changes);
+}
+
+// A panel moved into its page would have every widget in it styled again.
+void EffectViewTest::panelsAreMadeInTheirPage()
+{
+    ViewFixture f;
+    f.showModes();
+    f.view->show();
+    SectionMoves moves;
+    qApp->installEventFilter(&moves);
+    QScrollArea* page = f.view->page(2);
+    qApp->removeEventFilter(&moves);
+    QVERIFY(page);
+    const QList<Spoiler*> panels = page->widget()->findChildren<Spoiler*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(panels.size(), 2);
+    QCOMPARE(moves.count, 0);
+    QCOMPARE(page->widget()->layout()->indexOf(panels[0]), 1); // after the fold buttons
+    // Panels asked for before their page come in whole.
+    ViewFixture early;
+    early.showModes();
+    QVERIFY(early.model.modes(6)[2]->registry()->panelLayout());
+    QScrollArea* later = early.view->page(2);
+    QCOMPARE(later->widget()->findChildren<Spoiler*>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
 }
 
 void EffectViewTest::saveButtonShowsOnThreadedLinksOnly_data()

@@ -225,13 +225,13 @@ QWidget* buildChannelWdrcPage(ValueRegistry* registry, const DrcPanelValues& p)
 
 // The panel over values made before: the type combo over one tab per type, the tab of
 // the type shown so far open.
-Spoiler* makeDrcPanel(ValueRegistry* registry, const std::shared_ptr<DrcPanelValues>& values)
+Spoiler* makeDrcPanel(ValueRegistry* registry, const std::shared_ptr<DrcPanelValues>& values, QWidget* parent)
 {
     DrcPanelValues& p = *values;
     const DrcFormState& state = *p.state;
     const DrcForm form = state.form;
     const QString title = form == DrcForm::Channel ? QObject::tr("DRC") : QObject::tr("DRC Settings");
-    auto* section = new Spoiler(title, QString(), kAnimationMs);
+    auto* section = new Spoiler(title, QString(), kAnimationMs, parent);
     auto* layout = new QVBoxLayout;
     auto* tabs = new LazyTabWidget;
     tabs->setObjectName(QStringLiteral("drcTypeTabs"));
@@ -292,7 +292,7 @@ std::shared_ptr<DrcPanelValues> createPanelValues(int groupId, int channel, Valu
 
 Spoiler* makeNow(const std::shared_ptr<DrcPanelValues>& p, ValueRegistry* registry)
 {
-    return p ? makeDrcPanel(registry, p) : nullptr;
+    return p ? makeDrcPanel(registry, p, nullptr) : nullptr;
 }
 
 } // namespace
@@ -312,12 +312,12 @@ int wdrcChannelCount(int channel, int modeId, int groupId)
     return 0;
 }
 
-std::function<QWidget*()> createDrcPanelValues(int groupId, int channel, ValueRegistry* registry)
+std::function<QWidget*(QWidget* parent)> createDrcPanelValues(int groupId, int channel, ValueRegistry* registry)
 {
     std::shared_ptr<DrcPanelValues> p = createPanelValues(groupId, channel, registry);
     if (!p)
         return nullptr;
-    return [registry, p] { return makeDrcPanel(registry, p); };
+    return [registry, p](QWidget* parent) { return makeDrcPanel(registry, p, parent); };
 }
 
 Spoiler* buildDrcFullForm(int channel, ValueRegistry* registry, int groupId)

@@ -12,7 +12,7 @@ class ValueRegistry;
 // The values of a DRC group (0x2101 to 0x2104) now, with its codecs and links; what is
 // returned makes the panel over them later. The form, the types offered and the WDRC
 // channels are decided now. Empty for another id or without a registry.
-std::function<QWidget*()> createDrcPanelValues(int groupId, int channel, ValueRegistry* registry);
+std::function<QWidget*(QWidget* parent)> createDrcPanelValues(int groupId, int channel, ValueRegistry* registry);
 
 // 0x2101: the limiter form on ZQ33N 0.7.1.1, the channel form otherwise.
 QWidget* buildDrcSettingsPanel(int channel, ValueRegistry* registry);
