@@ -23,17 +23,20 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <deque>
 
 // Lets go of closed configurations over turns of the event loop, so that a large one
 // does not hold the window as long as it took to build: first the page widgets, then,
 // once they are gone, the modes whose values they reach, in the order they were made.
-// Each turn takes a slice of time. Like deleteLater(), it deletes from a turn of the
-// event loop, not from inside a call a widget made. A child of the view: what is left
-// goes with the view.
+// Each turn takes a slice of time. Like deleteLater(), it works only from the event loop
+// it was given the work in, or an outer one: an event loop a dialog runs meanwhile may
+// run inside a call of one of these widgets, or show what the modes hold. A child of
+// the view: what is left goes with the view.
 class AudioEffectView::Releaser : public QObject
 {
 public:
@@ -43,6 +46,7 @@ public:
 
     void add(std::vector<std::shared_ptr<ModeContext>> modes, std::vector<QPointer<QWidget>> widgets)
     {
+        m_loopLevel = m_scheduled ? std::min(m_loopLevel, loopLevel()) : loopLevel();
         m_widgets.insert(m_widgets.end(), widgets.begin(), widgets.end());
         for (std::shared_ptr<ModeContext>& mode : modes)
             m_modes.push_back(std::move(mode));
@@ -57,11 +61,14 @@ private:
     static constexpr qint64 kSliceNs = 4000000;
     static constexpr int kPauseMs = 10;
 
+    static int loopLevel() { return QThread::currentThread()->loopLevel(); }
+
     void step()
     {
         QElapsedTimer slice;
         slice.start();
-        while (slice.nsecsElapsed() < kSliceNs && (!m_widgets.empty() || !m_modes.empty())) {
+        while (loopLevel() <= m_loopLevel && slice.nsecsElapsed() < kSliceNs
+               && (!m_widgets.empty() || !m_modes.empty())) {
             if (!m_widgets.empty()) {
                 delete m_widgets.front().data(); // one a page or its owner already took is null
                 m_widgets.pop_front();
@@ -77,6 +84,7 @@ private:
     std::deque<QPointer<QWidget>> m_widgets;
     std::deque<std::shared_ptr<ModeContext>> m_modes;
     bool m_scheduled = false;
+    int m_loopLevel = 0;
 };
 
 AudioEffectView::AudioEffectView(int channel, QWidget* parent) : QWidget(parent), m_channel(channel)

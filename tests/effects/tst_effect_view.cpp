@@ -15,6 +15,7 @@
 #include "widgets/Spoiler.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 #include <QtTest>
 
@@ -176,6 +178,7 @@ private slots:
     void resyncSendsEverythingThenANoop();
     void panelsOutliveAChannelResetWhileShown();
     void aClosedConfigurationGoesAfterItsPages();
+    void aClosedConfigurationWaitsOutAnEventLoopOpenedMeanwhile();
     void editReachesTheSimulatedDevice();
 };
 
@@ -625,6 +628,42 @@ void EffectViewTest::aClosedConfigurationGoesAfterItsPages()
         QCOMPARE(releasedAsPagesWent, 0); // the widgets that reach the values went first
         QCOMPARE(released(), 3);
     }
+}
+
+// A dialog opened meanwhile (a box, an editor) runs an event loop of its own, maybe from
+// inside a panel's call; nothing of the closed configuration goes while it runs.
+void EffectViewTest::aClosedConfigurationWaitsOutAnEventLoopOpenedMeanwhile()
+{
+    ViewFixture f;
+    f.showModes();
+    f.view->show();
+    std::weak_ptr<ModeContext> mode = f.model.modes(6)[0];
+    QPointer<QScrollArea> page = f.view->madePage(0);
+    std::vector<QPointer<QWidget>> widgets;
+    for (QWidget* w : page->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        widgets.emplace_back(w);
+    QVERIFY(widgets.size() >= 3); // the fold buttons and the panels
+    const auto allThere = [&widgets] {
+        return std::none_of(widgets.begin(), widgets.end(), [](const QPointer<QWidget>& w) { return w.isNull(); });
+    };
+    f.model.resetChannel(6);
+    emit f.model.infoCurrentContextClosed();
+    QEventLoop dialog;
+    bool widgetsWhileOpen = false;
+    bool modeWhileOpen = false;
+    // Timers of one interval run in the order they were started: this one after the
+    // first turn of the release.
+    QTimer::singleShot(0, &dialog, [&] {
+        widgetsWhileOpen = allThere() && !page.isNull();
+        modeWhileOpen = !mode.expired();
+        dialog.quit();
+    });
+    dialog.exec();
+    QVERIFY(widgetsWhileOpen);
+    QVERIFY(modeWhileOpen);
+    QVERIFY(QTest::qWaitFor([&] { return mode.expired(); }));
+    QVERIFY(!page);
+    QVERIFY(std::all_of(widgets.begin(), widgets.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }));
 }
 
 void EffectViewTest::editReachesTheSimulatedDevice()
