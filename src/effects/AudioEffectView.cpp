@@ -477,7 +477,7 @@ void AudioEffectView::on_infoModeChanged(int channel, int index)
 void AudioEffectView::clearPages()
 {
     const QSignalBlocker blocker(m_modeBox);
-    // The pages' panels and the pages are deleted by the releaser, a widget per turn.
+    // The pages' panels, then the pages, go with the releaser over turns of the event loop.
     std::vector<QPointer<QWidget>> widgets;
     for (QScrollArea* page : m_pages) {
         if (!page)

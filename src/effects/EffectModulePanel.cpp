@@ -172,7 +172,8 @@ QWidget* buildModuleWidgets(const EffectModuleDef& module, ValueRegistry* regist
 {
     if (!group)
         return nullptr;
-    auto* section = new Spoiler(shown(module.title, module.titleTranslated), QString::fromUtf8(module.helpDoc), 300, parent);
+    auto* section =
+        new Spoiler(shown(module.title, module.titleTranslated), QString::fromUtf8(module.helpDoc), 300, parent);
     auto* layout = new QGridLayout;
     if (module.resetButton)
         addResetGroupButton(module.channel, group, layout);
@@ -187,8 +188,8 @@ QWidget* buildModuleWidgets(const EffectModuleDef& module, ValueRegistry* regist
     return section;
 }
 
-std::function<QWidget*(QWidget* parent)> createModulePanelValues(const EffectModuleDef& module, ValueRegistry* registry,
-                                                  ValueGroup** groupOut)
+std::function<QWidget*(QWidget* parent)> createModulePanelValues(const EffectModuleDef& module,
+                                                                 ValueRegistry* registry, ValueGroup** groupOut)
 {
     ValueGroup* group = createModuleValues(module, registry);
     if (!group)

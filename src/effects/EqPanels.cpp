@@ -201,7 +201,8 @@ QWidget* buildEqWidgets(const std::shared_ptr<EqCurve>& c, QWidget* parent)
 
 // The values half of a panel: the total gain and one value per point of the group's
 // curve, with everything the panel depends on decided now.
-std::function<QWidget*(QWidget* parent)> createEqValues(ValueRegistry* registry, const EqModuleDef& def, ValueGroup* group)
+std::function<QWidget*(QWidget* parent)> createEqValues(ValueRegistry* registry, const EqModuleDef& def,
+                                                        ValueGroup* group)
 {
     if (!registry || !group)
         return nullptr;
